@@ -1,0 +1,32 @@
+#pragma once
+// Notification area in the shape of Shell_NotifyIcon: add or delete an icon
+// described by a record. Mouse messages over the icon reach the owner through
+// the callback with the mouse message number (515 double-click, 516 right press).
+#include <QIcon>
+#include <QString>
+#include <functional>
+
+class QWidget;
+
+namespace kv::platform {
+
+struct NotifyIconData {
+    int cbSize = 0;
+    QWidget* hWnd = nullptr;
+    int uID = 0;
+    int uFlags = 0;
+    int uCallbackMessage = 0;
+    QIcon hIcon;
+    QString szTip; // at most 63 characters
+    std::function<void(int mouseMessage)> callback;
+};
+
+enum NotifyMessage { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
+constexpr int kWmLButtonDblClk = 515;
+constexpr int kWmRButtonDown = 516;
+
+// False when the request failed (no notification area for an add).
+bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data);
+bool notifyIconShown();
+
+} // namespace kv::platform

@@ -1,0 +1,37 @@
+#pragma once
+// The open-file and save-file dialogs (the counterparts of TOpenDialog and
+// TSaveDialog). Filters use the "description|pattern|description|pattern" form.
+// Tests queue the answers ahead: a file name, or a cancel.
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace kv::ui {
+
+class FileDialog {
+public:
+    enum class Kind { Open, Save };
+    explicit FileDialog(Kind kind) : kind_(kind) {}
+
+    QString filter;        // "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt"
+    int filterIndex = 1;   // 1-based, the pair chosen at first
+    QString initialDir;    // used while fileName is empty
+    QString fileName;      // the full path last chosen; offered next time
+    bool overwritePrompt = false; // save: ask before returning an existing file
+
+    // Shows the dialog; true when the user chose a file (then fileName holds it).
+    bool execute(QWidget* parent);
+    Kind kind() const { return kind_; }
+
+    // Test seam: the next execute() answers with this name (nullopt: cancel)
+    // without showing anything. In scripted mode an empty queue means cancel.
+    static void queueAnswer(std::optional<QString> fileName);
+    static void setScripted(bool on);
+    static int executedCount();                 // how many times a dialog was run
+    static const FileDialog* lastExecuted();    // the dialog run last
+private:
+    Kind kind_;
+};
+
+} // namespace kv::ui

@@ -1,0 +1,19 @@
+#pragma once
+// Every handler runs through guarded(): an error ends the handler at the failing
+// step and is shown in the error box; the program goes on.
+#include <QObject>
+#include <functional>
+
+namespace kv::ui {
+
+void guarded(const std::function<void()>& handler);
+
+// connect() whose slot runs inside guarded().
+template <class Sender, class Signal, class Handler>
+QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context,
+                                       Handler handler) {
+    return QObject::connect(sender, signal, context,
+                            [handler](auto&&...) { guarded(handler); });
+}
+
+} // namespace kv::ui

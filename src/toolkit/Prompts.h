@@ -1,0 +1,31 @@
+#pragma once
+// Message boxes of the program. Tests switch them to scripted mode: nothing is
+// shown, every box is recorded and answered at once.
+#include <QString>
+#include <QVector>
+
+class QWidget;
+
+namespace kv::ui {
+
+enum class BoxKind { Error, Message };
+
+struct ShownBox {
+    BoxKind kind;
+    QString caption;
+    QString text;
+};
+
+// Error icon, OK button, the application title as caption.
+void errorBox(const QString& text);
+// Plain box with an OK button, the application title as caption.
+void messageBox(const QString& text);
+
+namespace prompts {
+void setScripted(bool on);
+bool scripted();
+const QVector<ShownBox>& shown();
+void clearShown();
+} // namespace prompts
+
+} // namespace kv::ui
