@@ -1,0 +1,32 @@
+#pragma once
+// The credential file: lines of "[section]", "login=password" and free text.
+#include <QByteArrayView>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace kv {
+
+// Whole-text split: a line ends at CR LF, LF or CR; a line end at the very end
+// starts no further line; the text ends at its first zero byte.
+QStringList splitWholeText(QByteArrayView bytes);
+// Line-by-line split of a text file: a line ends at LF or CR LF, a CR not
+// followed by LF is dropped, reading stops at byte 26; empty lines are skipped.
+QStringList splitNonEmptyLines(QByteArrayView bytes);
+
+// Whole-file load: throws "Cannot open file %s".
+QStringList loadWhole(const QString& path);
+// Line-by-line reload: throws the runtime's file errors.
+QStringList loadNonEmptyLines(const QString& path);
+
+struct RecordCells {
+    QStringView login;
+    QStringView pass;
+};
+// First "=" wins; a line without "=" has an empty login and all of it as pass.
+RecordCells splitRecord(QStringView line);
+
+// The text after the last path separator ("\" or ":" on Windows, "/" here).
+QString fileNamePart(const QString& path);
+
+} // namespace kv

@@ -1,0 +1,43 @@
+#pragma once
+// A settings store handle, the counterpart of TRegistry: root HKEY_LOCAL_MACHINE,
+// at most one current key, every operation straight to the hive file.
+// Errors are kv::Error with the store's texts:
+//   "Failed to create key %s", "Failed to get data for '%s'",
+//   "Invalid data type for '%s'", "Failed to set data for '%s'".
+#include <QString>
+
+namespace kv::settings {
+
+inline const QString kProgramKey = QStringLiteral("Software\\Korvalind");
+inline const QString kPasswordKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion");
+
+class Registry {
+public:
+    Registry();                 // root HKEY_LOCAL_MACHINE, no current key
+    ~Registry();                // release: closes the current key
+    Registry(const Registry&) = delete;
+    Registry& operator=(const Registry&) = delete;
+
+    // True when the key is open; with canCreate missing keys on the path are
+    // created. On failure nothing changes and nothing is reported.
+    bool openKey(const QString& key, bool canCreate);
+    // Creates the key and keeps the current key as it was; throws on failure.
+    void createKey(const QString& key);
+    void closeKey();
+    bool hasCurrentKey() const { return !current_.isEmpty(); }
+    QString currentPath() const { return current_; }
+
+    QString readString(const QString& name) const;
+    qint32 readInteger(const QString& name) const;
+    bool readBool(const QString& name) const;
+    void writeString(const QString& name, const QString& value);
+    void writeInteger(const QString& name, qint32 value);
+    void writeBool(const QString& name, bool value);
+    bool valueExists(const QString& name) const;
+    bool deleteValue(const QString& name);
+
+private:
+    QString current_; // path of the current key relative to the root; empty: none
+};
+
+} // namespace kv::settings
