@@ -1,0 +1,444 @@
+#include "MainForm_.h"
+
+#include "WindowSet.h"
+#include "about_.h"
+#include "add_.h"
+#include "captions.h"
+#include "core/CredentialFile.h"
+#include "core/Error.h"
+#include "options_.h"
+#include "pass_.h"
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
+#include "platform/gui/Clipboard.h"
+#include "platform/gui/WindowFunctions.h"
+#include "redactor_.h"
+#include "toolkit/FormLook.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Guard.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/Placement.h"
+#include "toolkit/Prompts.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTimer>
+
+using kv::settings::kProgramKey;
+namespace ui = kv::ui;
+
+Tfrm_main* frm_main = nullptr;
+
+namespace {
+const QString kDesignFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
+constexpr int kButtonBarHeight = 28;
+} // namespace
+
+Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
+    setupUi(this);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
+    kv::ui::applyFormLook(this);
+    str_vernat->setStrings({QStringLiteral("=")});
+    ui::setClientSize(this, 224, 246);
+
+    // Pictures from the image list.
+    N3->setIcon(ui::imageListIcon(0));
+    N2->setIcon(ui::imageListIcon(1));
+    N15->menuAction()->setIcon(ui::imageListIcon(2));
+    N13->setIcon(ui::imageListIcon(3));
+    N14->setIcon(ui::imageListIcon(4));
+    N9->setIcon(ui::imageListIcon(5));
+    N7->setIcon(ui::imageListIcon(6));
+    N12->setIcon(ui::imageListIcon(7));
+    N19->menuAction()->setIcon(ui::imageListIcon(8));
+    N22->menuAction()->setIcon(ui::imageListIcon(11));
+    SpeedButton2->setIcon(ui::imageListIcon(1));
+    SpeedButton1->setIcon(ui::imageListIcon(0));
+    SpeedButton4->setIcon(ui::imageListIcon(4));
+    SpeedButton3->setIcon(ui::imageListIcon(6));
+    SpeedButton5->setIcon(ui::exitButtonIcon());
+    QFont bold = N9->font();
+    bold.setBold(true);
+    N9->setFont(bold); // the File menu's default item
+
+    // The language items are radio items that may also both be unchecked.
+    auto* lang = new QActionGroup(this);
+    lang->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    lang->addAction(N20);
+    lang->addAction(English1);
+
+    dlg_open.filter = dlg_save.filter = kDesignFilter;
+    dlg_save.overwritePrompt = true;
+
+    buildTrayMenu();
+    connectHandlers();
+    ui::guarded([this] { FormCreate(); });
+}
+
+Tfrm_main::~Tfrm_main() = default;
+
+void Tfrm_main::buildTrayMenu() {
+    TrayPopupMenu = new QMenu(this);
+    TrayPopupMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
+    N4 = TrayPopupMenu->addAction(QStringLiteral("Добавить"));
+    N4->setObjectName(QStringLiteral("N4"));
+    MenuItemShow = TrayPopupMenu->addAction(QStringLiteral("Показать"));
+    MenuItemShow->setObjectName(QStringLiteral("MenuItemShow"));
+    N5 = TrayPopupMenu->addSeparator();
+    N5->setObjectName(QStringLiteral("N5"));
+    MenuItemExit = TrayPopupMenu->addAction(QStringLiteral("Выход"));
+    MenuItemExit->setObjectName(QStringLiteral("MenuItemExit"));
+    QFont bold = MenuItemExit->font();
+    bold.setBold(true);
+    MenuItemExit->setFont(bold);
+    TrayPopupMenu->setDefaultAction(MenuItemExit);
+}
+
+void Tfrm_main::connectHandlers() {
+    const auto on = [this](QAction* a, void (Tfrm_main::*handler)()) {
+        ui::connectGuarded(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
+    };
+    on(N2, &Tfrm_main::N2Click);
+    on(N3, &Tfrm_main::N3Click);
+    on(N14, &Tfrm_main::N14Click);
+    on(N7, &Tfrm_main::N7Click);
+    on(N9, &Tfrm_main::N9Click);
+    on(N12, &Tfrm_main::N12Click);
+    on(N21, &Tfrm_main::N21Click);
+    on(N18, &Tfrm_main::N18Click);
+    on(N11, &Tfrm_main::N11Click);
+    on(N23, &Tfrm_main::N23Click);
+    on(N24, &Tfrm_main::N24Click);
+    on(N20, &Tfrm_main::N20Click);
+    on(English1, &Tfrm_main::English1Click);
+    on(N13, &Tfrm_main::N13Click);
+    on(N4, &Tfrm_main::N4Click);
+    on(MenuItemShow, &Tfrm_main::MenuItemShowClick);
+    on(MenuItemExit, &Tfrm_main::MenuItemExitClick);
+
+    const auto onButton = [this](QToolButton* b, void (Tfrm_main::*handler)()) {
+        ui::connectGuarded(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
+    };
+    onButton(SpeedButton1, &Tfrm_main::SpeedButton1Click);
+    onButton(SpeedButton2, &Tfrm_main::SpeedButton2Click);
+    onButton(SpeedButton3, &Tfrm_main::SpeedButton3Click);
+    onButton(SpeedButton4, &Tfrm_main::SpeedButton4Click);
+    onButton(SpeedButton5, &Tfrm_main::SpeedButton5Click);
+
+    connect(str_vernat, &ui::NameValueGrid::selectCell, this,
+            [this](int col, int row) { ui::guarded([=, this] { str_vernatSelectCell(col, row); }); });
+    ui::connectGuarded(btn_okpassw, &QPushButton::clicked, this, [this] { btn_okpasswClick(); });
+    ui::connectGuarded(ed_passw, &QLineEdit::textChanged, this, [this] { ed_passwChange(); });
+}
+
+void Tfrm_main::iniRegistry() { reg_ = std::make_unique<kv::settings::Registry>(); }
+
+void Tfrm_main::loadListWhole(const QString& path) { str_vernat->setStrings(kv::loadWhole(path)); }
+
+void Tfrm_main::reloadListLines(const QString& path) {
+    str_vernat->setStrings(kv::loadNonEmptyLines(path));
+}
+
+// Creation routine: runs once while the window is created.
+void Tfrm_main::FormCreate() {
+    windowsDir_ = kv::platform::windowsDirectory();
+    iniRegistry();
+    dlg_save.initialDir = QDir::currentPath();
+    dlg_open.initialDir = QDir::currentPath();
+    const QString sections = windowsDir_ + QStringLiteral("/sections.ini");
+    if (!QFileInfo::exists(sections))
+        kv::platform::createEmptyFile(sections);
+
+    if (reg_->openKey(kProgramKey, false)) {
+        const QString path = reg_->readString(QStringLiteral("Filepath"));
+        if (!path.isEmpty()) {
+            try {
+                loadListWhole(path);
+            } catch (const std::exception&) {
+                ui::messageBox(QStringLiteral(
+                    "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
+            }
+        }
+        const bool onTop = reg_->readBool(QStringLiteral("fsStayOnTop"));
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        N18->setChecked(onTop);
+        if (reg_->readString(QStringLiteral("Lang")) == QLatin1String("ru"))
+            N20->setChecked(true);
+        else
+            English1->setChecked(true);
+        if (reg_->readBool(QStringLiteral("Position"))) {
+            ui::setTop(this, reg_->readInteger(QStringLiteral("PosY")));
+            ui::setLeft(this, reg_->readInteger(QStringLiteral("PosX")));
+            N11->setChecked(true);
+        } else {
+            ui::placeAtTopRight(this);
+            N11->setChecked(false);
+        }
+    } else {
+        reg_->createKey(kProgramKey);
+        reg_->openKey(kProgramKey, true);
+        reg_->writeString(QStringLiteral("Filepath"), QString());
+        reg_->writeBool(QStringLiteral("fsStayOnTop"), true);
+        reg_->writeBool(QStringLiteral("Position"), false);
+        reg_->writeBool(QStringLiteral("Buttons"), false);
+        reg_->writeBool(QStringLiteral("Lock"), false);
+        reg_->writeString(QStringLiteral("Lang"), QStringLiteral("ru"));
+        ui::placeAtTopRight(this);
+    }
+
+    kv::platform::setNoTaskbarButton(this);
+
+    IconData.cbSize = 88;
+    winId(); // the native window must exist for the record
+    IconData.hWnd = this;
+    IconData.uID = 100;
+    IconData.uFlags = 7;
+    IconData.uCallbackMessage = 1024;
+    IconData.hIcon = ui::applicationIcon();
+    IconData.szTip = QApplication::applicationName();
+    IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
+
+    if (reg_->readBool(QStringLiteral("Lock")))
+        ui::setClientHeight(this, 20);
+    reg_.reset();
+}
+
+void Tfrm_main::showEvent(QShowEvent* e) {
+    QMainWindow::showEvent(e);
+    // Activation normally follows the first show; a window manager that does not
+    // activate new windows must not leave the window without its layout.
+    if (!activated_)
+        QTimer::singleShot(0, this, [this] { runActivationOnce(); });
+}
+
+bool Tfrm_main::event(QEvent* e) {
+    if (e->type() == QEvent::WindowActivate && !activated_)
+        runActivationOnce();
+    return QMainWindow::event(e);
+}
+
+// The activation routine belongs to start-up only: focus coming back from a
+// dialog or from another program must not reload the list or grow the window.
+void Tfrm_main::runActivationOnce() {
+    if (activated_ || !isVisible())
+        return;
+    activated_ = true;
+    ui::guarded([this] { FormActivate(); });
+}
+
+void Tfrm_main::FormActivate() {
+    iniRegistry();
+    reg_->openKey(kProgramKey, false);
+    const QString lang = reg_->readString(QStringLiteral("Lang"));
+    if (lang == QLatin1String("ru"))
+        N20->setChecked(true);
+    if (lang == QLatin1String("en"))
+        English1->setChecked(true);
+    if (lang == QLatin1String("en")) {
+        setWindowTitle(QStringLiteral("Enter password"));
+        SpeedButton1->setToolTip(QStringLiteral("Save file"));
+        SpeedButton2->setToolTip(QStringLiteral("Open file"));
+        SpeedButton3->setToolTip(QStringLiteral("Add record"));
+        SpeedButton4->setToolTip(QStringLiteral("Edit file"));
+        SpeedButton5->setToolTip(QStringLiteral("Exit"));
+    } else if (lang == QLatin1String("ru")) {
+        setWindowTitle(QStringLiteral("Введите пароль"));
+        SpeedButton2->setToolTip(QStringLiteral("Открыть файл"));
+        SpeedButton1->setToolTip(QStringLiteral("Сохранить файл"));
+        SpeedButton3->setToolTip(QStringLiteral("Добавить запись"));
+        SpeedButton4->setToolTip(QStringLiteral("Редактировать файл"));
+        SpeedButton5->setToolTip(QStringLiteral("Выход"));
+    }
+    LangSelect();
+    ed_passw->hide();
+
+    iniRegistry();
+    if (reg_->openKey(kProgramKey, false)) {
+        const QString path = reg_->readString(QStringLiteral("Filepath"));
+        if (!path.isEmpty() && QFileInfo(path).isFile())
+            reloadListLines(path);
+    }
+
+    if (reg_->readBool(QStringLiteral("Lock"))) {
+        N23->setChecked(true);
+        str_vernat->hide();
+        for (QMenu* m : {N1, N16, N10})
+            m->menuAction()->setVisible(false);
+        for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+            b->hide();
+        N4->setVisible(false);
+        ed_passw->show();
+        btn_okpassw->show();
+        lb_passw->show();
+        ed_passw->setFocus();
+    } else {
+        setWindowTitle(QStringLiteral("Korvalind"));
+        N4->setVisible(true);
+        const bool buttons = reg_->readBool(QStringLiteral("Buttons"));
+        N21->setChecked(buttons);
+        if (buttons) {
+            ui::setOuterHeight(this, ui::outerSize(this).height() + kButtonBarHeight);
+            N21->setIcon(ui::imageListIcon(10));
+        } else {
+            N21->setIcon(ui::imageListIcon(9));
+        }
+        N18->setChecked(reg_->readBool(QStringLiteral("fsStayOnTop")));
+    }
+    reg_.reset();
+}
+
+void Tfrm_main::closeEvent(QCloseEvent* e) {
+    ui::guarded([this] { FormClose(); });
+    e->accept();
+    QMainWindow::closeEvent(e);
+    kv::windowSetClosed();
+}
+
+void Tfrm_main::FormClose() {
+    kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
+    iniRegistry();
+    reg_->openKey(kProgramKey, true);
+    reg_->writeInteger(QStringLiteral("PosX"), ui::outerLeft(this));
+    reg_->writeInteger(QStringLiteral("PosY"), ui::outerTop(this));
+    reg_.reset();
+}
+
+void Tfrm_main::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    placeButtonBar();
+}
+
+// The buttons are anchored to the bottom of the client area: at the designed
+// height the list covers them, 28 pixels more bring them into view.
+void Tfrm_main::placeButtonBar() {
+    const int top = client->height() - 25;
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        b->move(b->x(), top);
+    str_vernat->raise();
+}
+
+void Tfrm_main::str_vernatSelectCell(int col, int row) {
+    const QString text = str_vernat->cellText(col, row);
+    // An empty cell copies nothing: the clipboard keeps what it held.
+    if (!text.isEmpty())
+        kv::platform::setClipboardText(text);
+}
+
+void Tfrm_main::writeFilePath(const QString& path) {
+    iniRegistry();
+    reg_->openKey(kProgramKey, true);
+    reg_->writeString(QStringLiteral("FilePath"), path);
+    reg_.reset();
+}
+
+// Open: the file becomes the auto-load file only once it has loaded.
+void Tfrm_main::N2Click() {
+    if (!dlg_open.execute(this))
+        return;
+    const QString path = dlg_open.fileName;
+    loadListWhole(path);
+    writeFilePath(path);
+}
+
+// New: an empty file (an existing one is emptied after the dialog asked).
+void Tfrm_main::N3Click() {
+    if (!dlg_save.execute(this))
+        return;
+    const QString path = dlg_save.fileName;
+    kv::platform::createEmptyFile(path);
+    loadListWhole(path);
+    writeFilePath(path);
+}
+
+void Tfrm_main::N9Click() { close(); }
+void Tfrm_main::N14Click() { frm_add->exec(); }
+void Tfrm_main::N4Click() { frm_add->exec(); }
+void Tfrm_main::N7Click() { frm_redactor->exec(); }
+void Tfrm_main::N12Click() { frm_options->exec(); }
+void Tfrm_main::N24Click() { frm_setpass->exec(); }
+void Tfrm_main::N13Click() { frm_about->exec(); }
+
+void Tfrm_main::N18Click() {
+    iniRegistry();
+    reg_->openKey(kProgramKey, true);
+    const bool onTop = N18->isChecked();
+    const QPoint at = pos();
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    move(at);
+    if (shown)
+        show();
+    reg_->writeBool(QStringLiteral("fsStayOnTop"), onTop);
+    reg_.reset();
+}
+
+void Tfrm_main::N11Click() {
+    iniRegistry();
+    reg_->openKey(kProgramKey, true);
+    reg_->writeBool(QStringLiteral("Position"), N11->isChecked());
+    reg_.reset();
+}
+
+void Tfrm_main::N21Click() {
+    iniRegistry();
+    reg_->openKey(kProgramKey, true);
+    const int height = ui::outerSize(this).height();
+    if (N21->isChecked()) {
+        N21->setIcon(ui::imageListIcon(10));
+        ui::setOuterHeight(this, height + kButtonBarHeight);
+        reg_->writeBool(QStringLiteral("Buttons"), true);
+    } else {
+        N21->setIcon(ui::imageListIcon(9));
+        ui::setOuterHeight(this, height - kButtonBarHeight);
+        reg_->writeBool(QStringLiteral("Buttons"), false);
+    }
+    reg_.reset();
+}
+
+void Tfrm_main::N23Click() {
+    iniRegistry();
+    reg_->openKey(kProgramKey, false);
+    reg_->writeBool(QStringLiteral("Lock"), N23->isChecked());
+    reg_.reset();
+}
+
+void Tfrm_main::writeLang(const QString& lang) {
+    iniRegistry();
+    reg_->openKey(kProgramKey, true);
+    reg_->writeString(QStringLiteral("Lang"), lang);
+    reg_.reset();
+}
+
+void Tfrm_main::N20Click() {
+    LangSelect();
+    writeLang(QStringLiteral("ru"));
+}
+
+void Tfrm_main::English1Click() {
+    LangSelect();
+    writeLang(QStringLiteral("en"));
+}
+
+void Tfrm_main::LangSelect() {
+    if (English1->isChecked())
+        kv::applyCaptions(kv::Language::English);
+    else if (N20->isChecked())
+        kv::applyCaptions(kv::Language::Russian);
+}
+
+void Tfrm_main::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
+
+void Tfrm_main::TrayNotify(int) {}
+void Tfrm_main::MenuItemShowClick() {}
+void Tfrm_main::MenuItemExitClick() {
+    kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
+    close();
+}
+void Tfrm_main::btn_okpasswClick() {}
+void Tfrm_main::ed_passwChange() {}

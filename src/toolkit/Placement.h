@@ -1,0 +1,13 @@
+#pragma once
+// "Top right corner of the primary screen": left = screen width - outer width,
+// top = 0. The frame of a window is known only once it is mapped, so a window
+// placed this way before it was shown is placed again when its frame appears.
+class QWidget;
+
+namespace kv::ui {
+
+void placeAtTopRight(QWidget* w);
+// Forget a pending correction (the window was moved on purpose since).
+void cancelTopRightCorrection(QWidget* w);
+
+} // namespace kv::ui

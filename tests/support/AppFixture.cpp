@@ -1,0 +1,138 @@
+#include "AppFixture.h"
+
+#include "MainForm_.h"
+#include "WindowSet.h"
+#include "platform/MachineRoot.h"
+#include "platform/gui/Clipboard.h"
+#include "settings/Registry.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/Prompts.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QTimer>
+
+namespace kvtest {
+
+namespace {
+bool g_ended = false;
+void markEnded() { g_ended = true; }
+} // namespace
+
+void AppFixture::SetUp() {
+    kv::platform::setMachineRoot(machine.path());
+    kv::ui::prompts::setScripted(true);
+    kv::ui::prompts::clearShown();
+    kv::ui::FileDialog::setScripted(true);
+    g_ended = false;
+    kv::setEndHandler(markEnded);
+    kv::platform::setClipboardText(QStringLiteral("<before>"));
+}
+
+void AppFixture::TearDown() {
+    kv::destroyWindowSet();
+    QApplication::processEvents();
+    kv::platform::setMachineRoot(QString());
+}
+
+void AppFixture::create() {
+    if (!frm_main)
+        kv::createWindowSet();
+}
+
+void AppFixture::start() {
+    create();
+    frm_main->show();
+    frm_main->activateWindow();
+    ASSERT_TRUE(waitFor([] { return frm_main->activationDone(); }));
+    QApplication::processEvents();
+}
+
+void AppFixture::closeMain() {
+    frm_main->close();
+    QApplication::processEvents();
+}
+
+bool AppFixture::ended() const { return g_ended; }
+
+void AppFixture::seedFirstRunSettings() {
+    kv::settings::Registry r;
+    r.createKey(kv::settings::kProgramKey);
+    r.openKey(kv::settings::kProgramKey, true);
+    r.writeString(QStringLiteral("Filepath"), QString());
+    r.writeBool(QStringLiteral("fsStayOnTop"), true);
+    r.writeBool(QStringLiteral("Position"), false);
+    r.writeBool(QStringLiteral("Buttons"), false);
+    r.writeBool(QStringLiteral("Lock"), false);
+    r.writeString(QStringLiteral("Lang"), QStringLiteral("ru"));
+}
+
+void AppFixture::setString(const QString& name, const QString& value) {
+    kv::settings::Registry r;
+    r.openKey(kv::settings::kProgramKey, true);
+    r.writeString(name, value);
+}
+
+void AppFixture::setInteger(const QString& name, int value) {
+    kv::settings::Registry r;
+    r.openKey(kv::settings::kProgramKey, true);
+    r.writeInteger(name, value);
+}
+
+void AppFixture::deleteValue(const QString& name) {
+    kv::settings::Registry r;
+    r.openKey(kv::settings::kProgramKey, true);
+    r.deleteValue(name);
+}
+
+QString AppFixture::hiveText() const {
+    return QString::fromUtf8(readBytes(kv::platform::hivePath()));
+}
+
+QStringList AppFixture::listRows() const {
+    QStringList rows;
+    for (int r = 0; r < frm_main->str_vernat->rowCountShown(); ++r)
+        rows << frm_main->str_vernat->cellText(0, r) + QLatin1Char('|') +
+                    frm_main->str_vernat->cellText(1, r);
+    return rows;
+}
+
+QStringList AppFixture::shownTexts() const {
+    QStringList out;
+    for (const auto& b : kv::ui::prompts::shown())
+        out << b.text;
+    return out;
+}
+
+QStringList AppFixture::shownErrors() const {
+    QStringList out;
+    for (const auto& b : kv::ui::prompts::shown())
+        if (b.kind == kv::ui::BoxKind::Error)
+            out << b.text;
+    return out;
+}
+
+void AppFixture::whenModal(std::function<void()> steps) {
+    // The timer fires once the dialog's own loop runs.
+    QTimer::singleShot(0, [steps = std::move(steps)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal)
+            steps();
+    });
+}
+
+bool AppFixture::waitFor(const std::function<bool()>& cond, int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (!cond()) {
+        if (t.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+} // namespace kvtest

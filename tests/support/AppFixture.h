@@ -1,0 +1,49 @@
+#pragma once
+// Runs the program's window set inside a test: a fresh machine root and a fresh
+// folder for files, scripted message boxes and file dialogs, the seven windows
+// created in their order and the main window shown and activated.
+#include "TempDir.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace kvtest {
+
+class AppFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates the windows (creation routines run) without showing the main window.
+    void create();
+    // create() if needed, then shows the main window and waits for its activation.
+    void start();
+    // Closes the main window by its title bar (close routine runs).
+    void closeMain();
+    bool ended() const;
+
+    // Settings before start: seeds the hive through the store itself.
+    void seedFirstRunSettings();
+    void setString(const QString& name, const QString& value);
+    void setInteger(const QString& name, int value);
+    void deleteValue(const QString& name);
+    QString hiveText() const;
+
+    // What the list shows, one "login|pass" item a row.
+    QStringList listRows() const;
+    // Texts of the boxes shown since the test began.
+    QStringList shownTexts() const;
+    QStringList shownErrors() const;
+
+    // Runs steps inside the next modal loop (a dialog's exec()), then lets it return.
+    static void whenModal(std::function<void()> steps);
+    // Processes events until the condition holds or about 5 s passed.
+    static bool waitFor(const std::function<bool()>& cond, int ms = 5000);
+
+    TempDir machine;
+    TempDir files;
+};
+
+} // namespace kvtest
