@@ -1,8 +1,10 @@
 #pragma once
 // The HKEY_LOCAL_MACHINE hive as one REGEDIT4 text file. No cache: every call
-// reads the file; a write takes an advisory lock, reads, changes and replaces
-// the file atomically. Key paths (relative to HKEY_LOCAL_MACHINE) and value
-// names match without regard to case. Lines it does not understand are kept.
+// reads the file; a write takes an advisory lock (flock on "<hive>.lock"),
+// reads, changes and replaces the file atomically. Key paths (relative to
+// HKEY_LOCAL_MACHINE, a leading backslash allowed) and value names match
+// without regard to case. A key exists when its header or a subkey's header is
+// in the file. Lines it does not understand are kept byte for byte.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -21,18 +23,26 @@ enum RegType : quint32 {
 struct RegValue {
     quint32 type = REG_NONE;
     QByteArray data; // as the registry holds it; texts with their terminating zero
+
+    bool operator==(const RegValue&) const = default;
 };
 
 class RegistryHive {
 public:
     explicit RegistryHive(QString file);
 
+    const QString& file() const { return file_; }
+
     bool keyExists(const QString& keyPath) const;
-    // Creates the key and the keys above it; false when the file cannot be written.
+    // Creates the key (its header block goes at the end of the file, the keys
+    // above it are implied); true at once when it exists; false when the
+    // path names no key or the file cannot be written.
     bool createKey(const QString& keyPath);
+    // Nothing when the key or the value is missing, or its line cannot be read.
     std::optional<RegValue> readValue(const QString& keyPath, const QString& name) const;
     // False when the key does not exist or the file cannot be written.
     bool writeValue(const QString& keyPath, const QString& name, const RegValue& value);
+    // True when the value was there and is gone now.
     bool deleteValue(const QString& keyPath, const QString& name);
 
 private:

@@ -3,6 +3,7 @@
 // TSaveDialog). Filters use the "description|pattern|description|pattern" form.
 // Tests queue the answers ahead: a file name, or a cancel.
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class QWidget;
@@ -30,6 +31,12 @@ public:
     static void setScripted(bool on);
     static int executedCount();                 // how many times a dialog was run
     static const FileDialog* lastExecuted();    // the dialog run last
+    static void clearScript(); // empties the queue and the counters, scripted off
+
+    // "desc|pattern|..." as Qt name filters "desc (patterns)"; "*.*" becomes "*"
+    // so that it also matches names without a dot, ";" between patterns a blank.
+    static QStringList nameFilters(const QString& filter);
+
 private:
     Kind kind_;
 };

@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 namespace kvtest {
 
@@ -115,12 +116,20 @@ QStringList AppFixture::shownErrors() const {
 }
 
 void AppFixture::whenModal(std::function<void()> steps) {
-    // The timer fires once the dialog's own loop runs.
-    QTimer::singleShot(0, [steps = std::move(steps)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal)
+    // Polls until a modal window runs its own loop, then runs the steps once.
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, steps = std::move(steps)] {
+        if (QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
             steps();
+        } else if (++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+        }
     });
+    timer->start(5);
 }
 
 bool AppFixture::waitFor(const std::function<bool()>& cond, int ms) {

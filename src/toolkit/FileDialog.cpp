@@ -1,0 +1,102 @@
+#include "toolkit/FileDialog.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <deque>
+
+namespace kv::ui {
+
+namespace {
+
+struct Script {
+    std::deque<std::optional<QString>> answers;
+    bool scripted = false;
+    int executed = 0;
+    const FileDialog* last = nullptr;
+};
+
+Script& script() {
+    static Script s;
+    return s;
+}
+
+QString qtPatterns(const QString& pattern) {
+    QStringList out;
+    for (const QString& p : pattern.split(u';', Qt::SkipEmptyParts)) {
+        const QString t = p.trimmed();
+        out << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
+    }
+    return out.isEmpty() ? QStringLiteral("*") : out.join(u' ');
+}
+
+void offerStart(QFileDialog& dlg, const QString& fileName, const QString& initialDir) {
+    if (fileName.isEmpty()) {
+        if (!initialDir.isEmpty())
+            dlg.setDirectory(initialDir);
+        return;
+    }
+    const QFileInfo fi(fileName);
+    dlg.setDirectory(fi.absolutePath());
+    dlg.selectFile(fi.fileName());
+}
+
+} // namespace
+
+QStringList FileDialog::nameFilters(const QString& filter) {
+    const QStringList parts = filter.split(u'|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+        out << QStringLiteral("%1 (%2)").arg(parts[i], qtPatterns(parts[i + 1]));
+    return out;
+}
+
+bool FileDialog::execute(QWidget* parent) {
+    Script& s = script();
+    ++s.executed;
+    s.last = this;
+    if (!s.answers.empty()) {
+        const std::optional<QString> answer = s.answers.front();
+        s.answers.pop_front();
+        if (answer)
+            fileName = *answer;
+        return answer.has_value();
+    }
+    if (s.scripted)
+        return false;
+
+    QFileDialog dlg(parent);
+    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    dlg.setOption(QFileDialog::HideNameFilterDetails);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setAcceptMode(kind_ == Kind::Open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontConfirmOverwrite, kind_ == Kind::Open || !overwritePrompt);
+    dlg.setDefaultSuffix(QString());
+    dlg.setSizeGripEnabled(true);
+    const QStringList filters = nameFilters(filter);
+    if (!filters.isEmpty()) {
+        dlg.setNameFilters(filters);
+        dlg.selectNameFilter(filters.value(qBound(1, filterIndex, int(filters.size())) - 1));
+    }
+    offerStart(dlg, fileName, initialDir);
+
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    fileName = dlg.selectedFiles().constFirst();
+    if (const qsizetype chosen = filters.indexOf(dlg.selectedNameFilter()); chosen >= 0)
+        filterIndex = int(chosen) + 1;
+    return true;
+}
+
+void FileDialog::queueAnswer(std::optional<QString> fileName) {
+    script().answers.push_back(std::move(fileName));
+}
+
+void FileDialog::setScripted(bool on) { script().scripted = on; }
+
+int FileDialog::executedCount() { return script().executed; }
+
+const FileDialog* FileDialog::lastExecuted() { return script().last; }
+
+void FileDialog::clearScript() { script() = Script(); }
+
+} // namespace kv::ui

@@ -1,0 +1,84 @@
+#include "toolkit/Geometry.h"
+
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace kv::ui {
+
+namespace {
+
+// The menu bar is not part of the client area, as on Windows. Its height is
+// the one the main window's layout gives it, also before the window is shown.
+int menuBarHeight(const QWidget* w) {
+    const auto* mw = qobject_cast<const QMainWindow*>(w);
+    QWidget* bar = mw ? mw->menuWidget() : nullptr;
+    if (!bar || !bar->isVisibleTo(mw))
+        return 0;
+    if (bar->isVisible())
+        return bar->height();
+    const int h = bar->heightForWidth(mw->width());
+    return h >= 0 ? h : bar->sizeHint().height();
+}
+
+// Frame margins: zero until the window system has given the window a frame.
+QSize frameExtra(const QWidget* w) {
+    const QRect frame = w->frameGeometry();
+    const QRect inner = w->geometry();
+    return frame.size() - inner.size();
+}
+
+bool fixedWidth(const QWidget* w) { return w->minimumWidth() == w->maximumWidth(); }
+bool fixedHeight(const QWidget* w) { return w->minimumHeight() == w->maximumHeight(); }
+
+void setWidgetWidth(QWidget* w, int width) {
+    if (fixedWidth(w))
+        w->setFixedWidth(width);
+    else
+        w->resize(width, w->height());
+}
+
+void setWidgetHeight(QWidget* w, int height) {
+    if (fixedHeight(w))
+        w->setFixedHeight(height);
+    else
+        w->resize(w->width(), height);
+}
+
+} // namespace
+
+int primaryScreenWidth() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().width() : 0;
+}
+
+QSize outerSize(const QWidget* w) { return w->frameGeometry().size(); }
+
+QSize clientSize(const QWidget* w) { return w->size() - QSize(0, menuBarHeight(w)); }
+
+int outerLeft(const QWidget* w) { return w->frameGeometry().left(); }
+
+int outerTop(const QWidget* w) { return w->frameGeometry().top(); }
+
+// For a window, move() places the frame's top left corner.
+void moveOuter(QWidget* w, int left, int top) { w->move(left, top); }
+
+void setLeft(QWidget* w, int left) { moveOuter(w, left, outerTop(w)); }
+
+void setTop(QWidget* w, int top) { moveOuter(w, outerLeft(w), top); }
+
+void setClientSize(QWidget* w, int width, int height) {
+    setWidgetWidth(w, width);
+    setClientHeight(w, height);
+}
+
+void setClientHeight(QWidget* w, int height) { setWidgetHeight(w, height + menuBarHeight(w)); }
+
+void setOuterWidth(QWidget* w, int width) { setWidgetWidth(w, width - frameExtra(w).width()); }
+
+void setOuterHeight(QWidget* w, int height) {
+    setWidgetHeight(w, height - frameExtra(w).height());
+}
+
+} // namespace kv::ui

@@ -1,0 +1,65 @@
+#include "toolkit/NameValueModel.h"
+
+#include "core/CredentialFile.h"
+
+namespace kv::ui {
+
+void NameValueModel::setLines(QStringList lines) {
+    beginResetModel();
+    lines_ = std::move(lines);
+    endResetModel();
+}
+
+QString NameValueModel::cellText(int col, int row) const {
+    if (row < 0 || row >= lines_.size())
+        return QString();
+    const RecordCells cells = splitRecord(lines_.at(row));
+    return (col == 0 ? cells.login : cells.pass).toString();
+}
+
+bool NameValueModel::isEmptyRow(int row) const {
+    if (row < 0 || row >= lines_.size())
+        return false;
+    const QString& line = lines_.at(row);
+    return line.isEmpty() || line == QLatin1String("=");
+}
+
+void NameValueModel::removeLine(int row) {
+    if (row < 0 || row >= lines_.size())
+        return;
+    if (lines_.size() == 1) {
+        // The last line goes, but the list still shows its one empty row.
+        lines_.clear();
+        emit dataChanged(index(0, 0), index(0, 1));
+        return;
+    }
+    beginRemoveRows({}, row, row);
+    lines_.removeAt(row);
+    endRemoveRows();
+}
+
+int NameValueModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : int(qMax<qsizetype>(1, lines_.size()));
+}
+
+int NameValueModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant NameValueModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid())
+        return {};
+    return cellText(index.column(), index.row());
+}
+
+QVariant NameValueModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+        return {};
+    return section == 0 ? QStringLiteral("  Login") : QStringLiteral("  Pass");
+}
+
+Qt::ItemFlags NameValueModel::flags(const QModelIndex& index) const {
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+} // namespace kv::ui

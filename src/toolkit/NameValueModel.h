@@ -1,0 +1,33 @@
+#pragma once
+// The lines behind the name/value list. Each line is split at its first "=" into
+// the Login (column 0) and Pass (column 1) cells; an empty list still has one
+// row, with two empty cells, as the list always shows one.
+#include <QAbstractTableModel>
+#include <QStringList>
+
+namespace kv::ui {
+
+class NameValueModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    void setLines(QStringList lines);
+    const QStringList& lines() const { return lines_; }
+    QString cellText(int col, int row) const;
+    // Both cells empty: an empty line or a line that is only "=".
+    bool isEmptyRow(int row) const;
+    // Takes one line out; the rows below move up.
+    void removeLine(int row);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+private:
+    QStringList lines_;
+};
+
+} // namespace kv::ui
