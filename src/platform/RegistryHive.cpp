@@ -1,0 +1,633 @@
+#include "platform/RegistryHive.h"
+
+#include "platform/CodePage.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace kv::platform {
+
+namespace {
+
+const QString kRootName = QStringLiteral("HKEY_LOCAL_MACHINE");
+constexpr qsizetype kHexLineWidth = 77; // regedit keeps hex lines within 80 columns
+
+// ---- small text helpers (the file is bytes of the system code page)
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+qsizetype skipBlanks(QByteArrayView s, qsizetype i) {
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    return i;
+}
+
+QByteArrayView trimmedRight(QByteArrayView s) {
+    qsizetype n = s.size();
+    while (n > 0 && isBlank(s[n - 1]))
+        --n;
+    return s.first(n);
+}
+
+bool startsWithNoCase(QByteArrayView s, QByteArrayView prefix) {
+    return s.size() >= prefix.size() &&
+           s.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool sameName(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+}
+
+// A line without its line end (LF, CR LF).
+QByteArrayView content(const QByteArray& line) {
+    qsizetype n = line.size();
+    if (n > 0 && line[n - 1] == '\n') {
+        --n;
+        if (n > 0 && line[n - 1] == '\r')
+            --n;
+    }
+    return QByteArrayView(line.constData(), n);
+}
+
+bool hasLineEnd(const QByteArray& line) { return line.endsWith('\n'); }
+
+QList<QByteArray> splitLines(const QByteArray& bytes) {
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        const qsizetype end = nl < 0 ? bytes.size() : nl + 1;
+        lines.append(bytes.mid(start, end - start));
+        start = end;
+    }
+    return lines;
+}
+
+// ---- key paths
+
+// The path below the root without leading or trailing backslashes; nothing
+// when it cannot name a key (an empty step, a line break, a zero).
+std::optional<QString> normalizedKey(const QString& path) {
+    QString p = path;
+    while (p.startsWith(QLatin1Char('\\')))
+        p.remove(0, 1);
+    while (p.endsWith(QLatin1Char('\\')))
+        p.chop(1);
+    if (p.contains(QLatin1String("\\\\")) || p.contains(QLatin1Char('\n')) ||
+        p.contains(QLatin1Char('\r')) || p.contains(QChar(0)))
+        return std::nullopt;
+    return p;
+}
+
+// True when `key` is `path` or lies below it.
+bool isAtOrBelow(const QString& key, const QString& path) {
+    if (path.isEmpty())
+        return true;
+    return sameName(key, path) ||
+           key.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive);
+}
+
+// ---- quoted texts: "..." with \\ and \" escaped
+
+// Reads the quoted text that starts at s[i] (a '"'); gives the position after
+// the closing quote, or -1 when the quote is never closed.
+qsizetype readQuoted(QByteArrayView s, qsizetype i, QByteArray& out) {
+    for (++i; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '"')
+            return i + 1;
+        if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"'))
+            ++i;
+        out += s[i];
+    }
+    return -1;
+}
+
+QByteArray quoted(QByteArrayView raw) {
+    QByteArray out = "\"";
+    for (char c : raw) {
+        if (c == '\\' || c == '"')
+            out += '\\';
+        out += c;
+    }
+    return out + '"';
+}
+
+// ---- value data
+
+std::optional<QByteArray> parseHexList(QByteArrayView s) {
+    QByteArray out;
+    qsizetype i = skipBlanks(s, 0);
+    while (i < s.size()) {
+        int v = 0, digits = 0;
+        for (; i < s.size() && hexValue(s[i]) >= 0 && digits < 3; ++i, ++digits)
+            v = v * 16 + hexValue(s[i]);
+        if (digits == 0 || digits > 2)
+            return std::nullopt;
+        out += char(v);
+        i = skipBlanks(s, i);
+        if (i == s.size())
+            break;
+        if (s[i] != ',')
+            return std::nullopt;
+        i = skipBlanks(s, i + 1); // a trailing comma is tolerated
+    }
+    return out;
+}
+
+std::optional<quint32> parseHexNumber(QByteArrayView s) {
+    if (s.isEmpty() || s.size() > 8)
+        return std::nullopt;
+    quint32 v = 0;
+    for (char c : s) {
+        if (hexValue(c) < 0)
+            return std::nullopt;
+        v = v * 16 + quint32(hexValue(c));
+    }
+    return v;
+}
+
+QByteArray littleEndian(quint32 v) {
+    QByteArray out(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        out[k] = char((v >> (8 * k)) & 0xff);
+    return out;
+}
+
+std::optional<RegValue> parseText(QByteArrayView d) {
+    QByteArray text;
+    const qsizetype end = readQuoted(d, 0, text);
+    if (end < 0 || skipBlanks(d, end) != d.size())
+        return std::nullopt;
+    return RegValue{REG_SZ, text + '\0'};
+}
+
+std::optional<RegValue> parseDword(QByteArrayView d) {
+    const auto v = parseHexNumber(trimmedRight(d.sliced(6)));
+    if (!v)
+        return std::nullopt;
+    return RegValue{REG_DWORD, littleEndian(*v)};
+}
+
+// hex:xx,xx or hex(N):xx,xx
+std::optional<RegValue> parseHex(QByteArrayView d) {
+    quint32 type = REG_BINARY;
+    qsizetype i = 3;
+    if (i < d.size() && d[i] == '(') {
+        const qsizetype close = d.indexOf(')', i);
+        if (close < 0)
+            return std::nullopt;
+        const auto n = parseHexNumber(d.sliced(i + 1, close - i - 1));
+        if (!n)
+            return std::nullopt;
+        type = *n;
+        i = close + 1;
+    }
+    if (i >= d.size() || d[i] != ':')
+        return std::nullopt;
+    const auto bytes = parseHexList(d.sliced(i + 1));
+    if (!bytes)
+        return std::nullopt;
+    return RegValue{type, *bytes};
+}
+
+std::optional<RegValue> parseData(QByteArrayView d) {
+    if (d.startsWith('"'))
+        return parseText(d);
+    if (startsWithNoCase(d, "dword:"))
+        return parseDword(d);
+    if (startsWithNoCase(d, "hex"))
+        return parseHex(d);
+    return std::nullopt;
+}
+
+// A text regedit can write between quotes: one terminating zero, no line break.
+bool isPlainText(const RegValue& v) {
+    if (v.type != REG_SZ || !v.data.endsWith('\0'))
+        return false;
+    const QByteArrayView text = QByteArrayView(v.data).chopped(1);
+    return !text.contains('\0') && !text.contains('\n') && !text.contains('\r');
+}
+
+// The value's line(s): `prefix` (name, '=' and whatever spacing) and the data.
+QList<QByteArray> formatValue(const QByteArray& prefix, const RegValue& v,
+                              const QByteArray& eol) {
+    if (isPlainText(v))
+        return {prefix + quoted(QByteArrayView(v.data).chopped(1)) + eol};
+    if (v.type == REG_DWORD && v.data.size() == 4) {
+        quint32 n = 0;
+        for (int k = 0; k < 4; ++k)
+            n |= quint32(quint8(v.data[k])) << (8 * k);
+        return {prefix + "dword:" + QByteArray::number(n, 16).rightJustified(8, '0') + eol};
+    }
+    QByteArray line = prefix + (v.type == REG_BINARY
+                                    ? QByteArray("hex:")
+                                    : "hex(" + QByteArray::number(v.type, 16) + "):");
+    QList<QByteArray> lines;
+    for (qsizetype k = 0; k < v.data.size(); ++k) {
+        QByteArray piece = QByteArray::number(quint8(v.data[k]), 16).rightJustified(2, '0');
+        if (k + 1 < v.data.size())
+            piece += ',';
+        if (line.size() + piece.size() > kHexLineWidth && !line.endsWith(':')) {
+            lines.append(line + '\\' + eol);
+            line = "  ";
+        }
+        line += piece;
+    }
+    lines.append(line + eol);
+    return lines;
+}
+
+std::optional<QByteArray> namePrefix(const QString& name) {
+    if (name.contains(QLatin1Char('\n')) || name.contains(QLatin1Char('\r')))
+        return std::nullopt;
+    return (name.isEmpty() ? QByteArray("@") : quoted(encode(name))) + '=';
+}
+
+// ---- the parsed file
+
+struct Entry {
+    enum Kind { Other, Header, Value };
+    Kind kind = Other;
+    qsizetype first = 0;   // first physical line
+    qsizetype count = 1;   // physical lines (a hex value may go on over several)
+    qsizetype owner = -1;  // the header entry of the key block it is in, -1: none
+    bool known = false;    // header: a well-formed key below HKEY_LOCAL_MACHINE
+    QString key;           // header: its path below the root
+    QString name;          // value: its name ("" for @)
+    qsizetype dataAt = 0;  // value: where its data starts in the first line
+};
+
+bool endsWithBackslash(QByteArrayView line) { return trimmedRight(line).endsWith('\\'); }
+
+// A line that can go on a hex list: hex digits, commas, blanks, a backslash.
+bool isHexContinuation(QByteArrayView line) {
+    bool digit = false;
+    for (char c : line) {
+        if (hexValue(c) >= 0)
+            digit = true;
+        else if (c != ',' && c != '\\' && !isBlank(c))
+            return false;
+    }
+    return digit;
+}
+
+class HiveText {
+public:
+    explicit HiveText(const QByteArray& bytes) : lines_(splitLines(bytes)) {
+        eol_ = !lines_.isEmpty() && lines_[0].endsWith("\r\n") ? QByteArray("\r\n")
+               : !lines_.isEmpty() && lines_[0].endsWith('\n') ? QByteArray("\n")
+                                                                : QByteArray("\r\n");
+        parse();
+    }
+
+    QByteArray bytes() const { return lines_.join(); }
+
+    bool keyExists(const QString& key) const {
+        if (key.isEmpty())
+            return true; // the root itself
+        for (const Entry& e : entries_)
+            if (e.kind == Entry::Header && e.known && isAtOrBelow(e.key, key))
+                return true;
+        return false;
+    }
+
+    // The value entries of that name in that key, in file order.
+    QList<const Entry*> values(const QString& key, const QString& name) const {
+        QList<const Entry*> found;
+        for (const Entry& e : entries_)
+            if (e.kind == Entry::Value && e.owner >= 0 &&
+                sameName(entries_[e.owner].key, key) && sameName(e.name, name))
+                found.append(&e);
+        return found;
+    }
+
+    std::optional<RegValue> value(const Entry& e) const {
+        QByteArray joined;
+        for (qsizetype k = 0; k < e.count; ++k) {
+            QByteArrayView part = content(lines_[e.first + k]);
+            if (k == 0)
+                part = part.sliced(e.dataAt);
+            if (k + 1 < e.count)
+                part = trimmedRight(part).chopped(1); // the continuation backslash
+            joined += part;
+        }
+        return parseData(joined);
+    }
+
+    // The line after which a new value of the key goes: the last value line of
+    // the key's last block, or its header. -1 when the key has no header.
+    qsizetype insertionLine(const QString& key) const {
+        qsizetype at = -1;
+        for (const Entry& e : entries_) {
+            if (e.kind == Entry::Header && e.known && sameName(e.key, key))
+                at = e.first;
+            else if (e.kind == Entry::Value && e.owner >= 0 && at >= 0 &&
+                     entries_[e.owner].first == at)
+                at = -2 - (e.first + e.count - 1); // remember the value line, below
+            if (at <= -2 && e.kind == Entry::Header && e.known && sameName(e.key, key))
+                at = e.first;
+        }
+        return at <= -2 ? -2 - at : at;
+    }
+
+    QByteArray prefixOf(const Entry& e) const {
+        return content(lines_[e.first]).first(e.dataAt).toByteArray();
+    }
+
+    const QByteArray& eol() const { return eol_; }
+
+    // Edits below leave the parse stale: make the edits from the bottom up.
+    void replace(qsizetype first, qsizetype count, const QList<QByteArray>& with) {
+        lines_.remove(first, count);
+        for (qsizetype k = 0; k < with.size(); ++k)
+            lines_.insert(first + k, with[k]);
+    }
+
+    void insertAfter(qsizetype line, const QList<QByteArray>& with) {
+        endLine(line);
+        replace(line + 1, 0, with);
+    }
+
+    void appendBlock(const QString& key, const QList<QByteArray>& body) {
+        if (lines_.isEmpty())
+            lines_ = {"REGEDIT4" + eol_, eol_};
+        endLine(lines_.size() - 1);
+        if (!trimmedRight(content(lines_.last())).isEmpty())
+            lines_.append(eol_);
+        const QByteArray path = key.isEmpty() ? QByteArray() : "\\" + encode(key);
+        lines_.append("[" + encode(kRootName) + path + "]" + eol_);
+        lines_.append(body);
+    }
+
+private:
+    void endLine(qsizetype line) {
+        if (line >= 0 && line < lines_.size() && !hasLineEnd(lines_[line]))
+            lines_[line] += eol_;
+    }
+
+    void parse() {
+        qsizetype owner = -1;
+        for (qsizetype i = 0; i < lines_.size();) {
+            Entry e = classify(i);
+            if (e.kind == Entry::Header)
+                owner = e.known ? entries_.size() : -1;
+            else
+                e.owner = owner;
+            i += e.count;
+            entries_.append(std::move(e));
+        }
+    }
+
+    Entry classify(qsizetype i) const {
+        Entry e;
+        e.first = i;
+        const QByteArrayView text = content(lines_[i]);
+        const qsizetype at = skipBlanks(text, 0);
+        if (at < text.size() && text[at] == '[') {
+            // Any bracket line ends the block before it, even one we cannot
+            // read, so that its values are never taken for another key's.
+            e.kind = Entry::Header;
+            readHeader(trimmedRight(text.sliced(at)), e);
+        } else if (readValueHead(text, at, e)) {
+            e.kind = Entry::Value;
+            e.count = valueLineCount(i, e.dataAt);
+        }
+        return e;
+    }
+
+    static void readHeader(QByteArrayView text, Entry& e) {
+        if (!text.endsWith(']') || text.size() < 2 || text[1] == '-')
+            return;
+        const QString inner = decode(text.sliced(1, text.size() - 2));
+        if (!inner.startsWith(kRootName, Qt::CaseInsensitive))
+            return;
+        const QString rest = inner.mid(kRootName.size());
+        if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('\\')))
+            return;
+        const auto key = normalizedKey(rest);
+        if (!key || (rest.size() > 1 && rest.endsWith(QLatin1Char('\\'))))
+            return;
+        e.known = true;
+        e.key = *key;
+    }
+
+    // "name" = data or @ = data
+    static bool readValueHead(QByteArrayView text, qsizetype at, Entry& e) {
+        if (at >= text.size())
+            return false;
+        if (text[at] == '@') {
+            ++at;
+        } else if (text[at] == '"') {
+            QByteArray name;
+            at = readQuoted(text, at, name);
+            if (at < 0)
+                return false;
+            e.name = decode(name);
+        } else {
+            return false;
+        }
+        at = skipBlanks(text, at);
+        if (at >= text.size() || text[at] != '=')
+            return false;
+        e.dataAt = skipBlanks(text, at + 1);
+        return true;
+    }
+
+    qsizetype valueLineCount(qsizetype i, qsizetype dataAt) const {
+        if (!startsWithNoCase(content(lines_[i]).sliced(dataAt), "hex"))
+            return 1;
+        qsizetype n = 1;
+        while (i + n < lines_.size() && endsWithBackslash(content(lines_[i + n - 1])) &&
+               isHexContinuation(content(lines_[i + n])))
+            ++n;
+        return n;
+    }
+
+    QList<QByteArray> lines_; // each with its own line end
+    QList<Entry> entries_;
+    QByteArray eol_;          // line end for lines we add
+};
+
+// ---- the file
+
+std::optional<QByteArray> readHive(const QString& path) {
+    if (!QFileInfo::exists(path))
+        return QByteArray();
+    QFile f(path);
+    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+HiveText loadForReading(const QString& path) { return HiveText(readHive(path).value_or(QByteArray())); }
+
+// Advisory lock on a sibling file: the hive itself is replaced by rename, so a
+// lock on its inode would not hold across writers.
+class HiveLock {
+public:
+    explicit HiveLock(const QString& hive) {
+        fd_ = ::open(QFile::encodeName(hive + QStringLiteral(".lock")).constData(),
+                     O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (fd_ < 0)
+            return;
+        int rc;
+        do
+            rc = ::flock(fd_, LOCK_EX);
+        while (rc != 0 && errno == EINTR);
+        if (rc != 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~HiveLock() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    HiveLock(const HiveLock&) = delete;
+    HiveLock& operator=(const HiveLock&) = delete;
+    bool held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
+
+bool replaceAtomically(const QString& path, const QByteArray& bytes) {
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+enum class Change { Refused, None, Made };
+
+// Lock, read, change, replace. A file that exists but cannot be read is never
+// written over.
+template <typename F> bool modifyHive(const QString& path, F change) {
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    HiveLock lock(path);
+    if (!lock.held())
+        return false;
+    const auto bytes = readHive(path);
+    if (!bytes)
+        return false;
+    HiveText text(*bytes);
+    switch (change(text)) {
+    case Change::Refused:
+        return false;
+    case Change::None:
+        return true;
+    case Change::Made:
+        break;
+    }
+    return replaceAtomically(path, text.bytes());
+}
+
+} // namespace
+
+RegistryHive::RegistryHive(QString file) : file_(std::move(file)) {}
+
+bool RegistryHive::keyExists(const QString& keyPath) const {
+    const auto key = normalizedKey(keyPath);
+    return key && loadForReading(file_).keyExists(*key);
+}
+
+bool RegistryHive::createKey(const QString& keyPath) {
+    const auto key = normalizedKey(keyPath);
+    if (!key)
+        return false;
+    if (keyExists(*key))
+        return true;
+    return modifyHive(file_, [&](HiveText& text) {
+        if (text.keyExists(*key))
+            return Change::None;
+        text.appendBlock(*key, {});
+        return Change::Made;
+    });
+}
+
+std::optional<RegValue> RegistryHive::readValue(const QString& keyPath,
+                                                const QString& name) const {
+    const auto key = normalizedKey(keyPath);
+    if (!key)
+        return std::nullopt;
+    const HiveText text = loadForReading(file_);
+    const auto found = text.values(*key, name);
+    // As an import would: the last readable line of the name wins.
+    for (qsizetype k = found.size() - 1; k >= 0; --k)
+        if (auto v = text.value(*found[k]))
+            return v;
+    return std::nullopt;
+}
+
+bool RegistryHive::writeValue(const QString& keyPath, const QString& name,
+                              const RegValue& value) {
+    const auto key = normalizedKey(keyPath);
+    const auto prefix = namePrefix(name);
+    if (!key || !prefix)
+        return false;
+    return modifyHive(file_, [&](HiveText& text) {
+        const auto found = text.values(*key, name);
+        if (!found.isEmpty()) {
+            // Keep one value: the last line takes the data (with its own
+            // spelling and spacing), earlier lines of the same name go.
+            const Entry& last = *found.last();
+            text.replace(last.first, last.count, formatValue(text.prefixOf(last), value,
+                                                             text.eol()));
+            for (qsizetype k = found.size() - 2; k >= 0; --k)
+                text.replace(found[k]->first, found[k]->count, {});
+            return Change::Made;
+        }
+        const QList<QByteArray> lines = formatValue(*prefix, value, text.eol());
+        const qsizetype at = text.insertionLine(*key);
+        if (at >= 0)
+            text.insertAfter(at, lines);
+        else if (text.keyExists(*key))
+            text.appendBlock(*key, lines); // implied by a subkey: give it a header
+        else
+            return Change::Refused;
+        return Change::Made;
+    });
+}
+
+bool RegistryHive::deleteValue(const QString& keyPath, const QString& name) {
+    const auto key = normalizedKey(keyPath);
+    if (!key || !readValue(*key, name))
+        return false;
+    return modifyHive(file_, [&](HiveText& text) {
+        const auto found = text.values(*key, name);
+        if (found.isEmpty())
+            return Change::Refused;
+        for (qsizetype k = found.size() - 1; k >= 0; --k)
+            text.replace(found[k]->first, found[k]->count, {});
+        return Change::Made;
+    });
+}
+
+} // namespace kv::platform

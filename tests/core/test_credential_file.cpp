@@ -1,0 +1,192 @@
+#include "core/CredentialFile.h"
+
+#include "ScratchFiles.h"
+#include "platform/CodePage.h"
+
+#include <gtest/gtest.h>
+
+using kv::test::errorOf;
+using kv::test::putBytes;
+
+namespace {
+
+struct SplitCase {
+    const char* what;
+    QByteArray bytes;
+    QStringList lines;
+};
+
+QByteArray raw(const char* s, qsizetype n) { return QByteArray(s, n); }
+
+const SplitCase kWholeCases[] = {
+    {"empty file", "", {}},
+    {"one line without line end", "abc", {"abc"}},
+    {"CR LF lines", "a\r\nb\r\n", {"a", "b"}},
+    {"LF lines", "a\nb\n", {"a", "b"}},
+    {"lone CR lines", "a\rb\r", {"a", "b"}},
+    {"mixed line ends", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+    {"last line without line end", "a\r\nb", {"a", "b"}},
+    {"empty lines kept", "a\r\n\r\n\nb", {"a", "", "", "b"}},
+    {"only a line end", "\r\n", {""}},
+    {"two line ends", "\r\n\r\n", {"", ""}},
+    {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
+    {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+    {"text ends at NUL", raw("a\r\nb\0c\r\nd", 9), {"a", "b"}},
+    {"NUL first", raw("\0abc", 4), {}},
+    {"byte 26 is text", "a\x1a" "b\r\nc", {"a\x1a" "b", "c"}},
+    {"blanks kept", "  \r\n a = b ", {"  ", " a = b "}},
+};
+
+TEST(SplitWholeText, Table) {
+    for (const SplitCase& c : kWholeCases)
+        EXPECT_EQ(kv::splitWholeText(c.bytes), c.lines) << c.what;
+}
+
+const SplitCase kNonEmptyCases[] = {
+    {"empty file", "", {}},
+    {"one line without line end", "abc", {"abc"}},
+    {"CR LF lines", "a\r\nb\r\n", {"a", "b"}},
+    {"LF lines", "a\nb\n", {"a", "b"}},
+    {"lone CR is dropped, not a line end", "a\rb\r\nc", {"ab", "c"}},
+    {"CR at the very end is dropped", "a\r", {"a"}},
+    {"empty lines skipped", "a\r\n\r\n\n\nb\r\n", {"a", "b"}},
+    {"a line of a CR alone counts as empty", "a\n\r\nb\n\r", {"a", "b"}},
+    {"lines of blanks kept", " \r\n\t\r\n", {" ", "\t"}},
+    {"reading stops at byte 26", "a\r\nb\x1a" "c\r\nd", {"a", "b"}},
+    {"byte 26 first", "\x1a" "abc", {}},
+    {"NUL is text", raw("a\0b\nc", 5), {QString("a") + QChar(0) + "b", "c"}},
+};
+
+TEST(SplitNonEmptyLines, Table) {
+    for (const SplitCase& c : kNonEmptyCases)
+        EXPECT_EQ(kv::splitNonEmptyLines(c.bytes), c.lines) << c.what;
+}
+
+TEST(SplitLines, UndecodableBytesComeBackUnchanged) {
+    const QByteArray line("caf\xe9=p\xff\xfe\x80w", 10);
+    for (const QStringList& lines :
+         {kv::splitWholeText(line + "\r\n"), kv::splitNonEmptyLines(line + "\r\n")}) {
+        ASSERT_EQ(lines.size(), 1);
+        EXPECT_EQ(kv::platform::encode(lines[0]), line);
+    }
+}
+
+TEST(SplitLines, Utf8TextIsDecoded) {
+    const QStringList lines = kv::splitWholeText("[Почта]\r\nпочта=пароль");
+    EXPECT_EQ(lines, (QStringList{u"[Почта]"_qs, u"почта=пароль"_qs}));
+}
+
+TEST(SplitLines, BinaryNoiseNeverBreaksTheSplit) {
+    QByteArray noise;
+    quint32 x = 12345;
+    for (int i = 0; i < 100000; ++i) {
+        x = x * 1103515245u + 12345u;
+        noise.append(char(x >> 24));
+    }
+    const QByteArray upToNul = noise.first(noise.indexOf('\0') < 0 ? noise.size()
+                                                                   : noise.indexOf('\0'));
+    QByteArray joined;
+    for (const QString& l : kv::splitWholeText(noise))
+        joined += kv::platform::encode(l) + '\n';
+    QByteArray expected = upToNul;
+    expected.replace("\r\n", "\n").replace('\r', '\n');
+    if (!expected.isEmpty() && !expected.endsWith('\n'))
+        expected += '\n';
+    EXPECT_EQ(joined, expected);
+    kv::splitNonEmptyLines(noise);
+}
+
+TEST(SplitLines, MegabyteLineIsReadWhole) {
+    const QByteArray longLine(1024 * 1024, 'x');
+    const QByteArray bytes = "first\r\n" + longLine + "\r\nlast";
+    for (const QStringList& lines : {kv::splitWholeText(bytes), kv::splitNonEmptyLines(bytes)}) {
+        ASSERT_EQ(lines.size(), 3);
+        EXPECT_EQ(lines[1].size(), longLine.size());
+        EXPECT_EQ(lines[2], "last");
+    }
+}
+
+class LoadTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(LoadTest, WholeLoadKeepsEmptyLinesAndReloadSkipsThem) {
+    putBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n\r\nann=a=b\r\n");
+    EXPECT_EQ(kv::loadWhole(path("cred.txt")),
+              (QStringList{"[mail]", "bob=secret", "", "ann=a=b"}));
+    EXPECT_EQ(kv::loadNonEmptyLines(path("cred.txt")),
+              (QStringList{"[mail]", "bob=secret", "ann=a=b"}));
+}
+
+TEST_F(LoadTest, WholeLoadFailureNamesThePath) {
+    QDir(dir.path()).mkdir("folder");
+    for (const QString& p : {path("missing.txt"), path("no/such.txt"), path("folder"), QString()})
+        EXPECT_EQ(errorOf([&] { kv::loadWhole(p); }), "Cannot open file " + p) << p.toStdString();
+}
+
+TEST_F(LoadTest, ReloadFailureGivesTheRuntimeText) {
+    QDir(dir.path()).mkdir("folder");
+    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("missing.txt")); }), "File not found");
+    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("no/such.txt")); }), "Invalid filename");
+    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("folder")); }), "File access denied");
+    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(QString()); }), "Invalid filename");
+}
+
+TEST_F(LoadTest, FiftyMegabyteFileLoads) {
+    const QByteArray record = "login-000000=password-with-some-length-0000000000\r\n";
+    QByteArray bytes;
+    bytes.reserve(50 * 1024 * 1024 + record.size());
+    while (bytes.size() < 50 * 1024 * 1024)
+        bytes += record;
+    bytes += "last=line";
+    putBytes(path("big.txt"), bytes);
+    const qsizetype count = bytes.count('\n') + 1;
+    const QStringList whole = kv::loadWhole(path("big.txt"));
+    ASSERT_EQ(whole.size(), count);
+    EXPECT_EQ(whole.back(), "last=line");
+    EXPECT_EQ(kv::loadNonEmptyLines(path("big.txt")).size(), count);
+}
+
+TEST(SplitRecord, FirstEqualsSignWins) {
+    const struct {
+        const char* line;
+        const char* login;
+        const char* pass;
+    } cases[] = {
+        {"bob=secret", "bob", "secret"},
+        {"bob=a=b=c", "bob", "a=b=c"},
+        {"=secret", "", "secret"},
+        {"bob=", "bob", ""},
+        {"=", "", ""},
+        {"", "", ""},
+        {"[mail]", "", "[mail]"},
+        {" bob = x ", " bob ", " x "},
+    };
+    for (const auto& c : cases) {
+        const QString line = QString::fromUtf8(c.line);
+        const kv::RecordCells cells = kv::splitRecord(line);
+        EXPECT_EQ(cells.login.toString(), c.login) << c.line;
+        EXPECT_EQ(cells.pass.toString(), c.pass) << c.line;
+    }
+}
+
+TEST(FileNamePart, TextAfterTheLastSlash) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {"/home/ann/cred.txt", "cred.txt"},
+        {"cred.txt", "cred.txt"},
+        {"", ""},
+        {"/home/ann/", ""},
+        {"/cred", "cred"},
+        {"a b/c d.txt", "c d.txt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(kv::fileNamePart(QString::fromUtf8(c.path)), c.name) << c.path;
+}
+
+} // namespace
