@@ -1,5 +1,151 @@
 #include "add_.h"
 
+#include "MainForm_.h"
+#include "addsec_.h"
+#include "core/CredentialFile.h"
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
+#include "platform/ProfileWriter.h"
+#include "settings/Registry.h"
+#include "toolkit/FormLook.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Guard.h"
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QShowEvent>
+
 Tfrm_add* frm_add = nullptr;
 
-Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {}
+namespace ui = kv::ui;
+
+namespace kv {
+
+QString sectionsListPath(const QString& windowsDir) {
+    return windowsDir + QStringLiteral("/sections.ini");
+}
+
+// The same split as the list's whole-file load.
+QStringList readSectionsList(const QString& path) {
+    return splitWholeText(platform::readWholeFile(path));
+}
+
+} // namespace kv
+
+namespace kv::ui {
+
+bool dialogKey(QKeyEvent* e, QPushButton* cancel) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (cancel->isEnabled())
+            cancel->click();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // No button of these windows is the default one: Enter in a box does nothing.
+        if (auto* b = qobject_cast<QAbstractButton*>(cancel->window()->focusWidget()))
+            b->click();
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace kv::ui
+
+// No owner window, so it has a taskbar button of its own; a title bar but no
+// window menu and no buttons on it: it closes through its own buttons or Esc.
+Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
+    setupUi(this);
+    setObjectName(QStringLiteral("frm_add"));
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowStaysOnTopHint);
+    setWindowModality(Qt::ApplicationModal);
+    ui::applyFormLook(this);
+    setFixedSize(225, 172);
+    connectHandlers();
+    ui::guarded([this] { FormCreate(); });
+}
+
+void Tfrm_add::connectHandlers() {
+    ui::connectGuarded(ed_name, &QLineEdit::textChanged, this, [this] { ed_nameChange(); });
+    ui::connectGuarded(btn_close, &QPushButton::clicked, this, [this] { btn_closeClick(); });
+    ui::connectGuarded(btn_rec, &QPushButton::clicked, this, [this] { btn_recClick(); });
+    ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
+    ui::connectGuarded(btn_addsec, &QPushButton::clicked, this, [this] { btn_addsecClick(); });
+}
+
+void Tfrm_add::FormCreate() {
+    ui::moveOuter(this, ui::outerLeft(frm_main), ui::outerTop(frm_main));
+    windowsDir_ = kv::platform::windowsDirectory();
+    loadSectionEntries();
+}
+
+// Once per opening: a spontaneous show (the window system's) is no opening, and
+// focus coming back from the Add section window raises no show at all.
+void Tfrm_add::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        ui::guarded([this] { FormActivate(); });
+}
+
+void Tfrm_add::FormActivate() {
+    ed_name->clear();
+    ed_pass->clear();
+    // Both boxes are empty now, and Apply follows them.
+    ed_nameChange();
+    readFilePath();
+    loadSectionEntries();
+    lb_file->setText(kv::fileNamePart(filePath_));
+    lb_file->adjustSize();
+}
+
+void Tfrm_add::loadSectionEntries() {
+    const QString path = kv::sectionsListPath(windowsDir_);
+    if (!QFileInfo::exists(path))
+        return;
+    const QStringList entries = kv::readSectionsList(path);
+    const QString text = cmb_section->currentText();
+    cmb_section->clear();
+    cmb_section->addItems(entries);
+    cmb_section->setEditText(text);
+}
+
+// Only the name box raises this; typing a password alone changes nothing.
+void Tfrm_add::ed_nameChange() {
+    btn_rec->setEnabled(!ed_name->text().isEmpty() || !ed_pass->text().isEmpty());
+}
+
+void Tfrm_add::readFilePath() {
+    kv::settings::Registry reg;
+    reg.openKey(kv::settings::kProgramKey, false);
+    filePath_ = reg.readString(QStringLiteral("FilePath"));
+}
+
+// The three texts go to the writer unchanged; it refuses fields that would
+// break the file before anything is written.
+void Tfrm_add::writeRecord() {
+    readFilePath();
+    kv::platform::writePrivateProfileString(cmb_section->currentText(), ed_name->text(),
+                                            ed_pass->text(), filePath_);
+    frm_main->loadListWhole(filePath_);
+}
+
+void Tfrm_add::btn_closeClick() {
+    writeRecord();
+    accept();
+}
+
+void Tfrm_add::btn_recClick() {
+    writeRecord();
+    btn_rec->setEnabled(false);
+}
+
+void Tfrm_add::btn_cencelClick() { reject(); }
+
+void Tfrm_add::btn_addsecClick() { frm_addsec->exec(); }
+
+void Tfrm_add::keyPressEvent(QKeyEvent* e) {
+    if (!ui::dialogKey(e, btn_cencel))
+        QDialog::keyPressEvent(e);
+}

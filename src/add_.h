@@ -1,10 +1,60 @@
 #pragma once
-#include <QDialog>
+// The Add record window: one record into a chosen section of the credential file.
+#include "ui_add_.h"
 
-class Tfrm_add : public QDialog {
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+class QKeyEvent;
+class QPushButton;
+
+class Tfrm_add : public QDialog, public Ui::Tfrm_add {
     Q_OBJECT
 public:
     explicit Tfrm_add(QWidget* parent = nullptr);
+
+    // Refills the section box's entries from the sections list file when it
+    // exists; the text in the box's edit field stays.
+    void loadSectionEntries();
+
+    // Handlers.
+    void FormCreate();
+    void FormActivate();
+    void ed_nameChange();
+    void btn_closeClick();
+    void btn_recClick();
+    void btn_cencelClick();
+    void btn_addsecClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void connectHandlers();
+    void readFilePath();
+    void writeRecord();
+
+    QString filePath_;   // FilePath as last read
+    QString windowsDir_; // read once at creation
 };
 
 extern Tfrm_add* frm_add;
+
+namespace kv {
+
+// The sections list file: one section name a line, in the Windows folder.
+QString sectionsListPath(const QString& windowsDir);
+// Every line, empty ones too; a line end at the very end starts no further line.
+QStringList readSectionsList(const QString& path);
+
+} // namespace kv
+
+namespace kv::ui {
+
+// Keys of the program's small dialogs: Esc presses the cancel button, Enter
+// presses the focused button and nothing else. True when the key was handled.
+bool dialogKey(QKeyEvent* e, QPushButton* cancel);
+
+} // namespace kv::ui

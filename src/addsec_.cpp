@@ -1,5 +1,83 @@
 #include "addsec_.h"
 
+#include "MainForm_.h"
+#include "add_.h"
+#include "platform/CodePage.h"
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
+#include "toolkit/FormLook.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Guard.h"
+
+#include <QKeyEvent>
+#include <QShowEvent>
+
 Tfrm_addsec* frm_addsec = nullptr;
 
-Tfrm_addsec::Tfrm_addsec(QWidget* parent) : QDialog(parent) {}
+namespace ui = kv::ui;
+
+namespace {
+
+// Height of a window's frame (title bar and borders); 0 until the window system
+// has framed it.
+int frameHeight(const QWidget* w) { return ui::outerSize(w).height() - w->height(); }
+
+} // namespace
+
+// A dialog frame with a close button only, owned by the main window.
+Tfrm_addsec::Tfrm_addsec(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+    setupUi(this);
+    setObjectName(QStringLiteral("frm_addsec"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    ui::applyFormLook(this);
+    setFixedSize(225, 69);
+    connectHandlers();
+    ui::guarded([this] { FormCreate(); });
+}
+
+void Tfrm_addsec::connectHandlers() {
+    ui::connectGuarded(ed_addsec, &QLineEdit::textChanged, this, [this] { ed_addsecChange(); });
+    ui::connectGuarded(btn_addclose, &QPushButton::clicked, this,
+                       [this] { btn_addcloseClick(); });
+    ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
+}
+
+// Directly below the Add record window's frame, where that window stood at creation.
+void Tfrm_addsec::FormCreate() {
+    addFrameAtCreate_ = frameHeight(frm_add);
+    ui::setTop(this, ui::outerTop(frm_add) + ui::outerSize(frm_add).height());
+    ui::setLeft(this, ui::outerLeft(frm_add));
+}
+
+// At creation the Add record window has not been framed yet, so its outer height
+// lacked the title bar; the first opening (from that window, framed by then)
+// adds what was missing, so the two windows touch instead of overlapping.
+void Tfrm_addsec::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (placedWithFrame_ || e->spontaneous())
+        return;
+    const int missing = frameHeight(frm_add) - addFrameAtCreate_;
+    if (missing > 0) {
+        ui::setTop(this, ui::outerTop(this) + missing);
+        placedWithFrame_ = true;
+    }
+}
+
+// A lone blank is text too.
+void Tfrm_addsec::ed_addsecChange() { btn_addclose->setEnabled(!ed_addsec->text().isEmpty()); }
+
+void Tfrm_addsec::btn_addcloseClick() {
+    const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
+    kv::platform::appendToFile(path, kv::platform::encode(ed_addsec->text() + QStringLiteral("\r\n")));
+    frm_add->loadSectionEntries();
+    frm_add->cmb_section->setEditText(ed_addsec->text());
+    accept();
+}
+
+void Tfrm_addsec::btn_cencelClick() { reject(); }
+
+void Tfrm_addsec::keyPressEvent(QKeyEvent* e) {
+    if (!ui::dialogKey(e, btn_cencel))
+        QDialog::keyPressEvent(e);
+}

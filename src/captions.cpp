@@ -1,20 +1,182 @@
 #include "captions.h"
 
 #include "MainForm_.h"
+#include "about_.h"
+#include "add_.h"
+#include "addsec_.h"
+#include "options_.h"
+#include "pass_.h"
+#include "redactor_.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
 
 namespace kv {
 
 namespace {
-const char* const kFilters[] = {
-    "All files -> *.*|*.*|Text files -> *.txt|*.txt",
-    "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt",
+
+enum class Prop { Caption, Hint, Filter };
+
+struct CaptionRow {
+    const char* window;  // objectName of the window
+    const char* control; // objectName of the control; nullptr for the window itself
+    Prop prop;
+    const char* english;
+    const char* russian;
 };
+
+const char kEnglishFilter[] = "All files -> *.*|*.*|Text files -> *.txt|*.txt";
+const char kRussianFilter[] = "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt";
+
+// Both tables, row by row, in the order they are applied.
+const CaptionRow kCaptions[] = {
+    {"frm_main", "N1", Prop::Caption, "File", "Файл"},
+    {"frm_main", "N2", Prop::Caption, "Open", "Открыть"},
+    {"frm_main", "N3", Prop::Caption, "New", "Новый"},
+    {"frm_main", "N14", Prop::Caption, "Add record", "Добавить запись"},
+    {"frm_main", "N7", Prop::Caption, "Edit file", "Редактирование файла"},
+    {"frm_main", "N9", Prop::Caption, "Exit", "Выход"},
+    {"frm_main", "N16", Prop::Caption, "Options", "Настройки"},
+    {"frm_main", "N12", Prop::Caption, "File path", "Путь к файлу"},
+    {"frm_main", "N15", Prop::Caption, "Window position", "Положение окна"},
+    {"frm_main", "N18", Prop::Caption, "AlwaysOnTop", "Программа AlwaysOnTop"},
+    {"frm_main", "N11", Prop::Caption, "Remember position", "Запоминать положение"},
+    {"frm_main", "N19", Prop::Caption, "Language", "Язык"},
+    {"frm_main", "N10", Prop::Caption, "Help", "Справка"},
+    {"frm_main", "N13", Prop::Caption, "About...", "О..."},
+    {"frm_main", "N21", Prop::Caption, "Buttons", "Кнопки"},
+    {"frm_main", "dlg_open", Prop::Filter, kEnglishFilter, kRussianFilter},
+    {"frm_main", "dlg_save", Prop::Filter, kEnglishFilter, kRussianFilter},
+    {"frm_main", "N4", Prop::Caption, "Add record", "Добавить запись"},
+    {"frm_main", "MenuItemShow", Prop::Caption, "Show program", "Показать"},
+    {"frm_main", "MenuItemExit", Prop::Caption, "Exit", "Выход"},
+    {"frm_main", "N22", Prop::Caption, "Protect", "Защита"},
+    {"frm_main", "N23", Prop::Caption, "Password on startup", "Пароль при запуске"},
+    {"frm_main", "N24", Prop::Caption, "Set password", "Задать пароль"},
+    {"frm_main", "lb_passw", Prop::Caption, "Password ->>", "Пароль ->>"},
+    {"frm_add", nullptr, Prop::Caption, "Add record", "Добавить запись"},
+    {"frm_add", "Label1", Prop::Caption, "Section", "Секция"},
+    {"frm_add", "lb_name", Prop::Caption, "Login", "Имя"},
+    {"frm_add", "lb_pass", Prop::Caption, "Password", "Пароль"},
+    {"frm_add", "lb_1", Prop::Caption, "Add record to file...", "Обновляемый файл"},
+    {"frm_add", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {"frm_add", "btn_close", Prop::Caption, "OK", "OK"},
+    {"frm_add", "btn_rec", Prop::Caption, "Apply", "Применить"},
+    {"frm_add", "btn_addsec", Prop::Hint, "Add section", "Добавить секцию"},
+    {"frm_add", "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {"frm_add", "btn_close", Prop::Hint, "Rec&Close", "Записать и закрыть"},
+    {"frm_add", "btn_rec", Prop::Hint, "Rec", "Записать"},
+    {"frm_addsec", "btn_addclose", Prop::Caption, "Add&&Close", "Добавить"},
+    {"frm_addsec", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {"frm_addsec", nullptr, Prop::Caption, "Add section", "Добавить секцию"},
+    {"frm_addsec", "btn_addclose", Prop::Hint, "Rec&Close", "Записать и закрыть"},
+    {"frm_addsec", "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {"frm_options", "filter", Prop::Filter, kEnglishFilter, kRussianFilter},
+    {"frm_options", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {"frm_options", "btn_close", Prop::Caption, "Ok", "OК"}, // Latin O, Cyrillic Ka
+    {"frm_options", "lb", Prop::Caption, "Startup file: ", "Автозагружаемый файл:"},
+    {"frm_options", nullptr, Prop::Caption, "File path", "Путь к файлу"},
+    // (the value label is moved after the caption label's text, below)
+    {"frm_options", "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {"frm_options", "btn_close", Prop::Hint, "Apply&Close", "Применить и закрыть"},
+    {"frm_redactor", nullptr, Prop::Caption, "Edit file", "Редактирование файла"},
+    {"frm_redactor", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {"frm_redactor", "btn_close", Prop::Caption, "OK", "OK"},
+    {"frm_redactor", "btn_save", Prop::Caption, "Save", "Сохранить"},
+    {"frm_redactor", "dlg_open_r", Prop::Caption, "Open", "Открыть"},
+    {"frm_redactor", "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {"frm_redactor", "btn_close", Prop::Hint, "Save&Close", "Сохранить и закрыть"},
+    {"frm_redactor", "btn_save", Prop::Hint, "Save file", "Сохранить файл"},
+    {"frm_redactor", "dlg_open_r", Prop::Hint, "Open file", "Открыть файл"},
+    {"frm_about", "btn_close", Prop::Caption, "OK", "OK"},
+    {"frm_about", nullptr, Prop::Caption, "About...", "О..."},
+    {"frm_main", "SpeedButton1", Prop::Hint, "Save file", "Сохранить файл"},
+    {"frm_main", "SpeedButton2", Prop::Hint, "Open file", "Открыть файл"},
+    {"frm_main", "SpeedButton3", Prop::Hint, "Add record", "Добавить запись"},
+    {"frm_main", "SpeedButton4", Prop::Hint, "Edit file", "Редактировать файл"},
+    {"frm_main", "SpeedButton5", Prop::Hint, "Exit", "Выход"},
+    {"frm_setpass", "btn_cancel", Prop::Caption, "Cancel", "Отмена"},
+    {"frm_setpass", "btn_close", Prop::Caption, "OK", "OK"},
+    {"frm_setpass", nullptr, Prop::Caption, "Set password", "Задать пароль"},
+    {"frm_setpass", "chb_showpass", Prop::Caption, "Show password", "Показать пароль"},
+};
+
+QWidget* windowNamed(const char* name) {
+    for (QWidget* w : std::initializer_list<QWidget*>{frm_main, frm_add, frm_options, frm_redactor,
+                                                      frm_about, frm_addsec, frm_setpass})
+        if (w && w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
+void setCaption(QObject* target, const QString& text) {
+    if (auto* menu = qobject_cast<QMenu*>(target))
+        menu->setTitle(text);
+    else if (auto* action = qobject_cast<QAction*>(target))
+        action->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(target))
+        button->setText(text);
+    else if (auto* label = qobject_cast<QLabel*>(target)) {
+        // Labels size themselves to their text; a right-aligned one keeps its right edge.
+        const int right = label->geometry().right();
+        label->setText(text);
+        label->adjustSize();
+        if (label->alignment() & Qt::AlignRight)
+            label->move(right - label->width() + 1, label->y());
+    } else if (auto* w = qobject_cast<QWidget*>(target))
+        w->setWindowTitle(text);
+}
+
+void setHint(QObject* target, const QString& text) {
+    if (auto* action = qobject_cast<QAction*>(target))
+        action->setToolTip(text);
+    else if (auto* w = qobject_cast<QWidget*>(target))
+        w->setToolTip(text);
+}
+
+void setFilter(QWidget* window, const char* control, const QString& filter) {
+    if (window == frm_main) {
+        if (qstrcmp(control, "dlg_open") == 0)
+            frm_main->dlg_open.filter = filter;
+        else
+            frm_main->dlg_save.filter = filter;
+    } else if (window == frm_options) {
+        frm_options->setFilterText(filter);
+    }
+}
+
+void applyRow(const CaptionRow& row, Language lang) {
+    QWidget* window = windowNamed(row.window);
+    if (!window)
+        return;
+    const QString text = QString::fromUtf8(lang == Language::English ? row.english : row.russian);
+    if (row.prop == Prop::Filter) {
+        setFilter(window, row.control, text);
+        return;
+    }
+    QObject* target = window;
+    if (row.control) {
+        target = window->findChild<QObject*>(QLatin1String(row.control));
+        if (!target)
+            return;
+    }
+    if (row.prop == Prop::Caption)
+        setCaption(target, text);
+    else
+        setHint(target, text);
+}
+
 } // namespace
 
 void applyCaptions(Language lang) {
-    const QString filter = QString::fromUtf8(kFilters[lang == Language::English ? 0 : 1]);
-    frm_main->dlg_open.filter = filter;
-    frm_main->dlg_save.filter = filter;
+    for (const CaptionRow& row : kCaptions) {
+        applyRow(row, lang);
+        if (qstrcmp(row.window, "frm_options") == 0 && row.control &&
+            qstrcmp(row.control, "lb") == 0 && frm_options)
+            frm_options->placeValueLabel(); // 3 pixels right of the caption label's end
+    }
 }
 
 } // namespace kv

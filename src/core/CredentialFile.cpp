@@ -1,75 +1,61 @@
 #include "core/CredentialFile.h"
 
+#include "core/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace kv {
 
 namespace {
 
-// The bytes up to (not including) the first `stop` byte.
-QByteArrayView cutAt(QByteArrayView bytes, char stop) {
-    const void* hit = std::memchr(bytes.data(), stop, size_t(bytes.size()));
-    return hit ? bytes.first(static_cast<const char*>(hit) - bytes.data()) : bytes;
+// Lines are decoded one by one: plain ASCII reads the same in every code page
+// and takes the fast path, which keeps 100,000-line files quick to load.
+QString decodeLine(QByteArrayView line) {
+    return isAscii(line) ? QString::fromLatin1(line) : platform::decode(line);
 }
 
-// Next position of `c` at or after `from`, remembered so that each character of
-// the text is searched only once however many lines it holds.
-class NextOf {
-public:
-    NextOf(QStringView text, char16_t c) : text_(text), c_(c) {}
-    qsizetype at(qsizetype from) {
-        if (pos_ < from)
-            pos_ = find(from);
-        return pos_;
-    }
+// A CR that is not part of CR LF is dropped from the line-by-line reader's text.
+QByteArray withoutCr(QByteArrayView line) {
+    QByteArray kept = line.toByteArray();
+    kept.replace("\r", "");
+    return kept;
+}
 
-private:
-    qsizetype find(qsizetype from) const {
-        const qsizetype hit = text_.indexOf(QChar(c_), from);
-        return hit < 0 ? text_.size() : hit;
-    }
-
-    QStringView text_;
-    char16_t c_;
-    qsizetype pos_ = -1;
-};
+// Room for one entry per LF (a close guess for all but CR-only files), and never
+// more than `most` entries.
+QStringList listFor(QByteArrayView bytes, qsizetype most) {
+    QStringList lines;
+    lines.reserve(std::min(qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1, most));
+    return lines;
+}
 
 } // namespace
 
 QStringList splitWholeText(QByteArrayView bytes) {
-    const QString text = platform::decode(cutAt(bytes, '\0'));
-    const qsizetype n = text.size();
-    NextOf nextCr(text, u'\r'), nextLf(text, u'\n');
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < n) {
-        const qsizetype cr = nextCr.at(start), lf = nextLf.at(start);
-        const qsizetype end = std::min(cr, lf);
-        lines.append(text.sliced(start, end - start));
-        start = end + 1;
-        if (end == cr && cr + 1 == lf)
-            ++start; // CR LF is one line end
-    }
+    bytes = cutAt(bytes, '\0');
+    QStringList lines = listFor(bytes, bytes.size() + 1);
+    LineBreaks breaks(bytes);
+    while (const std::optional<LineSpan> line = breaks.next())
+        lines.append(decodeLine(breaks.text(*line)));
     return lines;
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes) {
-    const QString text = platform::decode(cutAt(bytes, '\x1a'));
-    const qsizetype n = text.size();
-    NextOf nextCr(text, u'\r'), nextLf(text, u'\n');
-    QStringList lines;
-    qsizetype start = 0;
-    while (start < n) {
-        const qsizetype end = nextLf.at(start);
-        QString line = text.sliced(start, end - start);
-        if (nextCr.at(start) < end)
-            line.remove(u'\r'); // the CR of CR LF and any stray CR inside the line
-        if (!line.isEmpty())
-            lines.append(std::move(line));
-        start = end + 1;
+    bytes = cutAt(bytes, '\x1a');
+    QStringList lines = listFor(bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
+    NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lf = nextLf.at(start);
+        QByteArrayView line = bytes.sliced(start, lf - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const bool strayCr = nextCr.at(start) < start + line.size();
+        QString text = strayCr ? decodeLine(withoutCr(line)) : decodeLine(line);
+        if (!text.isEmpty())
+            lines.append(std::move(text));
+        start = lf + 1;
     }
     return lines;
 }

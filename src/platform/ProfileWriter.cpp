@@ -1,12 +1,12 @@
 #include "platform/ProfileWriter.h"
 
 #include "core/Error.h"
+#include "core/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 
 #include <QFileInfo>
 
-#include <cstring>
 #include <initializer_list>
 #include <optional>
 
@@ -15,50 +15,6 @@ namespace kv::platform {
 namespace {
 
 const QByteArrayView kCrLf("\r\n");
-
-struct Line {
-    qsizetype begin; // first byte of the text
-    qsizetype end;   // first byte of the line end (or of the next line when it has none)
-    qsizetype next;  // first byte of the next line
-    bool hasLineEnd() const { return next > end; }
-};
-
-// Walks the lines of the file: CR LF, LF and a lone CR each end a line, as the
-// loaders read them. Each byte is searched once for CR and once for LF.
-class LineReader {
-public:
-    explicit LineReader(QByteArrayView bytes) : bytes_(bytes) {}
-
-    std::optional<Line> next() {
-        if (pos_ >= bytes_.size())
-            return std::nullopt;
-        const qsizetype cr = nextOf('\r', cr_), lf = nextOf('\n', lf_);
-        Line line{pos_, std::min(cr, lf), 0};
-        line.next = line.end == bytes_.size() ? line.end : line.end + 1;
-        if (line.end == cr && cr + 1 == lf)
-            ++line.next;
-        pos_ = line.next;
-        return line;
-    }
-
-    QByteArrayView text(const Line& line) const {
-        return bytes_.sliced(line.begin, line.end - line.begin);
-    }
-
-private:
-    qsizetype nextOf(char c, qsizetype& cached) const {
-        if (cached < pos_) {
-            const void* hit = std::memchr(bytes_.data() + pos_, c, size_t(bytes_.size() - pos_));
-            cached = hit ? static_cast<const char*>(hit) - bytes_.data() : bytes_.size();
-        }
-        return cached;
-    }
-
-    QByteArrayView bytes_;
-    qsizetype pos_ = 0;
-    qsizetype cr_ = -1;
-    qsizetype lf_ = -1;
-};
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -69,13 +25,6 @@ QByteArrayView trimBlanks(QByteArrayView s) {
     while (e > b && isBlank(s[e - 1]))
         --e;
     return s.sliced(b, e - b);
-}
-
-bool isAscii(QByteArrayView s) {
-    for (char c : s)
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return false;
-    return true;
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
@@ -184,10 +133,10 @@ QByteArray currentBytes(const QString& file) {
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                               QByteArrayView value) {
     const Name wantedSection(section), wantedKey(key);
-    LineReader reader(file);
-    std::optional<Line> insertAfter; // the section's header or its last non-empty line
+    LineBreaks reader(file);
+    std::optional<LineSpan> insertAfter; // the section's header or its last non-empty line
     bool inSection = false;
-    while (const std::optional<Line> line = reader.next()) {
+    while (const std::optional<LineSpan> line = reader.next()) {
         const QByteArrayView text = reader.text(*line);
         if (const auto name = sectionName(text)) {
             if (inSection)

@@ -101,22 +101,25 @@ std::optional<QString> normalizedKey(const QString& path) {
 bool isAtOrBelow(const QString& key, const QString& path) {
     if (path.isEmpty())
         return true;
-    return sameName(key, path) ||
-           key.startsWith(path + QLatin1Char('\\'), Qt::CaseInsensitive);
+    if (key.size() == path.size())
+        return sameName(key, path);
+    return key.size() > path.size() && key[path.size()] == QLatin1Char('\\') &&
+           key.startsWith(path, Qt::CaseInsensitive);
 }
 
 // ---- quoted texts: "..." with \\ and \" escaped
 
-// Reads the quoted text that starts at s[i] (a '"'); gives the position after
-// the closing quote, or -1 when the quote is never closed.
-qsizetype readQuoted(QByteArrayView s, qsizetype i, QByteArray& out) {
+// Reads the quoted text that starts at s[i] (a '"') into `out` (when given);
+// gives the position after the closing quote, or -1 when it is never closed.
+qsizetype readQuoted(QByteArrayView s, qsizetype i, QByteArray* out) {
     for (++i; i < s.size(); ++i) {
         const char c = s[i];
         if (c == '"')
             return i + 1;
         if (c == '\\' && i + 1 < s.size() && (s[i + 1] == '\\' || s[i + 1] == '"'))
             ++i;
-        out += s[i];
+        if (out)
+            *out += s[i];
     }
     return -1;
 }
@@ -174,7 +177,7 @@ QByteArray littleEndian(quint32 v) {
 
 std::optional<RegValue> parseText(QByteArrayView d) {
     QByteArray text;
-    const qsizetype end = readQuoted(d, 0, text);
+    const qsizetype end = readQuoted(d, 0, &text);
     if (end < 0 || skipBlanks(d, end) != d.size())
         return std::nullopt;
     return RegValue{REG_SZ, text + '\0'};
@@ -272,7 +275,7 @@ struct Entry {
     qsizetype owner = -1;  // the header entry of the key block it is in, -1: none
     bool known = false;    // header: a well-formed key below HKEY_LOCAL_MACHINE
     QString key;           // header: its path below the root
-    QString name;          // value: its name ("" for @)
+    qsizetype nameAt = -1; // value: where its quoted name starts, -1 for @
     qsizetype dataAt = 0;  // value: where its data starts in the first line
 };
 
@@ -315,19 +318,22 @@ public:
         QList<const Entry*> found;
         for (const Entry& e : entries_)
             if (e.kind == Entry::Value && e.owner >= 0 &&
-                sameName(entries_[e.owner].key, key) && sameName(e.name, name))
+                sameName(entries_[e.owner].key, key) && sameName(nameOf(e), name))
                 found.append(&e);
         return found;
     }
 
     std::optional<RegValue> value(const Entry& e) const {
+        const bool hex = startsWithNoCase(content(lines_[e.first]).sliced(e.dataAt), "hex");
         QByteArray joined;
         for (qsizetype k = 0; k < e.count; ++k) {
             QByteArrayView part = content(lines_[e.first + k]);
             if (k == 0)
                 part = part.sliced(e.dataAt);
-            if (k + 1 < e.count)
-                part = trimmedRight(part).chopped(1); // the continuation backslash
+            // The continuation backslash; on the last line it promised a
+            // line that never came.
+            if (hex && endsWithBackslash(part))
+                part = trimmedRight(part).chopped(1);
             joined += part;
         }
         return parseData(joined);
@@ -336,17 +342,26 @@ public:
     // The line after which a new value of the key goes: the last value line of
     // the key's last block, or its header. -1 when the key has no header.
     qsizetype insertionLine(const QString& key) const {
-        qsizetype at = -1;
-        for (const Entry& e : entries_) {
-            if (e.kind == Entry::Header && e.known && sameName(e.key, key))
+        qsizetype at = -1, header = -1;
+        for (qsizetype k = 0; k < entries_.size(); ++k) {
+            const Entry& e = entries_[k];
+            if (e.kind == Entry::Header && e.known && sameName(e.key, key)) {
+                header = k;
                 at = e.first;
-            else if (e.kind == Entry::Value && e.owner >= 0 && at >= 0 &&
-                     entries_[e.owner].first == at)
-                at = -2 - (e.first + e.count - 1); // remember the value line, below
-            if (at <= -2 && e.kind == Entry::Header && e.known && sameName(e.key, key))
-                at = e.first;
+            } else if (e.kind == Entry::Value && header >= 0 && e.owner == header) {
+                at = e.first + e.count - 1;
+            }
         }
-        return at <= -2 ? -2 - at : at;
+        return at;
+    }
+
+    // Names are decoded only when asked for: most lines are never looked at.
+    QString nameOf(const Entry& e) const {
+        if (e.nameAt < 0)
+            return QString();
+        QByteArray name;
+        readQuoted(content(lines_[e.first]), e.nameAt, &name);
+        return decode(name);
     }
 
     QByteArray prefixOf(const Entry& e) const {
@@ -385,6 +400,7 @@ private:
     }
 
     void parse() {
+        entries_.reserve(lines_.size());
         qsizetype owner = -1;
         for (qsizetype i = 0; i < lines_.size();) {
             Entry e = classify(i);
@@ -424,7 +440,7 @@ private:
         if (!rest.isEmpty() && !rest.startsWith(QLatin1Char('\\')))
             return;
         const auto key = normalizedKey(rest);
-        if (!key || (rest.size() > 1 && rest.endsWith(QLatin1Char('\\'))))
+        if (!key)
             return;
         e.known = true;
         e.key = *key;
@@ -437,11 +453,10 @@ private:
         if (text[at] == '@') {
             ++at;
         } else if (text[at] == '"') {
-            QByteArray name;
-            at = readQuoted(text, at, name);
+            e.nameAt = at;
+            at = readQuoted(text, at, nullptr);
             if (at < 0)
                 return false;
-            e.name = decode(name);
         } else {
             return false;
         }

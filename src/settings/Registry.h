@@ -4,7 +4,10 @@
 // Errors are kv::Error with the store's texts:
 //   "Failed to create key %s", "Failed to get data for '%s'",
 //   "Invalid data type for '%s'", "Failed to set data for '%s'".
+#include "platform/RegistryHive.h"
+
 #include <QString>
+#include <optional>
 
 namespace kv::settings {
 
@@ -24,7 +27,7 @@ public:
     // Creates the key and keeps the current key as it was; throws on failure.
     void createKey(const QString& key);
     void closeKey();
-    bool hasCurrentKey() const { return !current_.isEmpty(); }
+    bool hasCurrentKey() const { return open_; }
     QString currentPath() const { return current_; }
 
     QString readString(const QString& name) const;
@@ -37,7 +40,11 @@ public:
     bool deleteValue(const QString& name);
 
 private:
-    QString current_; // path of the current key relative to the root; empty: none
+    std::optional<platform::RegValue> currentValue(const QString& name) const;
+    void put(const QString& name, const platform::RegValue& value);
+
+    bool open_ = false;
+    QString current_; // path of the current key relative to the root ("" is the root)
 };
 
 } // namespace kv::settings

@@ -6,6 +6,12 @@
 // and the move when new contents leave fewer rows than the current row.
 // When the current cell leaves a row whose two cells are empty, that row is
 // taken out of the contents.
+//
+// selectCell(col, row) is emitted before the move and before any row is taken
+// out, with the cell as the user sees it: inside the handler cellText(col, row)
+// is the text of the cell that becomes current. When the move leaves an empty
+// row above the new cell, that row goes after the signal and the new current
+// cell is then found one row higher (currentRow() == row - 1).
 #include <QStringList>
 #include <QTableView>
 
@@ -18,7 +24,8 @@ class NameValueGrid : public QTableView {
 public:
     explicit NameValueGrid(QWidget* parent = nullptr);
 
-    // Replaces the contents (the list's strings).
+    // Replaces the contents (the list's strings). The current cell stays where
+    // it is unless the new contents are shorter; then it moves to the last row.
     void setStrings(QStringList lines);
     const QStringList& strings() const;
     int rowCountShown() const; // an empty list still shows one row
@@ -26,6 +33,9 @@ public:
     QString cellText(int col, int row) const;
     int currentCol() const;
     int currentRow() const;
+
+    static constexpr int kRowHeight = 18;
+    static constexpr int kLoginWidth = 99;
 
 signals:
     void selectCell(int col, int row);
@@ -35,12 +45,26 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
 private:
+    void setUpLook();
+    // A move asked for by the user: signal, move, then the empty-row rule.
+    void moveCurrent(int col, int row);
+    void setCurrentQuietly(int col, int row);
+    void dropIfEmptyRow(int leftRow, int newRow);
+    QModelIndex keyTarget(const QKeyEvent* e);
+    QModelIndex dragTarget(QPoint pos) const;
+    void fitPassColumn();
+
     NameValueModel* model_;
-    bool quiet_ = false; // moves made by the grid itself without a selection event
+    bool quiet_ = false;    // moves made by the grid itself without a selection event
+    bool dragging_ = false; // left button went down on a cell
+    quint64 generation_ = 0; // counts content replacements, to notice one inside a handler
 };
 
 } // namespace kv::ui

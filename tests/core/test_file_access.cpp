@@ -67,7 +67,7 @@ TEST_F(FileAccessTest, WholeReadReportsCannotOpenWithThePathForEachBadPath) {
 }
 
 TEST_F(FileAccessTest, ReadsReturnEveryByteUnchanged) {
-    QByteArray bytes("a\0b\r\n\x1a\xff\xfe tail", 14);
+    QByteArray bytes("a\0b\r\n\x1a\xff\xfe tail", 13);
     for (int i = 0; i < 200000; ++i)
         bytes.append(char(i * 7));
     putBytes(path("bin"), bytes);

@@ -1,0 +1,65 @@
+// Loading a large credential file: the whole-file load and the line-by-line
+// reload of 100,000 records (about 4 MB), and the plain split of the same bytes.
+#include "core/CredentialFile.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QByteArray credentialBytes(int records) {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(records) * 42);
+    for (int i = 0; i < records; ++i) {
+        if (i % 50 == 0)
+            bytes += "[section " + QByteArray::number(i / 50) + "]\r\n";
+        bytes += "user" + QByteArray::number(i) + "@example.org=Pa55word-" +
+                 QByteArray::number(i * 7919) + "\r\n";
+    }
+    return bytes;
+}
+
+// One generated file per process, in a folder of its own.
+struct LargeFile {
+    LargeFile() : bytes(credentialBytes(100000)), path(dir.filePath("cred.txt")) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the benchmark file");
+    }
+    QTemporaryDir dir;
+    QByteArray bytes;
+    QString path;
+};
+
+const LargeFile& largeFile() {
+    static const LargeFile file;
+    return file;
+}
+
+void BM_LoadWhole100k(benchmark::State& state) {
+    const LargeFile& f = largeFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::loadWhole(f.path));
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+BENCHMARK(BM_LoadWhole100k)->Unit(benchmark::kMillisecond);
+
+void BM_LoadNonEmptyLines100k(benchmark::State& state) {
+    const LargeFile& f = largeFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::loadNonEmptyLines(f.path));
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+BENCHMARK(BM_LoadNonEmptyLines100k)->Unit(benchmark::kMillisecond);
+
+void BM_SplitWholeText100k(benchmark::State& state) {
+    const LargeFile& f = largeFile();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::splitWholeText(f.bytes));
+    state.SetBytesProcessed(state.iterations() * f.bytes.size());
+}
+BENCHMARK(BM_SplitWholeText100k)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,55 @@
+// The two line splitters on arbitrary bytes: no crash, and the lines put back
+// together give the input again, line ends aside.
+#include "core/CredentialFile.h"
+#include "platform/CodePage.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+namespace {
+
+void check(bool ok) {
+    if (!ok)
+        std::abort();
+}
+
+// The whole-text split: up to the first NUL, every line end made one LF.
+void checkWholeText(QByteArrayView input) {
+    const qsizetype nul = input.indexOf('\0');
+    QByteArray expected = (nul < 0 ? input : input.first(nul)).toByteArray();
+    expected.replace("\r\n", "\n").replace('\r', '\n');
+    if (!expected.isEmpty() && !expected.endsWith('\n'))
+        expected += '\n';
+    QByteArray joined;
+    for (const QString& line : kv::splitWholeText(input)) {
+        check(!line.contains(u'\r') && !line.contains(u'\n'));
+        joined += kv::platform::encode(line) + '\n';
+    }
+    check(joined == expected);
+}
+
+// The line-by-line split: up to the first byte 26, no CR anywhere, no empty line.
+void checkNonEmptyLines(QByteArrayView input) {
+    const qsizetype eof = input.indexOf('\x1a');
+    QByteArray expected = (eof < 0 ? input : input.first(eof)).toByteArray();
+    expected.replace("\r", "");
+    QByteArray joined;
+    for (const QString& line : kv::splitNonEmptyLines(input)) {
+        check(!line.isEmpty() && !line.contains(u'\r') && !line.contains(u'\n'));
+        joined += kv::platform::encode(line) + '\n';
+    }
+    QByteArray kept;
+    for (const QByteArray& line : expected.split('\n'))
+        if (!line.isEmpty())
+            kept += line + '\n';
+    check(joined == kept);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView input(reinterpret_cast<const char*>(data), qsizetype(size));
+    checkWholeText(input);
+    checkNonEmptyLines(input);
+    return 0;
+}

@@ -1,0 +1,95 @@
+#pragma once
+// Byte-level helpers shared by the credential file loaders and the profile
+// writer: finding line ends fast in large files and spotting plain ASCII.
+#include <QByteArrayView>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+
+namespace kv {
+
+// The next position of one byte at or after a point, remembered, so that each
+// byte of the text is searched once however many lines it holds.
+class NextByte {
+public:
+    NextByte(QByteArrayView bytes, char c) : bytes_(bytes), c_(c) {}
+
+    // The position, or the text's size when the byte does not come again.
+    qsizetype at(qsizetype from) {
+        if (pos_ < from) {
+            const void* hit = std::memchr(bytes_.data() + from, c_, size_t(bytes_.size() - from));
+            pos_ = hit ? static_cast<const char*>(hit) - bytes_.data() : bytes_.size();
+        }
+        return pos_;
+    }
+
+private:
+    QByteArrayView bytes_;
+    char c_;
+    qsizetype pos_ = -1;
+};
+
+struct LineSpan {
+    qsizetype begin; // first byte of the line's text
+    qsizetype end;   // first byte of its line end (the text's size for a last line without one)
+    qsizetype next;  // first byte of the next line
+    bool hasLineEnd() const { return next > end; }
+};
+
+// Lines ended by CR LF, LF or a lone CR; a line end at the very end starts no
+// further line.
+class LineBreaks {
+public:
+    explicit LineBreaks(QByteArrayView bytes) : bytes_(bytes), cr_(bytes, '\r'), lf_(bytes, '\n') {}
+
+    std::optional<LineSpan> next() {
+        if (pos_ >= bytes_.size())
+            return std::nullopt;
+        const qsizetype end = std::min(cr_.at(pos_), lf_.at(pos_));
+        LineSpan line{pos_, end, end};
+        if (end < bytes_.size()) {
+            const bool crLf = bytes_[end] == '\r' && end + 1 < bytes_.size() &&
+                              bytes_[end + 1] == '\n';
+            line.next = end + (crLf ? 2 : 1); // CR LF is one line end
+        }
+        pos_ = line.next;
+        return line;
+    }
+
+    QByteArrayView text(const LineSpan& line) const {
+        return bytes_.sliced(line.begin, line.end - line.begin);
+    }
+
+private:
+    QByteArrayView bytes_;
+    NextByte cr_, lf_;
+    qsizetype pos_ = 0;
+};
+
+// True when no byte has its high bit set; eight bytes at a time.
+inline bool isAscii(QByteArrayView s) {
+    const char* p = s.data();
+    qsizetype n = s.size();
+    for (; n >= 8; p += 8, n -= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, p, 8);
+        if (w & 0x8080808080808080ull)
+            return false;
+    }
+    for (; n > 0; ++p, --n)
+        if (static_cast<unsigned char>(*p) >= 0x80)
+            return false;
+    return true;
+}
+
+// The bytes up to (not including) the first `stop` byte.
+inline QByteArrayView cutAt(QByteArrayView bytes, char stop) {
+    if (bytes.isEmpty())
+        return bytes;
+    const void* hit = std::memchr(bytes.data(), stop, size_t(bytes.size()));
+    return hit ? bytes.first(static_cast<const char*>(hit) - bytes.data()) : bytes;
+}
+
+} // namespace kv

@@ -1,0 +1,103 @@
+#include "platform/gui/NotifyArea.h"
+
+#include <QPointer>
+#include <QSystemTrayIcon>
+#include <map>
+#include <utility>
+
+namespace kv::platform {
+
+namespace {
+
+constexpr int kNifMessage = 1;
+constexpr int kNifIcon = 2;
+constexpr int kNifTip = 4;
+constexpr int kTipLength = 63;
+
+using IconKey = std::pair<const QWidget*, int>;
+
+std::map<IconKey, QPointer<QSystemTrayIcon>>& icons() {
+    static std::map<IconKey, QPointer<QSystemTrayIcon>> all;
+    return all;
+}
+
+void applyRecord(QSystemTrayIcon* icon, const NotifyIconData& data) {
+    if (data.uFlags & kNifIcon)
+        icon->setIcon(data.hIcon);
+    if (data.uFlags & kNifTip)
+        icon->setToolTip(data.szTip.left(kTipLength));
+}
+
+void connectCallback(QSystemTrayIcon* icon, const NotifyIconData& data) {
+    if (!(data.uFlags & kNifMessage) || !data.callback)
+        return;
+    QObject::connect(icon, &QSystemTrayIcon::activated, icon,
+                     [callback = data.callback](QSystemTrayIcon::ActivationReason why) {
+                         if (why == QSystemTrayIcon::DoubleClick)
+                             callback(kWmLButtonDblClk);
+                         else if (why == QSystemTrayIcon::Context)
+                             callback(kWmRButtonDown);
+                     });
+}
+
+QSystemTrayIcon* find(const IconKey& key) {
+    auto it = icons().find(key);
+    if (it == icons().end())
+        return nullptr;
+    if (!it->second) {
+        icons().erase(it);
+        return nullptr;
+    }
+    return it->second;
+}
+
+bool add(const IconKey& key, const NotifyIconData& data) {
+    if (find(key) || !QSystemTrayIcon::isSystemTrayAvailable())
+        return false;
+    auto* icon = new QSystemTrayIcon;
+    applyRecord(icon, data);
+    connectCallback(icon, data);
+    icon->show();
+    icons()[key] = icon;
+    return true;
+}
+
+bool modify(const IconKey& key, const NotifyIconData& data) {
+    QSystemTrayIcon* icon = find(key);
+    if (icon)
+        applyRecord(icon, data);
+    return icon != nullptr;
+}
+
+// The icon may be removed from inside its own activation signal, so it goes
+// away later; it is hidden at once.
+bool remove(const IconKey& key) {
+    QSystemTrayIcon* icon = find(key);
+    icons().erase(key);
+    if (!icon)
+        return false;
+    icon->hide();
+    icon->deleteLater();
+    return true;
+}
+
+} // namespace
+
+bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data) {
+    const IconKey key{data.hWnd, data.uID};
+    switch (message) {
+    case NIM_ADD: return add(key, data);
+    case NIM_MODIFY: return modify(key, data);
+    case NIM_DELETE: return remove(key);
+    }
+    return false;
+}
+
+bool notifyIconShown() {
+    for (const auto& [key, icon] : icons())
+        if (icon && icon->isVisible())
+            return true;
+    return false;
+}
+
+} // namespace kv::platform

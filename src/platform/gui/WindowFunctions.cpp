@@ -1,0 +1,175 @@
+#include "platform/gui/WindowFunctions.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QWidget>
+
+#if defined(KORVALIND_HAVE_XCB)
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#include <xcb/xcb.h>
+#include <array>
+#include <cstdlib>
+#endif
+
+namespace kv::platform {
+
+#if defined(KORVALIND_HAVE_XCB) && QT_CONFIG(xcb)
+namespace {
+
+xcb_connection_t* xcbConnection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    const auto cookie = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return a;
+}
+
+xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t win) {
+    const auto cookie = xcb_get_geometry(c, win);
+    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, cookie, nullptr);
+    const xcb_window_t root = reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
+    std::free(reply);
+    return root;
+}
+
+bool isMapped(xcb_connection_t* c, xcb_window_t win) {
+    const auto cookie = xcb_get_window_attributes(c, win);
+    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(c, cookie, nullptr);
+    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(reply);
+    return mapped;
+}
+
+struct SkipAtoms {
+    xcb_atom_t state, skipTaskbar, skipPager;
+};
+
+SkipAtoms skipAtoms(xcb_connection_t* c) {
+    return {atom(c, "_NET_WM_STATE"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+            atom(c, "_NET_WM_STATE_SKIP_PAGER")};
+}
+
+// A window that is not mapped yet: the window manager reads the property when
+// it takes the window over. The atoms already there are kept.
+void addToStateProperty(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a) {
+    const auto cookie = xcb_get_property(c, 0, win, a.state, XCB_ATOM_ATOM, 0, 1024);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    QVector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        const int count = xcb_get_property_value_length(reply) / 4;
+        for (int i = 0; i < count; ++i)
+            atoms.push_back(data[i]);
+    }
+    std::free(reply);
+    for (xcb_atom_t wanted : {a.skipTaskbar, a.skipPager})
+        if (!atoms.contains(wanted))
+            atoms.push_back(wanted);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, a.state, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.constData());
+}
+
+// A mapped window: the state belongs to the window manager, so ask it, as
+// the window manager specification says, by a message to the root window.
+void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a) {
+    constexpr uint32_t kNetWmStateAdd = 1;
+    constexpr uint32_t kSourceApplication = 1;
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = a.state;
+    ev.data.data32[0] = kNetWmStateAdd;
+    ev.data.data32[1] = a.skipTaskbar;
+    ev.data.data32[2] = a.skipPager;
+    ev.data.data32[3] = kSourceApplication;
+    xcb_send_event(c, 0, rootOf(c, win),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+}
+
+void applySkipState(QWidget* w) {
+    xcb_connection_t* c = xcbConnection();
+    if (!c || !w->windowHandle())
+        return;
+    const auto win = xcb_window_t(w->winId());
+    const SkipAtoms a = skipAtoms(c);
+    if (isMapped(c, win))
+        askWindowManager(c, win, a);
+    else
+        addToStateProperty(c, win, a);
+    xcb_flush(c);
+}
+
+// Qt writes its own _NET_WM_STATE when it maps a window, and a window manager
+// may drop the state on a new map; so the state is asked for again after
+// every show, once the window is mapped and exposed.
+class SkipTaskbarKeeper : public QObject {
+public:
+    explicit SkipTaskbarKeeper(QWidget* w) : QObject(w), widget_(w) {
+        w->installEventFilter(this);
+        w->windowHandle()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == widget_ && e->type() == QEvent::Show) {
+            // The native window may have been made anew (a change of window flags).
+            if (QWindow* handle = widget_->windowHandle())
+                handle->installEventFilter(this);
+            reapply();
+            armed_ = true;
+            QTimer::singleShot(0, this, [this] { reapply(); });
+        } else if (watched != widget_ && e->type() == QEvent::Expose && armed_) {
+            armed_ = false;
+            reapply();
+        }
+        return false;
+    }
+
+private:
+    void reapply() {
+        if (widget_)
+            applySkipState(widget_);
+    }
+
+    QPointer<QWidget> widget_;
+    bool armed_ = false;
+};
+
+} // namespace
+
+void setNoTaskbarButton(QWidget* w) {
+    if (!w || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return;
+    w->winId(); // the native window must exist to carry the state
+    if (!w->findChild<SkipTaskbarKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+        new SkipTaskbarKeeper(w);
+    applySkipState(w);
+}
+
+#else
+
+void setNoTaskbarButton(QWidget*) {}
+
+#endif
+
+QPoint cursorPos() { return QCursor::pos(); }
+
+void setForegroundWindow(QWidget* w) {
+    if (!w)
+        return;
+    w->raise();
+    w->activateWindow();
+}
+
+} // namespace kv::platform

@@ -1,0 +1,104 @@
+#include "settings/Registry.h"
+
+#include "core/Error.h"
+#include "platform/CodePage.h"
+#include "platform/MachineRoot.h"
+
+namespace kv::settings {
+
+using platform::RegValue;
+
+namespace {
+
+// A fresh look at the hive for every operation: the machine root may change
+// between handles (tests), and nothing is cached.
+platform::RegistryHive hive() { return platform::RegistryHive(platform::hivePath()); }
+
+// Paths are always taken from the root; a leading backslash says so explicitly.
+QString fromRoot(const QString& key) {
+    return key.startsWith(QLatin1Char('\\')) ? key.mid(1) : key;
+}
+
+} // namespace
+
+Registry::Registry() = default;
+
+Registry::~Registry() { closeKey(); }
+
+bool Registry::openKey(const QString& key, bool canCreate) {
+    const QString path = fromRoot(key);
+    platform::RegistryHive h = hive();
+    if (!(canCreate ? h.createKey(path) : h.keyExists(path)))
+        return false;
+    current_ = path;
+    open_ = true;
+    return true;
+}
+
+void Registry::createKey(const QString& key) {
+    if (!hive().createKey(fromRoot(key)))
+        throw Error("Failed to create key %s", key);
+}
+
+void Registry::closeKey() {
+    open_ = false;
+    current_.clear();
+}
+
+std::optional<RegValue> Registry::currentValue(const QString& name) const {
+    if (!open_)
+        return std::nullopt;
+    return hive().readValue(current_, name);
+}
+
+QString Registry::readString(const QString& name) const {
+    const auto v = currentValue(name);
+    if (!v || v->data.isEmpty())
+        return QString();
+    if (v->type != platform::REG_SZ && v->type != platform::REG_EXPAND_SZ)
+        throw Error("Invalid data type for '%s'", name);
+    const qsizetype end = v->data.indexOf('\0');
+    return platform::decode(QByteArrayView(v->data).first(end < 0 ? v->data.size() : end));
+}
+
+qint32 Registry::readInteger(const QString& name) const {
+    // The size is checked before the type, as the registry call fails first
+    // on a value that does not fit the 4-byte buffer.
+    const auto v = currentValue(name);
+    if (!v || v->data.size() > 4)
+        throw Error("Failed to get data for '%s'", name);
+    if (v->type != platform::REG_DWORD)
+        throw Error("Invalid data type for '%s'", name);
+    quint32 n = 0;
+    for (qsizetype k = 0; k < v->data.size(); ++k)
+        n |= quint32(quint8(v->data[k])) << (8 * k);
+    return qint32(n);
+}
+
+bool Registry::readBool(const QString& name) const { return readInteger(name) != 0; }
+
+void Registry::put(const QString& name, const RegValue& value) {
+    if (!open_ || !hive().writeValue(current_, name, value))
+        throw Error("Failed to set data for '%s'", name);
+}
+
+void Registry::writeString(const QString& name, const QString& value) {
+    put(name, RegValue{platform::REG_SZ, platform::encode(value) + '\0'});
+}
+
+void Registry::writeInteger(const QString& name, qint32 value) {
+    QByteArray data(4, '\0');
+    for (int k = 0; k < 4; ++k)
+        data[k] = char((quint32(value) >> (8 * k)) & 0xff);
+    put(name, RegValue{platform::REG_DWORD, data});
+}
+
+void Registry::writeBool(const QString& name, bool value) { writeInteger(name, value ? 1 : 0); }
+
+bool Registry::valueExists(const QString& name) const { return currentValue(name).has_value(); }
+
+bool Registry::deleteValue(const QString& name) {
+    return open_ && hive().deleteValue(current_, name);
+}
+
+} // namespace kv::settings

@@ -1,0 +1,229 @@
+#include "platform/ProfileWriter.h"
+
+#include "ScratchFiles.h"
+#include "platform/FileAccess.h"
+
+#include <gtest/gtest.h>
+
+using namespace kv::platform;
+using kv::test::entriesOf;
+using kv::test::errorOf;
+using kv::test::fileMode;
+using kv::test::getBytes;
+using kv::test::putBytes;
+
+namespace {
+
+struct EditCase {
+    const char* what;
+    QByteArray before;
+    QByteArray section, key, value;
+    QByteArray after;
+};
+
+const EditCase kEdits[] = {
+    {"empty file gets the section and the record", "", "mail", "bob", "pw",
+     "[mail]\r\nbob=pw\r\n"},
+    {"key replaced in place", "[mail]\r\nbob=old\r\nann=a\r\n", "mail", "bob", "new",
+     "[mail]\r\nbob=new\r\nann=a\r\n"},
+    {"key found in any letter case, rewritten as given", "[Mail]\r\nBOB=old\r\n", "mAIL", "bob",
+     "new", "[Mail]\r\nbob=new\r\n"},
+    {"new key goes after the section's last line", "[mail]\r\nann=a\r\n[bank]\r\nx=1\r\n",
+     "mail", "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n[bank]\r\nx=1\r\n"},
+    {"blank lines between sections stay below the new key",
+     "[mail]\r\nann=a\r\n\r\n\r\n[bank]\r\n", "mail", "bob", "pw",
+     "[mail]\r\nann=a\r\nbob=pw\r\n\r\n\r\n[bank]\r\n"},
+    {"empty section gets the key after its header", "[mail]\r\n\r\n[bank]\r\n", "mail", "bob",
+     "pw", "[mail]\r\nbob=pw\r\n\r\n[bank]\r\n"},
+    {"missing section added at the end", "[mail]\r\nann=a\r\n", "bank", "bob", "pw",
+     "[mail]\r\nann=a\r\n[bank]\r\nbob=pw\r\n"},
+    {"missing section after a last line without line end", "[mail]\r\nann=a", "bank", "bob",
+     "pw", "[mail]\r\nann=a\r\n[bank]\r\nbob=pw\r\n"},
+    {"new key after a last line without line end", "[mail]\r\nann=a", "mail", "bob", "pw",
+     "[mail]\r\nann=a\r\nbob=pw\r\n"},
+    {"same key in another section is another record", "[bank]\r\nbob=1\r\n[mail]\r\n", "mail",
+     "bob", "2", "[bank]\r\nbob=1\r\n[mail]\r\nbob=2\r\n"},
+    {"key before the first section is not in any section", "bob=loose\r\n[mail]\r\n", "mail",
+     "bob", "pw", "bob=loose\r\n[mail]\r\nbob=pw\r\n"},
+    {"hand-written blanks around name and equals sign", "[mail]\r\n Login = x\r\n", "mail",
+     "login", "y", "[mail]\r\nlogin=y\r\n"},
+    {"blanks around the brackets and the section name", "  [ mail ]  \r\nbob=1\r\n", "mail",
+     "bob", "2", "  [ mail ]  \r\nbob=2\r\n"},
+    {"LF-only file keeps its LF lines", "[mail]\nann=a\nbob=old\nzed=z\n", "mail", "bob", "new",
+     "[mail]\nann=a\nbob=new\r\nzed=z\n"},
+    {"LF-only file, new key", "[mail]\nann=a\n\n[bank]\n", "mail", "bob", "pw",
+     "[mail]\nann=a\nbob=pw\r\n\n[bank]\n"},
+    {"free text before the first section kept", "my passwords\r\n\r\n[mail]\r\n", "mail", "bob",
+     "pw", "my passwords\r\n\r\n[mail]\r\nbob=pw\r\n"},
+    {"password with equals signs", "[mail]\r\nbob=a=b\r\n", "mail", "bob", "c=d=e",
+     "[mail]\r\nbob=c=d=e\r\n"},
+    {"empty password", "[mail]\r\nbob=x\r\n", "mail", "bob", "", "[mail]\r\nbob=\r\n"},
+    {"blanks in the fields are written as given", "", " mail ", " bob ", " pw ",
+     "[ mail ]\r\n bob = pw \r\n"},
+    {"a field with blanks finds its own line again", "[ mail ]\r\n bob = pw \r\n", " mail ",
+     " bob ", "new", "[ mail ]\r\n bob =new\r\n"},
+    {"first of two equal sections is used", "[mail]\r\nann=1\r\n[MAIL]\r\nbob=2\r\n", "mail",
+     "bob", "3", "[mail]\r\nann=1\r\nbob=3\r\n[MAIL]\r\nbob=2\r\n"},
+    {"first of two equal keys is replaced", "[mail]\r\nbob=1\r\nBob=2\r\n", "mail", "bob", "3",
+     "[mail]\r\nbob=3\r\nBob=2\r\n"},
+    {"line without equals sign is not a key", "[mail]\r\nbob\r\n", "mail", "bob", "pw",
+     "[mail]\r\nbob\r\nbob=pw\r\n"},
+    {"section name is matched whole", "[mailbox]\r\nbob=1\r\n", "mail", "bob", "2",
+     "[mailbox]\r\nbob=1\r\n[mail]\r\nbob=2\r\n"},
+    {"a line of blanks is not the section's last line", "[mail]\r\nann=a\r\n   \r\n[x]\r\n",
+     "mail", "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n   \r\n[x]\r\n"},
+    {"free text inside the section counts as its line", "[mail]\r\nnote\r\n\r\n", "mail", "bob",
+     "pw", "[mail]\r\nnote\r\nbob=pw\r\n\r\n"},
+    {"new key after a last line ended by a lone CR", "[mail]\r\nann=a\r", "mail", "bob", "pw",
+     "[mail]\r\nann=a\rbob=pw\r\n"},
+    {"lone CR ends a line as the loaders read it", "[mail]\rbob=1\r[x]\r", "mail", "bob", "2",
+     "[mail]\rbob=2\r\n[x]\r"},
+    {"undecodable bytes elsewhere stay", "\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob",
+     "pw", "\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
+    {"non-ASCII names matched without case", "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n"
+                                             "\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=1\r\n",
+     "\xd0\xbf\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0", "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd", "2",
+     "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd=2\r\n"},
+    {"NUL bytes in the file are kept", QByteArray("[mail]\r\nx=\0y\r\n", 14), "mail", "bob",
+     "pw", QByteArray("[mail]\r\nx=\0y\r\nbob=pw\r\n", 22)},
+};
+
+TEST(ApplyProfileString, Table) {
+    for (const EditCase& c : kEdits)
+        EXPECT_EQ(applyProfileString(c.before, c.section, c.key, c.value), c.after) << c.what;
+}
+
+TEST(ApplyProfileString, LargeFileChangesOnlyTheOneLine) {
+    QByteArray file;
+    for (int i = 0; i < 20000; ++i)
+        file += "[s" + QByteArray::number(i % 100) + "]\r\nlogin" + QByteArray::number(i) +
+                "=pw\r\n";
+    const QByteArray after = applyProfileString(file, "s7", "LOGIN7", "changed");
+    QByteArray expected = file;
+    expected.replace("login7=pw\r\n", "LOGIN7=changed\r\n"); // "login7=" occurs once
+    EXPECT_EQ(after, expected);
+}
+
+class ProfileWriterTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    void TearDown() override { failWritesAfterForTests(-1); }
+    QString path(const QString& name) const { return dir.filePath(name); }
+    QTemporaryDir dir;
+};
+
+TEST_F(ProfileWriterTest, MissingFileIsCreatedForItsOwnerOnly) {
+    writePrivateProfileString("mail", "bob", "pw", path("cred.txt"));
+    EXPECT_EQ(getBytes(path("cred.txt")), "[mail]\r\nbob=pw\r\n");
+    EXPECT_EQ(fileMode(path("cred.txt")), 0600u);
+}
+
+TEST_F(ProfileWriterTest, ExistingFileKeepsItsModeAndOtherBytes) {
+    putBytes(path("cred.txt"), "top\n[mail]\nbob=old\n\n", 0640);
+    writePrivateProfileString("MAIL", "Bob", "new", path("cred.txt"));
+    writePrivateProfileString("mail", "ann", "a", path("cred.txt"));
+    EXPECT_EQ(getBytes(path("cred.txt")), "top\n[mail]\nBob=new\r\nann=a\r\n\n");
+    EXPECT_EQ(fileMode(path("cred.txt")), 0640u);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"});
+}
+
+TEST_F(ProfileWriterTest, TextIsWrittenInTheCodePage) {
+    writePrivateProfileString(u"Почта"_qs, u"иван"_qs, u"пароль"_qs, path("cred.txt"));
+    writePrivateProfileString(u"ПОЧТА"_qs, u"ИВАН"_qs, u"новый"_qs, path("cred.txt"));
+    EXPECT_EQ(QString::fromUtf8(getBytes(path("cred.txt"))), u"[Почта]\r\nИВАН=новый\r\n"_qs);
+}
+
+TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
+    const QString nul(QChar(0));
+    const struct {
+        QString section, key, value;
+        const char* text;
+    } cases[] = {
+        {"", "bob", "pw", "The section name is empty"},
+        {"a\rb", "bob", "pw", "The section name must not hold a line break, a zero character "
+                              "or \"]\""},
+        {"a\nb", "bob", "pw", "The section name must not hold a line break, a zero character "
+                              "or \"]\""},
+        {"a" + nul, "bob", "pw", "The section name must not hold a line break, a zero "
+                                 "character or \"]\""},
+        {"a]b", "bob", "pw", "The section name must not hold a line break, a zero character "
+                             "or \"]\""},
+        {"mail", "", "pw", "The login is empty"},
+        {"mail", "b\nob", "pw", "The login must not hold a line break, a zero character or "
+                                "\"=\""},
+        {"mail", "b\rob", "pw", "The login must not hold a line break, a zero character or "
+                                "\"=\""},
+        {"mail", "b" + nul, "pw", "The login must not hold a line break, a zero character or "
+                                  "\"=\""},
+        {"mail", "b=ob", "pw", "The login must not hold a line break, a zero character or "
+                               "\"=\""},
+        {"mail", "bob", "p\r\nw", "The password must not hold a line break or a zero character"},
+        {"mail", "bob", "p" + nul, "The password must not hold a line break or a zero "
+                                   "character"},
+    };
+    putBytes(path("cred.txt"), "[mail]\r\nbob=old\r\n");
+    for (const auto& c : cases) {
+        for (const QString& file : {path("cred.txt"), path("new.txt")}) {
+            EXPECT_EQ(errorOf([&] { writePrivateProfileString(c.section, c.key, c.value, file); }),
+                      c.text)
+                << c.section.toStdString() << "|" << c.key.toStdString();
+        }
+    }
+    EXPECT_EQ(getBytes(path("cred.txt")), "[mail]\r\nbob=old\r\n");
+    EXPECT_FALSE(QFile::exists(path("new.txt")));
+}
+
+TEST_F(ProfileWriterTest, BlanksAndBracketsElsewhereAreAccepted) {
+    writePrivateProfileString("[x", " ", " p ] ", path("cred.txt"));
+    EXPECT_EQ(getBytes(path("cred.txt")), "[[x]\r\n = p ] \r\n");
+}
+
+TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {
+    QDir(dir.path()).mkdir("folder");
+    for (const QString& file : {path("nowhere/cred.txt"), path("folder"), QString()})
+        EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "pw", file); }),
+                  "Unable to write to " + file)
+            << file.toStdString();
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"folder"});
+}
+
+TEST_F(ProfileWriterTest, FailedWriteKeepsTheOldFile) {
+    const QByteArray old = "[mail]\r\nbob=old\r\n";
+    putBytes(path("cred.txt"), old);
+    failWritesAfterForTests(4);
+    EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "new", path("cred.txt")); }),
+              "Unable to write to " + path("cred.txt"));
+    EXPECT_EQ(getBytes(path("cred.txt")), old);
+    EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"});
+}
+
+TEST(ProfileWriterOnTinyDisk, FullDiskKeepsTheOldFile) {
+    kv::test::TinyTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    QByteArray old = "[mail]\r\n";
+    while (old.size() < 10000)
+        old += "login" + QByteArray::number(old.size()) + "=password\r\n";
+    const QString file = disk.file("cred.txt");
+    putBytes(file, old);
+    EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "pw", file); }),
+              "Unable to write to " + file);
+    EXPECT_EQ(getBytes(file), old);
+    EXPECT_EQ(entriesOf(disk.path()), QStringList{"cred.txt"});
+}
+
+TEST(ProfileWriterOnTinyDisk, ReadOnlyFolderSaysUnableToWrite) {
+    kv::test::TinyTmpfs disk;
+    if (!disk.mounted())
+        GTEST_SKIP() << "cannot mount a tmpfs here";
+    const QString file = disk.file("cred.txt");
+    putBytes(file, "[mail]\r\n");
+    if (!disk.makeReadOnly())
+        GTEST_SKIP() << "cannot remount read-only";
+    for (const QString& target : {file, disk.file("new.txt")})
+        EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "pw", target); }),
+                  "Unable to write to " + target);
+    EXPECT_EQ(getBytes(file), "[mail]\r\n");
+}
+
+} // namespace

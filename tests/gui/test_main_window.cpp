@@ -1,0 +1,391 @@
+// The main window's start-up, close and list behaviour, driven through the real window.
+#include "AppFixture.h"
+
+#include "MainForm_.h"
+#include "platform/MachineRoot.h"
+#include "platform/gui/Clipboard.h"
+#include "settings/Registry.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/Geometry.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+
+using kvtest::AppFixture;
+using kvtest::readBytes;
+
+namespace {
+
+const QString kLoadFailed =
+    QStringLiteral("Невозможно загрузить указанный файл! Проверьте путь и имя файла!");
+
+// The value lines stored under the program's key, in file order.
+QStringList programValues(const QString& hive) {
+    QStringList out;
+    bool inKey = false;
+    for (const QString& line : hive.split(QRegularExpression(QStringLiteral("\r?\n")))) {
+        if (line.startsWith(QLatin1Char('[')))
+            inKey = line.compare(QLatin1String("[HKEY_LOCAL_MACHINE\\Software\\Korvalind]"),
+                                 Qt::CaseInsensitive) == 0;
+        else if (inKey && !line.trimmed().isEmpty())
+            out << line;
+    }
+    return out;
+}
+
+void clickCell(int col, int row) {
+    auto* grid = frm_main->str_vernat;
+    const QRect r = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+}
+
+QString clipboard() { return kv::platform::clipboardText(); }
+
+} // namespace
+
+class MainWindow : public AppFixture {};
+
+TEST_F(MainWindow, FirstRunStoresExactlyTheFirstRunValues) {
+    start();
+    EXPECT_EQ(programValues(hiveText()),
+              (QStringList{QStringLiteral("\"Filepath\"=\"\""),
+                           QStringLiteral("\"fsStayOnTop\"=dword:00000001"),
+                           QStringLiteral("\"Position\"=dword:00000000"),
+                           QStringLiteral("\"Buttons\"=dword:00000000"),
+                           QStringLiteral("\"Lock\"=dword:00000000"),
+                           QStringLiteral("\"Lang\"=\"ru\"")}));
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+    EXPECT_TRUE(frm_main->N18->isChecked());
+    EXPECT_TRUE(frm_main->N20->isChecked());
+    EXPECT_FALSE(frm_main->English1->isChecked());
+    EXPECT_FALSE(frm_main->N11->isChecked());
+    EXPECT_FALSE(frm_main->N21->isChecked());
+    EXPECT_TRUE(frm_main->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(listRows(), QStringList{QStringLiteral("|")}); // the design content "="
+    EXPECT_TRUE(QFileInfo::exists(kv::platform::windowsDirectory() + "/sections.ini"));
+}
+
+TEST_F(MainWindow, OpensAtTheTopRightCornerWithItsDesignedSize) {
+    start();
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    EXPECT_EQ(kv::ui::outerLeft(frm_main), screenWidth - kv::ui::outerSize(frm_main).width());
+    EXPECT_EQ(kv::ui::outerTop(frm_main), 0);
+    EXPECT_EQ(kv::ui::clientSize(frm_main), QSize(224, 246));
+    EXPECT_EQ(frm_main->str_vernat->geometry(), QRect(0, 0, 225, 247));
+}
+
+TEST_F(MainWindow, SecondRunReadsTheStoredPlacementAndMarks) {
+    seedFirstRunSettings();
+    setInteger("fsStayOnTop", 0);
+    setInteger("Position", 1);
+    setInteger("PosX", 40);
+    setInteger("PosY", 30);
+    setString("Lang", "en");
+    start();
+    EXPECT_EQ(kv::ui::outerLeft(frm_main), 40);
+    EXPECT_EQ(kv::ui::outerTop(frm_main), 30);
+    EXPECT_TRUE(frm_main->N11->isChecked());
+    EXPECT_FALSE(frm_main->N18->isChecked());
+    EXPECT_FALSE(frm_main->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    EXPECT_FALSE(frm_main->N20->isChecked());
+}
+
+TEST_F(MainWindow, MissingButtonsStopsTheActivationWithTheErrorBox) {
+    seedFirstRunSettings();
+    deleteValue("Buttons");
+    start();
+    EXPECT_EQ(shownErrors(), QStringList{QStringLiteral("Failed to get data for 'Buttons'")});
+    EXPECT_FALSE(frm_main->N21->isChecked());
+    EXPECT_TRUE(frm_main->isVisible()); // the program goes on
+}
+
+TEST_F(MainWindow, PositionWithoutStoredEdgesReportsPosY) {
+    seedFirstRunSettings();
+    setInteger("Position", 1);
+    start();
+    EXPECT_EQ(shownErrors(), QStringList{QStringLiteral("Failed to get data for 'PosY'")});
+    EXPECT_TRUE(frm_main->isVisible());
+}
+
+TEST_F(MainWindow, NoRightToWriteTheStoreReportsTheKey) {
+    // A machine root below a regular file can never be created, not even by root.
+    const QString blocker = files.write("blocker", "x");
+    kv::platform::setMachineRoot(blocker + "/machine");
+    start();
+    EXPECT_EQ(shownErrors().value(0), QStringLiteral("Failed to create key Software\\Korvalind"));
+    EXPECT_TRUE(frm_main->isVisible());
+}
+
+TEST_F(MainWindow, MissingAutoLoadFileShowsTheMessageAndTheEmptyRow) {
+    seedFirstRunSettings();
+    setString("Filepath", files.file("gone.txt"));
+    create();
+    // The message comes from the creation routine, before the window shows.
+    EXPECT_EQ(shownTexts(), QStringList{kLoadFailed});
+    EXPECT_EQ(kv::ui::prompts::shown().value(0).kind, kv::ui::BoxKind::Message);
+    EXPECT_FALSE(frm_main->isVisible());
+    start();
+    EXPECT_EQ(listRows(), QStringList{QStringLiteral("|")});
+    EXPECT_EQ(shownTexts(), QStringList{kLoadFailed});
+}
+
+TEST_F(MainWindow, StartShowsTheFileWithoutItsEmptyLines) {
+    const QString path = files.write("c.txt", "a=1\r\n\r\nb=2\r\n");
+    seedFirstRunSettings();
+    setString("FilePath", path);
+    create();
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "|", "b|2"})); // whole-file load at creation
+    start();
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "b|2"})); // line-by-line reload at activation
+}
+
+TEST_F(MainWindow, LockedStartHasTheShortClientArea) {
+    seedFirstRunSettings();
+    setInteger("Lock", 1);
+    setString("Lang", "en");
+    start();
+    EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 20);
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Enter password"));
+    EXPECT_FALSE(frm_main->str_vernat->isVisible());
+    EXPECT_TRUE(frm_main->ed_passw->isVisible());
+    EXPECT_TRUE(frm_main->N23->isChecked());
+}
+
+TEST_F(MainWindow, ButtonBarMakesTheWindowTallerOnceOnly) {
+    seedFirstRunSettings();
+    setInteger("Buttons", 1);
+    create();
+    const int designed = kv::ui::outerSize(frm_main).height();
+    start();
+    EXPECT_EQ(kv::ui::outerSize(frm_main).height(), designed + 28);
+    EXPECT_TRUE(frm_main->N21->isChecked());
+    EXPECT_TRUE(frm_main->SpeedButton5->isVisible());
+    EXPECT_EQ(frm_main->SpeedButton5->geometry().top(), 249);
+
+    // Focus coming back (here: another activation) does not run the routine again.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QApplication::processEvents();
+    frm_main->activateWindow();
+    QApplication::processEvents();
+    EXPECT_EQ(kv::ui::outerSize(frm_main).height(), designed + 28);
+}
+
+struct ClosePath {
+    const char* name;
+    void (*close)();
+};
+
+class MainWindowClose : public AppFixture, public ::testing::WithParamInterface<ClosePath> {};
+
+TEST_P(MainWindowClose, StoresTheEdgesAndEnds) {
+    start();
+    kv::ui::moveOuter(frm_main, 17, 23);
+    QApplication::processEvents();
+    GetParam().close();
+    QApplication::processEvents();
+    EXPECT_TRUE(ended());
+    kv::settings::Registry r;
+    ASSERT_TRUE(r.openKey(kv::settings::kProgramKey, false));
+    EXPECT_EQ(r.readInteger("PosX"), 17);
+    EXPECT_EQ(r.readInteger("PosY"), 23);
+    EXPECT_FALSE(r.readBool("Position")); // stored whatever Position says
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, MainWindowClose,
+    ::testing::Values(
+        ClosePath{"AltX", [] { QTest::keyClick(frm_main, Qt::Key_X, Qt::AltModifier); }},
+        ClosePath{"ExitButton",
+                  [] {
+                      frm_main->SpeedButton5->click();
+                  }},
+        ClosePath{"TrayExit", [] { frm_main->MenuItemExit->trigger(); }},
+        ClosePath{"TitleBar", [] { frm_main->close(); }},
+        ClosePath{"WhileHidden",
+                  [] {
+                      frm_main->hide();
+                      frm_main->close();
+                  }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(MainWindow, ClickingCellsCopiesTheirText) {
+    const QString path = files.write("c.txt", "[Mail]\r\nalice=pa=ss\r\n=only\r\nbob=\r\n");
+    seedFirstRunSettings();
+    setString("FilePath", path);
+    start();
+    clickCell(1, 1);
+    EXPECT_EQ(clipboard(), QStringLiteral("pa=ss")); // all after the first "="
+    clickCell(0, 1);
+    EXPECT_EQ(clipboard(), QStringLiteral("alice"));
+    clickCell(1, 0);
+    EXPECT_EQ(clipboard(), QStringLiteral("[Mail]")); // a section line, with its brackets
+    clickCell(0, 2);                                  // empty login: nothing copied
+    EXPECT_EQ(clipboard(), QStringLiteral("[Mail]"));
+    clickCell(1, 2);
+    EXPECT_EQ(clipboard(), QStringLiteral("only"));
+    kv::platform::setClipboardText(QStringLiteral("elsewhere"));
+    clickCell(1, 2); // the current cell again copies again
+    EXPECT_EQ(clipboard(), QStringLiteral("only"));
+}
+
+TEST_F(MainWindow, KeysMoveTheCurrentCellAndCopy) {
+    const QString path = files.write("c.txt", "a=1\r\nb=2\r\nc=3\r\n");
+    seedFirstRunSettings();
+    setString("FilePath", path);
+    start();
+    clickCell(1, 0);
+    EXPECT_EQ(clipboard(), QStringLiteral("1"));
+    QTest::keyClick(frm_main->str_vernat, Qt::Key_Down);
+    EXPECT_EQ(clipboard(), QStringLiteral("2"));
+    QTest::keyClick(frm_main->str_vernat, Qt::Key_Left);
+    EXPECT_EQ(clipboard(), QStringLiteral("b"));
+    QTest::keyClick(frm_main->str_vernat, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(frm_main->str_vernat->currentRow(), 2);
+}
+
+TEST_F(MainWindow, TheListIsReadOnly) {
+    const QString path = files.write("c.txt", "a=1\r\n");
+    seedFirstRunSettings();
+    setString("FilePath", path);
+    start();
+    clickCell(1, 0);
+    for (auto key : {Qt::Key_Insert, Qt::Key_Down, Qt::Key_F2, Qt::Key_Z})
+        QTest::keyClick(frm_main->str_vernat, key);
+    QTest::keyClick(frm_main->str_vernat, Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(listRows(), QStringList{"a|1"});
+    EXPECT_EQ(readBytes(path), QByteArray("a=1\r\n"));
+}
+
+// File > Open and File > New.
+class FileCommands : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        seedFirstRunSettings();
+    }
+    QString storedPath() {
+        kv::settings::Registry r;
+        r.openKey(kv::settings::kProgramKey, false);
+        return r.readString("FilePath");
+    }
+};
+
+TEST_F(FileCommands, OpenShowsEveryLineAndStoresThePath) {
+    const QString path = files.write("c.txt", "a=1\n\nb=2");
+    start();
+    kv::ui::FileDialog::queueAnswer(path);
+    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "|", "b|2"}));
+    EXPECT_EQ(storedPath(), path);
+    EXPECT_EQ(programValues(hiveText()).filter("ilepath", Qt::CaseInsensitive).size(), 1);
+    EXPECT_EQ(kv::ui::FileDialog::lastExecuted(), &frm_main->dlg_open);
+}
+
+TEST_F(FileCommands, CancelChangesNothing) {
+    const QString before = hiveText();
+    start();
+    const QString started = hiveText();
+    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
+    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(hiveText(), started);
+    EXPECT_EQ(listRows(), QStringList{"|"});
+    EXPECT_TRUE(shownErrors().isEmpty());
+    EXPECT_EQ(kv::ui::FileDialog::executedCount() >= 2, true);
+    (void)before;
+}
+
+TEST_F(FileCommands, OpenOfAMissingNameKeepsListAndPath) {
+    const QString old = files.write("old.txt", "x=1\r\n");
+    setString("FilePath", old);
+    start();
+    const QString gone = files.file("typed.txt");
+    kv::ui::FileDialog::queueAnswer(gone);
+    frm_main->SpeedButton2->click();
+    EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + gone});
+    EXPECT_EQ(listRows(), QStringList{"x|1"});
+    EXPECT_EQ(storedPath(), old);
+}
+
+TEST_F(FileCommands, NewEmptiesAnExistingFileAndUsesTheNameAsTyped) {
+    const QString existing = files.write("c.txt", "a=1\r\n");
+    start();
+    kv::ui::FileDialog::queueAnswer(existing);
+    QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(readBytes(existing), QByteArray());
+    EXPECT_EQ(listRows(), QStringList{"|"});
+    EXPECT_EQ(storedPath(), existing);
+    EXPECT_EQ(kv::ui::FileDialog::lastExecuted(), &frm_main->dlg_save);
+    EXPECT_TRUE(frm_main->dlg_save.overwritePrompt);
+
+    const QString bare = files.file("noext");
+    kv::ui::FileDialog::queueAnswer(bare);
+    frm_main->SpeedButton1->click();
+    EXPECT_TRUE(QFileInfo(bare).isFile());
+    EXPECT_EQ(QFileInfo(bare).permissions() & (QFile::ReadOther | QFile::ReadGroup),
+              QFile::Permissions());
+    EXPECT_EQ(storedPath(), bare);
+}
+
+TEST_F(FileCommands, NewInAMissingFolderReportsAndCreatesNothing) {
+    const QString old = files.write("old.txt", "x=1\r\n");
+    setString("FilePath", old);
+    start();
+    kv::ui::FileDialog::queueAnswer(files.file("nofolder/new.txt"));
+    QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(shownErrors(), QStringList{"Invalid filename"});
+    EXPECT_EQ(storedPath(), old);
+    EXPECT_EQ(listRows(), QStringList{"x|1"});
+}
+
+TEST_F(FileCommands, DialogsStartInTheCurrentFolderWithTheDesignFilter) {
+    start();
+    EXPECT_EQ(frm_main->dlg_open.initialDir, QDir::currentPath());
+    EXPECT_EQ(frm_main->dlg_save.initialDir, QDir::currentPath());
+    EXPECT_EQ(frm_main->dlg_open.filter,
+              QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt"));
+}
+
+// Odd files give a clear result: they load as lines, nothing is written.
+TEST_F(FileCommands, OddFilesLoadWithoutHarm) {
+    QByteArray binary;
+    for (int i = 0; i < 4096; ++i)
+        binary += char((i * 37) & 0xFF);
+    QByteArray big;
+    const QByteArray line = "someone@example.org=correct horse battery staple\r\n";
+    while (big.size() < 50 * 1024 * 1024)
+        big += line;
+    const QByteArray longLine = "k=" + QByteArray(1024 * 1024, 'v') + "\r\nnext=1\r\n";
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        int rows;
+    } cases[] = {
+        {"binary.bin", binary, -1},
+        {"nul.txt", QByteArray("a=1\r\nb=\0hidden\r\nc=3\r\n", 22), 2}, // the text ends at NUL
+        {"big.txt", big, int(big.size() / line.size()) + (big.size() % line.size() ? 1 : 0)},
+        {"long.txt", longLine, 2},
+    };
+    start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = files.write(c.name, c.bytes);
+        kv::ui::FileDialog::queueAnswer(path);
+        QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
+        EXPECT_TRUE(shownErrors().isEmpty());
+        if (c.rows >= 0)
+            EXPECT_EQ(frm_main->str_vernat->rowCountShown(), c.rows);
+        EXPECT_EQ(readBytes(path), c.bytes);
+    }
+    EXPECT_EQ(frm_main->str_vernat->cellText(1, 0).size(), 1024 * 1024);
+}

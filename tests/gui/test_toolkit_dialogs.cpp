@@ -1,0 +1,245 @@
+// The message boxes, the guard around handlers and the file dialogs.
+#include "core/Error.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/Guard.h"
+#include "toolkit/Prompts.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+#include <stdexcept>
+
+using kv::ui::BoxKind;
+using kv::ui::FileDialog;
+namespace prompts = kv::ui::prompts;
+
+namespace {
+
+class ScriptedPrompts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prompts::setScripted(true);
+        prompts::clearShown();
+    }
+    void TearDown() override {
+        prompts::clearShown();
+        prompts::setScripted(false);
+    }
+};
+
+TEST_F(ScriptedPrompts, GuardShowsTheErrorTextAndEndsTheHandler) {
+    bool afterThrow = false;
+    kv::ui::guarded([&] {
+        throw kv::Error("Cannot open file %s", QStringLiteral("/no/such.txt"));
+        afterThrow = true;
+    });
+    EXPECT_FALSE(afterThrow);
+    ASSERT_EQ(prompts::shown().size(), 1);
+    EXPECT_EQ(prompts::shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(prompts::shown()[0].text, "Cannot open file /no/such.txt");
+    EXPECT_EQ(prompts::shown()[0].caption, QGuiApplication::applicationDisplayName());
+    EXPECT_FALSE(prompts::shown()[0].caption.isEmpty());
+}
+
+TEST_F(ScriptedPrompts, GuardShowsOtherExceptionsByTheirText) {
+    kv::ui::guarded([] { throw std::runtime_error("disk on fire"); });
+    ASSERT_EQ(prompts::shown().size(), 1);
+    EXPECT_EQ(prompts::shown()[0].kind, BoxKind::Error);
+    EXPECT_EQ(prompts::shown()[0].text, "disk on fire");
+}
+
+TEST_F(ScriptedPrompts, GuardShowsNothingWhenTheHandlerSucceeds) {
+    int runs = 0;
+    kv::ui::guarded([&] { ++runs; });
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(prompts::shown().isEmpty());
+}
+
+TEST_F(ScriptedPrompts, ConnectGuardedRunsTheSlotInsideTheGuard) {
+    QTimer timer;
+    kv::ui::connectGuarded(&timer, &QTimer::timeout, &timer,
+                           [] { throw kv::Error(QStringLiteral("Stream write error")); });
+    emit timer.timeout(QTimer::QPrivateSignal());
+    ASSERT_EQ(prompts::shown().size(), 1);
+    EXPECT_EQ(prompts::shown()[0].text, "Stream write error");
+}
+
+TEST_F(ScriptedPrompts, MessageBoxIsRecordedAsAPlainBox) {
+    kv::ui::messageBox(QStringLiteral("Невозможно загрузить указанный файл!"));
+    ASSERT_EQ(prompts::shown().size(), 1);
+    EXPECT_EQ(prompts::shown()[0].kind, BoxKind::Message);
+    EXPECT_EQ(prompts::shown()[0].text, "Невозможно загрузить указанный файл!");
+}
+
+// Runs check() on the modal box that the call opens, then closes it.
+template <class Box>
+void onNextModal(std::function<void(Box*)> check) {
+    QTimer::singleShot(0, [check] {
+        auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        check(box);
+        box->done(QDialog::Rejected);
+    });
+}
+
+TEST(Prompts, RealErrorBoxHasTheErrorIconOkAndTheTitle) {
+    prompts::setScripted(false);
+    bool seen = false;
+    onNextModal<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->icon(), QMessageBox::Critical);
+        EXPECT_EQ(box->text(), "Bad thing");
+        EXPECT_EQ(box->windowTitle(), QGuiApplication::applicationDisplayName());
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    });
+    kv::ui::errorBox(QStringLiteral("Bad thing"));
+    EXPECT_TRUE(seen);
+}
+
+TEST(Prompts, RealMessageBoxHasNoIcon) {
+    prompts::setScripted(false);
+    bool seen = false;
+    onNextModal<QMessageBox>([&](QMessageBox* box) {
+        seen = true;
+        EXPECT_EQ(box->icon(), QMessageBox::NoIcon);
+        EXPECT_EQ(box->standardButtons(), QMessageBox::Ok);
+    });
+    kv::ui::messageBox(QStringLiteral("Note"));
+    EXPECT_TRUE(seen);
+}
+
+TEST(FileDialogFilter, TurnsPairsIntoQtNameFilters) {
+    struct Case {
+        QString filter;
+        QStringList want;
+    };
+    const std::vector<Case> cases = {
+        {"Все файлы -> *.*|*.*|Текст -> *.txt|*.txt",
+         {"Все файлы -> *.* (*)", "Текст -> *.txt (*.txt)"}},
+        {"All files -> *.*|*.*|Text -> *.txt|*.txt",
+         {"All files -> *.* (*)", "Text -> *.txt (*.txt)"}},
+        {"Pictures|*.png;*.jpg", {"Pictures (*.png *.jpg)"}},
+        {"Lonely|*.a|Trailing", {"Lonely (*.a)"}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FileDialog::nameFilters(c.filter), c.want) << c.filter.toStdString();
+}
+
+class FileDialogSeam : public ::testing::Test {
+protected:
+    void SetUp() override { FileDialog::clearScript(); }
+    void TearDown() override { FileDialog::clearScript(); }
+};
+
+TEST_F(FileDialogSeam, QueuedAnswersComeInOrder) {
+    FileDialog open(FileDialog::Kind::Open);
+    open.filter = QStringLiteral("All|*.*");
+    open.initialDir = QStringLiteral("/start");
+    FileDialog::queueAnswer(QStringLiteral("/data/first.txt"));
+    FileDialog::queueAnswer(std::nullopt);
+
+    EXPECT_TRUE(open.execute(nullptr));
+    EXPECT_EQ(open.fileName, "/data/first.txt");
+    EXPECT_FALSE(open.execute(nullptr)); // cancel keeps the last name
+    EXPECT_EQ(open.fileName, "/data/first.txt");
+    EXPECT_EQ(FileDialog::executedCount(), 2);
+    ASSERT_EQ(FileDialog::lastExecuted(), &open);
+    EXPECT_EQ(FileDialog::lastExecuted()->kind(), FileDialog::Kind::Open);
+    EXPECT_EQ(FileDialog::lastExecuted()->filter, "All|*.*");
+    EXPECT_EQ(FileDialog::lastExecuted()->initialDir, "/start");
+}
+
+TEST_F(FileDialogSeam, ScriptedWithoutAnAnswerCancels) {
+    FileDialog::setScripted(true);
+    FileDialog save(FileDialog::Kind::Save);
+    EXPECT_FALSE(save.execute(nullptr));
+    EXPECT_TRUE(save.fileName.isEmpty());
+    EXPECT_EQ(FileDialog::executedCount(), 1);
+    EXPECT_EQ(FileDialog::lastExecuted(), &save);
+}
+
+class RealFileDialog : public FileDialogSeam {
+protected:
+    // Shows the dialog, lets check() look at it, then chooses `pick` (empty: cancel).
+    bool run(FileDialog& dlg, const std::function<void(QFileDialog*)>& check,
+             const QString& pick) {
+        QTimer::singleShot(0, [&] {
+            auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(qt, nullptr);
+            check(qt);
+            if (pick.isEmpty()) {
+                qt->reject();
+                return;
+            }
+            qt->selectFile(pick);
+            qt->accept();
+        });
+        return dlg.execute(nullptr);
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(RealFileDialog, OpenShowsTheFiltersInTheStartFolderAndTakesANewName) {
+    FileDialog open(FileDialog::Kind::Open);
+    open.filter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
+    open.filterIndex = 2;
+    open.initialDir = dir.path();
+    const QString wanted = dir.filePath(QStringLiteral("not-there-yet"));
+    const bool chosen = run(open, [&](QFileDialog* qt) {
+        EXPECT_TRUE(qt->testOption(QFileDialog::DontUseNativeDialog));
+        EXPECT_TRUE(qt->testOption(QFileDialog::HideNameFilterDetails));
+        EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptOpen);
+        EXPECT_EQ(qt->fileMode(), QFileDialog::AnyFile);
+        EXPECT_TRUE(qt->defaultSuffix().isEmpty());
+        EXPECT_EQ(qt->nameFilters(),
+                  QStringList({"Все файлы -> *.* (*)", "Текст -> *.txt (*.txt)"}));
+        EXPECT_EQ(qt->selectedNameFilter(), "Текст -> *.txt (*.txt)");
+        EXPECT_EQ(QDir(qt->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+    }, wanted);
+    EXPECT_TRUE(chosen);
+    EXPECT_EQ(QFileInfo(open.fileName).fileName(), "not-there-yet");
+    EXPECT_EQ(open.filterIndex, 2);
+}
+
+TEST_F(RealFileDialog, SaveOffersTheLastNameAndAsksBeforeOverwriting) {
+    QDir().mkpath(dir.filePath(QStringLiteral("sub")));
+    FileDialog save(FileDialog::Kind::Save);
+    save.filter = QStringLiteral("All|*.*");
+    save.overwritePrompt = true;
+    save.initialDir = dir.path();
+    save.fileName = dir.filePath(QStringLiteral("sub/list.txt"));
+    const bool chosen = run(save, [&](QFileDialog* qt) {
+        EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_FALSE(qt->testOption(QFileDialog::DontConfirmOverwrite));
+        EXPECT_EQ(QDir(qt->directory()).canonicalPath(),
+                  QDir(dir.filePath(QStringLiteral("sub"))).canonicalPath());
+        ASSERT_FALSE(qt->selectedFiles().isEmpty());
+        EXPECT_EQ(QFileInfo(qt->selectedFiles().first()).fileName(), "list.txt");
+    }, QString());
+    EXPECT_FALSE(chosen);
+    EXPECT_EQ(save.fileName, dir.filePath(QStringLiteral("sub/list.txt")));
+}
+
+TEST_F(RealFileDialog, SaveWithoutThePromptDoesNotAsk) {
+    FileDialog save(FileDialog::Kind::Save);
+    save.initialDir = dir.path();
+    run(save, [](QFileDialog* qt) {
+        EXPECT_TRUE(qt->testOption(QFileDialog::DontConfirmOverwrite));
+    }, QString());
+}
+
+TEST(FileDialogPattern, StarMatchesNamesWithoutADot) {
+    // "*.*" is turned into "*", which Qt's matcher takes for any name at all.
+    const QString pattern = FileDialog::nameFilters(QStringLiteral("All|*.*")).first();
+    const QString inside = pattern.mid(pattern.indexOf(u'(') + 1).chopped(1);
+    for (const char* name : {"README", "list.txt", ".hidden", "a.b.c"})
+        EXPECT_TRUE(QDir::match(inside, QString::fromLatin1(name))) << name;
+}
+
+} // namespace
