@@ -25,8 +25,12 @@ QByteArray profileBytes(int lines) {
 }
 
 // The key sits in the last section, so the whole file is searched.
-QByteArray lastSection(int lines) { return "SECTION " + QByteArray::number((lines - 1) / 40); }
-QByteArray lastKey(int lines) { return "USER" + QByteArray::number(lines - 1) + "@example.org"; }
+QByteArray lastSection(int lines) {
+    return "SECTION " + QByteArray::number((lines - 1) / 40);
+}
+QByteArray lastKey(int lines) {
+    return "USER" + QByteArray::number(lines - 1) + "@example.org";
+}
 
 void BM_ApplyProfileString(benchmark::State& state) {
     const int lines = int(state.range(0));
@@ -57,10 +61,8 @@ void BM_WritePrivateProfileString(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        kv::platform::writePrivateProfileString(section, key,
-                                                flip ? QStringLiteral("new-pass-1")
-                                                     : QStringLiteral("new-pass-2"),
-                                                path);
+        kv::platform::writePrivateProfileString(
+            section, key, flip ? QStringLiteral("new-pass-1") : QStringLiteral("new-pass-2"), path);
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());
 }

@@ -11,9 +11,14 @@
 namespace {
 
 QByteArray otherKey(int n) {
-    return "[HKEY_LOCAL_MACHINE\\Software\\Vendor" + QByteArray::number(n) + "\\Application]\r\n"
-           "\"InstallPath\"=\"C:\\\\Program Files\\\\Vendor" + QByteArray::number(n) + "\"\r\n"
-           "\"Version\"=dword:0000000" + QByteArray::number(n % 10) + "\r\n"
+    return "[HKEY_LOCAL_MACHINE\\Software\\Vendor" + QByteArray::number(n) +
+           "\\Application]\r\n"
+           "\"InstallPath\"=\"C:\\\\Program Files\\\\Vendor" +
+           QByteArray::number(n) +
+           "\"\r\n"
+           "\"Version\"=dword:0000000" +
+           QByteArray::number(n % 10) +
+           "\r\n"
            "\"Blob\"=hex:00,11,22,33,44,55,66,77,88,99,aa,bb,cc,dd,ee,ff\r\n\r\n";
 }
 

@@ -75,8 +75,10 @@ void Tfrm_add::connectHandlers() {
     ui::connectGuarded(btn_addsec, &QPushButton::clicked, this, [this] { btn_addsecClick(); });
 }
 
+// The main window's pos() is its frame's corner also while its frame is still
+// pending (created but not yet shown), when its frame geometry is not.
 void Tfrm_add::FormCreate() {
-    ui::moveOuter(this, ui::outerLeft(frm_main), ui::outerTop(frm_main));
+    ui::moveOuter(this, frm_main->pos().x(), frm_main->pos().y());
     windowsDir_ = kv::platform::windowsDirectory();
     loadSectionEntries();
 }

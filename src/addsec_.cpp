@@ -11,6 +11,7 @@
 
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QWindow>
 
 Tfrm_addsec* frm_addsec = nullptr;
 
@@ -46,22 +47,39 @@ void Tfrm_addsec::connectHandlers() {
 // Directly below the Add record window's frame, where that window stood at creation.
 void Tfrm_addsec::FormCreate() {
     addFrameAtCreate_ = frameHeight(frm_add);
-    ui::setTop(this, ui::outerTop(frm_add) + ui::outerSize(frm_add).height());
-    ui::setLeft(this, ui::outerLeft(frm_add));
+    const QPoint corner = frm_add->pos(); // the frame's corner
+    ui::moveOuter(this, corner.x(), corner.y() + ui::outerSize(frm_add).height());
 }
 
-// At creation the Add record window has not been framed yet, so its outer height
-// lacked the title bar; the first opening (from that window, framed by then)
-// adds what was missing, so the two windows touch instead of overlapping.
+// At creation the Add record window had not been framed yet, so its outer height
+// lacked the title bar. Before the first opening (from that window, framed by
+// then) the missing part is added, so that the two windows touch instead of
+// overlapping. move() places the frame's corner both before this window has a
+// native window (first opening) and once its own frame is known.
+void Tfrm_addsec::setVisible(bool visible) {
+    if (visible && !placedWithFrame_) {
+        const int missing = frameHeight(frm_add) - addFrameAtCreate_;
+        if (missing > 0) {
+            move(pos() + QPoint(0, missing));
+            placedWithFrame_ = true;
+        }
+    }
+    QDialog::setVisible(visible);
+}
+
 void Tfrm_addsec::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (placedWithFrame_ || e->spontaneous())
-        return;
-    const int missing = frameHeight(frm_add) - addFrameAtCreate_;
-    if (missing > 0) {
-        ui::setTop(this, ui::outerTop(this) + missing);
-        placedWithFrame_ = true;
-    }
+    keepAboveTheAddRecordWindow();
+}
+
+// Shown on top of the Add record window, not of its owner the main window: a
+// window manager raises a dialog's transient parent with it, and the main window
+// raised over the Add record window would hide the record being typed.
+void Tfrm_addsec::keepAboveTheAddRecordWindow() {
+    QWindow* self = windowHandle();
+    QWindow* add = frm_add->windowHandle();
+    if (self && add && frm_add->isVisible())
+        self->setTransientParent(add);
 }
 
 // A lone blank is text too.

@@ -11,6 +11,7 @@ class Tfrm_addsec : public QDialog, public Ui::Tfrm_addsec {
     Q_OBJECT
 public:
     explicit Tfrm_addsec(QWidget* parent = nullptr);
+    void setVisible(bool visible) override;
 
     // Handlers.
     void FormCreate();
@@ -24,6 +25,7 @@ protected:
 
 private:
     void connectHandlers();
+    void keepAboveTheAddRecordWindow();
 
     int addFrameAtCreate_ = 0; // the Add record window's frame height then (0 before it was shown)
     bool placedWithFrame_ = false;

@@ -1,5 +1,121 @@
 #include "options_.h"
 
+#include "MainForm_.h"
+#include "core/CredentialFile.h"
+#include "settings/Registry.h"
+#include "toolkit/FormLook.h"
+#include "toolkit/Guard.h"
+#include "toolkit/Placement.h"
+
+#include <QKeyEvent>
+#include <QPalette>
+
 Tfrm_options* frm_options = nullptr;
 
-Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent) {}
+namespace ui = kv::ui;
+
+namespace {
+
+const QString kDesignFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
+
+// Qt has no colour for an active window's border; the active frame shade of
+// the style's palette stands in for it.
+QColor activeBorderColour() { return QPalette().color(QPalette::Active, QPalette::Mid); }
+
+} // namespace
+
+// Fixed size, title bar with a window menu and a close button, above ordinary
+// windows; owned by the main window, so no taskbar button of its own.
+Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+    setupUi(this);
+    setObjectName(QStringLiteral("frm_options"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::WindowStaysOnTopHint);
+    ui::applyFormLook(this);
+    setFixedSize(315, 199);
+
+    QPalette look = lb_autoload->palette();
+    look.setColor(QPalette::Window, activeBorderColour());
+    lb_autoload->setPalette(look);
+    fille->setItemHeight(13);
+    dir->setItemHeight(16);
+    drive->setDirList(dir);
+    dir->setFileList(fille);
+    filter->setFilter(kDesignFilter);
+    filter->setFileList(fille);
+
+    connectHandlers();
+    ui::guarded([this] { FormCreate(); });
+}
+
+void Tfrm_options::connectHandlers() {
+    ui::connectGuarded(fille, &ui::FileListBox::dblClick, this, [this] { filleDblClick(); });
+    ui::connectGuarded(btn_close, &QPushButton::clicked, this, [this] { btn_closeClick(); });
+    ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
+}
+
+void Tfrm_options::setFilterText(const QString& filter) { this->filter->setFilter(filter); }
+
+void Tfrm_options::placeValueLabel() {
+    lb_autoload->move(lb->x() + lb->width() + 3, lb_autoload->y());
+}
+
+void Tfrm_options::showAutoloadName(const QString& name) {
+    lb_autoload->setText(name);
+    lb_autoload->adjustSize();
+}
+
+// What the window shows is set up here once; opening it refreshes nothing.
+void Tfrm_options::FormCreate() {
+    ui::placeAtTopRight(this);
+    kv::settings::Registry reg;
+    reg.openKey(kv::settings::kProgramKey, false);
+    filePath_ = reg.readString(QStringLiteral("FilePath"));
+    showAutoloadName(kv::fileNamePart(filePath_));
+    fille->ApplyFilePath(filePath_);
+}
+
+// A preview only: FilePath stays as it is.
+void Tfrm_options::filleDblClick() {
+    const QString path = fille->GetFilePath();
+    if (path.isEmpty())
+        return;
+    showAutoloadName(fille->fileName());
+    frm_main->loadListWhole(path);
+}
+
+// The value label keeps its text: only a double-click changes it.
+void Tfrm_options::btn_closeClick() {
+    const QString path = fille->GetFilePath();
+    if (!path.isEmpty()) {
+        {
+            kv::settings::Registry reg;
+            reg.openKey(kv::settings::kProgramKey, true);
+            reg.writeString(QStringLiteral("FilePath"), path);
+        }
+        frm_main->loadListWhole(path);
+    }
+    accept();
+}
+
+void Tfrm_options::btn_cencelClick() { reject(); }
+
+// Both buttons are cancel buttons and OK comes first, so Esc is OK. No button
+// is the default one: Enter presses only a button that has the focus.
+void Tfrm_options::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        btn_close->click();
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
+            focused->click();
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}

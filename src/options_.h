@@ -1,10 +1,37 @@
 #pragma once
-#include <QDialog>
+// The Auto-load file chooser: picks the file that FilePath names from linked
+// drive, folder, file and filter lists.
+#include "ui_options_.h"
 
-class Tfrm_options : public QDialog {
+#include <QDialog>
+#include <QString>
+
+class QKeyEvent;
+
+class Tfrm_options : public QDialog, public Ui::Tfrm_options {
     Q_OBJECT
 public:
     explicit Tfrm_options(QWidget* parent = nullptr);
+
+    // For the language switch: the filter box's "description|pattern|..." text,
+    // and the value label placed 3 pixels right of the caption label's end.
+    void setFilterText(const QString& filter);
+    void placeValueLabel();
+
+    // Handlers.
+    void FormCreate();
+    void filleDblClick();
+    void btn_closeClick();
+    void btn_cencelClick();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void connectHandlers();
+    void showAutoloadName(const QString& name);
+
+    QString filePath_; // FilePath as read at creation
 };
 
 extern Tfrm_options* frm_options;

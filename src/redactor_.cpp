@@ -1,5 +1,172 @@
 #include "redactor_.h"
 
+#include "MainForm_.h"
+#include "core/Error.h"
+#include "platform/CodePage.h"
+#include "platform/FileAccess.h"
+#include "settings/Registry.h"
+#include "toolkit/FormLook.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Guard.h"
+#include "toolkit/Placement.h"
+
+#include <QKeyEvent>
+#include <QShowEvent>
+#include <QSignalBlocker>
+#include <QTextDocument>
+
 Tfrm_redactor* frm_redactor = nullptr;
 
-Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent) {}
+namespace ui = kv::ui;
+
+namespace kv {
+
+namespace {
+qsizetype g_capacity = kMemoCapacity;
+} // namespace
+
+void setMemoCapacityForTests(qsizetype units) { g_capacity = units > 0 ? units : kMemoCapacity; }
+
+} // namespace kv
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// CR LF, a lone CR and a lone LF all end a line; every one becomes CR LF.
+QString withCrLf(QString text) {
+    text.replace(kCrLf, QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), kCrLf);
+    return text;
+}
+
+} // namespace
+
+// A dialog frame with a close button only; the main window owns it, so it has
+// no taskbar button of its own.
+Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+    setupUi(this);
+    setObjectName(QStringLiteral("frm_redactor"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    ui::applyFormLook(this);
+    setFixedSize(223, 309);
+    connectHandlers();
+    ui::guarded([this] { FormCreate(); });
+}
+
+void Tfrm_redactor::connectHandlers() {
+    ui::connectGuarded(mm_red, &QPlainTextEdit::textChanged, this, [this] { mm_redChange(); });
+    ui::connectGuarded(dlg_open_r, &QPushButton::clicked, this, [this] { dlg_open_rClick(); });
+    ui::connectGuarded(btn_close, &QPushButton::clicked, this, [this] { btn_closeClick(); });
+    ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
+    // btn_save has no click action: saving is done by OK.
+}
+
+void Tfrm_redactor::FormCreate() {
+    ui::setOuterWidth(this, ui::outerSize(frm_main).width());
+    ui::placeAtTopRight(this);
+    clearText();
+    btn_save->setEnabled(false);
+}
+
+// Once per opening; a show by the window system is no opening.
+void Tfrm_redactor::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (!e->spontaneous())
+        ui::guarded([this] { FormActivate(); });
+}
+
+void Tfrm_redactor::FormActivate() {
+    clearText();
+    loadFailure_.clear();
+    readFilePath();
+    if (filePath_.isEmpty())
+        return;
+    try {
+        loadText(filePath_);
+    } catch (const kv::Error& e) {
+        loadFailure_ = e.text();
+        throw;
+    }
+}
+
+void Tfrm_redactor::readFilePath() {
+    kv::settings::Registry reg;
+    reg.openKey(kv::settings::kProgramKey, false);
+    filePath_ = reg.readString(QStringLiteral("FilePath"));
+}
+
+// Emptying the box at an opening is no change of the text.
+void Tfrm_redactor::clearText() {
+    const QSignalBlocker quiet(mm_red);
+    mm_red->clear();
+    mm_red->document()->setModified(false);
+    loaded_.clear();
+}
+
+void Tfrm_redactor::loadText(const QString& path) {
+    const QString text = withCrLf(kv::platform::decode(kv::platform::readWholeFile(path)));
+    if (text.size() > kv::g_capacity)
+        throw kv::Error(QStringLiteral("Text exceeds memo capacity"));
+    if (text == memoText())
+        return;
+    {
+        // One change event for the whole load, raised below.
+        const QSignalBlocker quiet(mm_red);
+        mm_red->setPlainText(text);
+        mm_red->document()->setModified(false);
+        loaded_ = text;
+    }
+    emit mm_red->textChanged();
+}
+
+// While the box is unedited the loaded text is the answer: the text box would
+// turn a paragraph separator (U+2029) of the file into a line break.
+QString Tfrm_redactor::memoText() const {
+    if (!mm_red->document()->isModified())
+        return loaded_;
+    return mm_red->document()->toRawText().replace(QChar::ParagraphSeparator, kCrLf);
+}
+
+void Tfrm_redactor::mm_redChange() { btn_save->setEnabled(true); }
+
+void Tfrm_redactor::dlg_open_rClick() {
+    if (frm_main->dlg_open.execute(this))
+        loadText(frm_main->dlg_open.fileName);
+}
+
+// A credential file that did not load at this opening is never overwritten:
+// the box does not hold its text.
+void Tfrm_redactor::btn_closeClick() {
+    readFilePath();
+    if (!loadFailure_.isEmpty())
+        throw kv::Error(loadFailure_);
+    kv::platform::writeWholeFile(filePath_, kv::platform::encode(memoText()));
+    frm_main->loadListWhole(filePath_);
+    accept();
+}
+
+void Tfrm_redactor::btn_cencelClick() { reject(); }
+
+// No button is the default one: Enter in the box starts a new line and on a
+// button presses it. Esc presses Cancel only while a button has the focus.
+void Tfrm_redactor::keyPressEvent(QKeyEvent* e) {
+    auto* focused = qobject_cast<QPushButton*>(focusWidget());
+    switch (e->key()) {
+    case Qt::Key_Escape:
+        if (focused && btn_cencel->isEnabled())
+            btn_cencel->click();
+        e->accept();
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (focused)
+            focused->click();
+        e->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}

@@ -1,10 +1,51 @@
 #pragma once
-#include <QDialog>
+// The File editor window: the whole credential file as text, written back on OK.
+#include "ui_redactor_.h"
 
-class Tfrm_redactor : public QDialog {
+#include <QDialog>
+#include <QString>
+
+class QKeyEvent;
+class QShowEvent;
+
+class Tfrm_redactor : public QDialog, public Ui::Tfrm_redactor {
     Q_OBJECT
 public:
     explicit Tfrm_redactor(QWidget* parent = nullptr);
+
+    // The box's text with CR LF between lines, exactly as OK writes it.
+    QString memoText() const;
+
+    // Handlers.
+    void FormCreate();
+    void FormActivate();
+    void mm_redChange();
+    void dlg_open_rClick();
+    void btn_closeClick();
+    void btn_cencelClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void connectHandlers();
+    void readFilePath();
+    void clearText();
+    void loadText(const QString& path);
+
+    QString filePath_;    // FilePath as last read
+    QString loaded_;      // the text as last loaded; the box shows it while unedited
+    QString loadFailure_; // the error of this opening's load; empty when it loaded
 };
 
 extern Tfrm_redactor* frm_redactor;
+
+namespace kv {
+
+// The most text the box takes: 128 Mi UTF-16 units, 256 MiB of decoded text.
+inline constexpr qsizetype kMemoCapacity = qsizetype(128) * 1024 * 1024;
+// Test seam: a smaller capacity (0 restores kMemoCapacity).
+void setMemoCapacityForTests(qsizetype units);
+
+} // namespace kv

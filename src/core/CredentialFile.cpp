@@ -60,7 +60,9 @@ QStringList splitNonEmptyLines(QByteArrayView bytes) {
     return lines;
 }
 
-QStringList loadWhole(const QString& path) { return splitWholeText(platform::readWholeFile(path)); }
+QStringList loadWhole(const QString& path) {
+    return splitWholeText(platform::readWholeFile(path));
+}
 
 QStringList loadNonEmptyLines(const QString& path) {
     return splitNonEmptyLines(platform::readTextFile(path));
@@ -73,6 +75,8 @@ RecordCells splitRecord(QStringView line) {
     return {line.first(eq), line.sliced(eq + 1)};
 }
 
-QString fileNamePart(const QString& path) { return path.sliced(path.lastIndexOf(u'/') + 1); }
+QString fileNamePart(const QString& path) {
+    return path.sliced(path.lastIndexOf(u'/') + 1);
+}
 
 } // namespace kv

@@ -50,8 +50,8 @@ public:
         const qsizetype end = std::min(cr_.at(pos_), lf_.at(pos_));
         LineSpan line{pos_, end, end};
         if (end < bytes_.size()) {
-            const bool crLf = bytes_[end] == '\r' && end + 1 < bytes_.size() &&
-                              bytes_[end + 1] == '\n';
+            const bool crLf =
+                bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n';
             line.next = end + (crLf ? 2 : 1); // CR LF is one line end
         }
         pos_ = line.next;

@@ -224,6 +224,8 @@ bool replaceFileAtomically(const QString& path, QByteArrayView bytes, bool* open
     return out.commit();
 }
 
-void failWritesAfterForTests(qint64 bytes) { g_failAfter.store(bytes); }
+void failWritesAfterForTests(qint64 bytes) {
+    g_failAfter.store(bytes);
+}
 
 } // namespace kv::platform

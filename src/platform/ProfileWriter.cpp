@@ -16,7 +16,9 @@ namespace {
 
 const QByteArrayView kCrLf("\r\n");
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 QByteArrayView trimBlanks(QByteArrayView s) {
     qsizetype b = 0, e = s.size();
@@ -27,7 +29,9 @@ QByteArrayView trimBlanks(QByteArrayView s) {
     return s.sliced(b, e - b);
 }
 
-char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c; }
+char asciiLower(char c) {
+    return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;
+}
 
 bool asciiEqualNoCase(QByteArrayView a, QByteArrayView b) {
     if (a.size() != b.size())
@@ -93,6 +97,40 @@ QByteArray spliced(QByteArrayView file, qsizetype from, qsizetype to, QByteArray
     return out;
 }
 
+// Where the record goes: the key's line in the first section of that name, or
+// else that section's header or last non-empty line (blank lines that follow
+// stay below the new record); neither when the section is missing.
+struct Place {
+    std::optional<LineSpan> keyLine;
+    std::optional<LineSpan> sectionEnd;
+};
+
+Place findPlace(QByteArrayView file, QByteArrayView section, QByteArrayView key) {
+    const Name wantedSection(section), wantedKey(key);
+    LineBreaks lines(file);
+    Place place;
+    bool inSection = false;
+    while (const std::optional<LineSpan> line = lines.next()) {
+        const QByteArrayView text = lines.text(*line);
+        if (const auto name = sectionName(text)) {
+            if (inSection)
+                break;
+            if (wantedSection.matches(*name)) {
+                inSection = true;
+                place.sectionEnd = line;
+            }
+        } else if (inSection) {
+            if (const auto name = keyName(text); name && wantedKey.matches(*name)) {
+                place.keyLine = line;
+                break;
+            }
+            if (!trimBlanks(text).isEmpty())
+                place.sectionEnd = line;
+        }
+    }
+    return place;
+}
+
 bool holdsAny(const QString& s, std::initializer_list<char16_t> chars) {
     for (char16_t c : chars)
         if (s.contains(QChar(c)))
@@ -132,34 +170,15 @@ QByteArray currentBytes(const QString& file) {
 
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                               QByteArrayView value) {
-    const Name wantedSection(section), wantedKey(key);
-    LineBreaks reader(file);
-    std::optional<LineSpan> insertAfter; // the section's header or its last non-empty line
-    bool inSection = false;
-    while (const std::optional<LineSpan> line = reader.next()) {
-        const QByteArrayView text = reader.text(*line);
-        if (const auto name = sectionName(text)) {
-            if (inSection)
-                break;
-            if (wantedSection.matches(*name)) {
-                inSection = true;
-                insertAfter = line;
-            }
-            continue;
-        }
-        if (!inSection)
-            continue;
-        if (const auto name = keyName(text); name && wantedKey.matches(*name))
-            return spliced(file, line->begin, line->next, recordLine(key, value));
-        if (!trimBlanks(text).isEmpty())
-            insertAfter = line;
-    }
+    const Place place = findPlace(file, section, key);
+    if (place.keyLine)
+        return spliced(file, place.keyLine->begin, place.keyLine->next, recordLine(key, value));
 
     QByteArray insert;
     qsizetype at = file.size();
-    if (insertAfter) {
-        at = insertAfter->next;
-        if (!insertAfter->hasLineEnd())
+    if (const auto& after = place.sectionEnd) {
+        at = after->next;
+        if (!after->hasLineEnd())
             insert.append(kCrLf);
     } else {
         if (!file.isEmpty() && file.back() != '\n' && file.back() != '\r')
@@ -176,7 +195,8 @@ void writePrivateProfileString(const QString& section, const QString& key, const
     if (file.isEmpty())
         throw Error("Unable to write to %s", file);
     const QByteArray before = currentBytes(file);
-    const QByteArray after = applyProfileString(before, encode(section), encode(key), encode(value));
+    const QByteArray after =
+        applyProfileString(before, encode(section), encode(key), encode(value));
     if (!replaceFileAtomically(file, after))
         throw Error("Unable to write to %s", file);
 }

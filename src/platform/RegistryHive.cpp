@@ -22,7 +22,9 @@ constexpr qsizetype kHexLineWidth = 77; // regedit keeps hex lines within 80 col
 
 // ---- small text helpers (the file is bytes of the system code page)
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 qsizetype skipBlanks(QByteArrayView s, qsizetype i) {
     while (i < s.size() && isBlank(s[i]))
@@ -67,7 +69,9 @@ QByteArrayView content(const QByteArray& line) {
     return QByteArrayView(line.constData(), n);
 }
 
-bool hasLineEnd(const QByteArray& line) { return line.endsWith('\n'); }
+bool hasLineEnd(const QByteArray& line) {
+    return line.endsWith('\n');
+}
 
 QList<QByteArray> splitLines(const QByteArray& bytes) {
     QList<QByteArray> lines;
@@ -231,8 +235,7 @@ bool isPlainText(const RegValue& v) {
 }
 
 // The value's line(s): `prefix` (name, '=' and whatever spacing) and the data.
-QList<QByteArray> formatValue(const QByteArray& prefix, const RegValue& v,
-                              const QByteArray& eol) {
+QList<QByteArray> formatValue(const QByteArray& prefix, const RegValue& v, const QByteArray& eol) {
     if (isPlainText(v))
         return {prefix + quoted(QByteArrayView(v.data).chopped(1)) + eol};
     if (v.type == REG_DWORD && v.data.size() == 4) {
@@ -241,9 +244,9 @@ QList<QByteArray> formatValue(const QByteArray& prefix, const RegValue& v,
             n |= quint32(quint8(v.data[k])) << (8 * k);
         return {prefix + "dword:" + QByteArray::number(n, 16).rightJustified(8, '0') + eol};
     }
-    QByteArray line = prefix + (v.type == REG_BINARY
-                                    ? QByteArray("hex:")
-                                    : "hex(" + QByteArray::number(v.type, 16) + "):");
+    QByteArray line =
+        prefix + (v.type == REG_BINARY ? QByteArray("hex:")
+                                       : "hex(" + QByteArray::number(v.type, 16) + "):");
     QList<QByteArray> lines;
     for (qsizetype k = 0; k < v.data.size(); ++k) {
         QByteArray piece = QByteArray::number(quint8(v.data[k]), 16).rightJustified(2, '0');
@@ -279,7 +282,9 @@ struct Entry {
     qsizetype dataAt = 0;  // value: where its data starts in the first line
 };
 
-bool endsWithBackslash(QByteArrayView line) { return trimmedRight(line).endsWith('\\'); }
+bool endsWithBackslash(QByteArrayView line) {
+    return trimmedRight(line).endsWith('\\');
+}
 
 // A line that can go on a hex list: hex digits, commas, blanks, a backslash.
 bool isHexContinuation(QByteArrayView line) {
@@ -298,7 +303,7 @@ public:
     explicit HiveText(const QByteArray& bytes) : lines_(splitLines(bytes)) {
         eol_ = !lines_.isEmpty() && lines_[0].endsWith("\r\n") ? QByteArray("\r\n")
                : !lines_.isEmpty() && lines_[0].endsWith('\n') ? QByteArray("\n")
-                                                                : QByteArray("\r\n");
+                                                               : QByteArray("\r\n");
         parse();
     }
 
@@ -317,8 +322,8 @@ public:
     QList<const Entry*> values(const QString& key, const QString& name) const {
         QList<const Entry*> found;
         for (const Entry& e : entries_)
-            if (e.kind == Entry::Value && e.owner >= 0 &&
-                sameName(entries_[e.owner].key, key) && sameName(nameOf(e), name))
+            if (e.kind == Entry::Value && e.owner >= 0 && sameName(entries_[e.owner].key, key) &&
+                sameName(nameOf(e), name))
                 found.append(&e);
         return found;
     }
@@ -479,7 +484,7 @@ private:
 
     QList<QByteArray> lines_; // each with its own line end
     QList<Entry> entries_;
-    QByteArray eol_;          // line end for lines we add
+    QByteArray eol_; // line end for lines we add
 };
 
 // ---- the file
@@ -496,7 +501,9 @@ std::optional<QByteArray> readHive(const QString& path) {
     return bytes;
 }
 
-HiveText loadForReading(const QString& path) { return HiveText(readHive(path).value_or(QByteArray())); }
+HiveText loadForReading(const QString& path) {
+    return HiveText(readHive(path).value_or(QByteArray()));
+}
 
 // Advisory lock on a sibling file: the hive itself is replaced by rename, so a
 // lock on its inode would not hold across writers.
@@ -587,8 +594,7 @@ bool RegistryHive::createKey(const QString& keyPath) {
     });
 }
 
-std::optional<RegValue> RegistryHive::readValue(const QString& keyPath,
-                                                const QString& name) const {
+std::optional<RegValue> RegistryHive::readValue(const QString& keyPath, const QString& name) const {
     const auto key = normalizedKey(keyPath);
     if (!key)
         return std::nullopt;
@@ -601,8 +607,7 @@ std::optional<RegValue> RegistryHive::readValue(const QString& keyPath,
     return std::nullopt;
 }
 
-bool RegistryHive::writeValue(const QString& keyPath, const QString& name,
-                              const RegValue& value) {
+bool RegistryHive::writeValue(const QString& keyPath, const QString& name, const RegValue& value) {
     const auto key = normalizedKey(keyPath);
     const auto prefix = namePrefix(name);
     if (!key || !prefix)
@@ -613,8 +618,8 @@ bool RegistryHive::writeValue(const QString& keyPath, const QString& name,
             // Keep one value: the last line takes the data (with its own
             // spelling and spacing), earlier lines of the same name go.
             const Entry& last = *found.last();
-            text.replace(last.first, last.count, formatValue(text.prefixOf(last), value,
-                                                             text.eol()));
+            text.replace(last.first, last.count,
+                         formatValue(text.prefixOf(last), value, text.eol()));
             for (qsizetype k = found.size() - 2; k >= 0; --k)
                 text.replace(found[k]->first, found[k]->count, {});
             return Change::Made;

@@ -12,7 +12,9 @@ namespace {
 
 // A fresh look at the hive for every operation: the machine root may change
 // between handles (tests), and nothing is cached.
-platform::RegistryHive hive() { return platform::RegistryHive(platform::hivePath()); }
+platform::RegistryHive hive() {
+    return platform::RegistryHive(platform::hivePath());
+}
 
 // Paths are always taken from the root; a leading backslash says so explicitly.
 QString fromRoot(const QString& key) {
@@ -23,7 +25,9 @@ QString fromRoot(const QString& key) {
 
 Registry::Registry() = default;
 
-Registry::~Registry() { closeKey(); }
+Registry::~Registry() {
+    closeKey();
+}
 
 bool Registry::openKey(const QString& key, bool canCreate) {
     const QString path = fromRoot(key);
@@ -75,7 +79,9 @@ qint32 Registry::readInteger(const QString& name) const {
     return qint32(n);
 }
 
-bool Registry::readBool(const QString& name) const { return readInteger(name) != 0; }
+bool Registry::readBool(const QString& name) const {
+    return readInteger(name) != 0;
+}
 
 void Registry::put(const QString& name, const RegValue& value) {
     if (!open_ || !hive().writeValue(current_, name, value))
@@ -93,9 +99,13 @@ void Registry::writeInteger(const QString& name, qint32 value) {
     put(name, RegValue{platform::REG_DWORD, data});
 }
 
-void Registry::writeBool(const QString& name, bool value) { writeInteger(name, value ? 1 : 0); }
+void Registry::writeBool(const QString& name, bool value) {
+    writeInteger(name, value ? 1 : 0);
+}
 
-bool Registry::valueExists(const QString& name) const { return currentValue(name).has_value(); }
+bool Registry::valueExists(const QString& name) const {
+    return currentValue(name).has_value();
+}
 
 bool Registry::deleteValue(const QString& name) {
     return open_ && hive().deleteValue(current_, name);

@@ -16,8 +16,8 @@ inline const QString kPasswordKey = QStringLiteral("Software\\Microsoft\\Windows
 
 class Registry {
 public:
-    Registry();                 // root HKEY_LOCAL_MACHINE, no current key
-    ~Registry();                // release: closes the current key
+    Registry();  // root HKEY_LOCAL_MACHINE, no current key
+    ~Registry(); // release: closes the current key
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 

@@ -40,6 +40,14 @@ void offerStart(QFileDialog& dlg, const QString& fileName, const QString& initia
     dlg.selectFile(fi.fileName());
 }
 
+// With the details hidden the dialog reports the description alone.
+qsizetype indexOfFilter(const QStringList& filters, const QString& selected) {
+    for (qsizetype i = 0; i < filters.size(); ++i)
+        if (filters[i] == selected || filters[i].startsWith(selected + QLatin1String(" (")))
+            return i;
+    return -1;
+}
+
 } // namespace
 
 QStringList FileDialog::nameFilters(const QString& filter) {
@@ -82,7 +90,7 @@ bool FileDialog::execute(QWidget* parent) {
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     fileName = dlg.selectedFiles().constFirst();
-    if (const qsizetype chosen = filters.indexOf(dlg.selectedNameFilter()); chosen >= 0)
+    if (const qsizetype chosen = indexOfFilter(filters, dlg.selectedNameFilter()); chosen >= 0)
         filterIndex = int(chosen) + 1;
     return true;
 }
@@ -91,12 +99,20 @@ void FileDialog::queueAnswer(std::optional<QString> fileName) {
     script().answers.push_back(std::move(fileName));
 }
 
-void FileDialog::setScripted(bool on) { script().scripted = on; }
+void FileDialog::setScripted(bool on) {
+    script().scripted = on;
+}
 
-int FileDialog::executedCount() { return script().executed; }
+int FileDialog::executedCount() {
+    return script().executed;
+}
 
-const FileDialog* FileDialog::lastExecuted() { return script().last; }
+const FileDialog* FileDialog::lastExecuted() {
+    return script().last;
+}
 
-void FileDialog::clearScript() { script() = Script(); }
+void FileDialog::clearScript() {
+    script() = Script();
+}
 
 } // namespace kv::ui

@@ -15,10 +15,10 @@ public:
     enum class Kind { Open, Save };
     explicit FileDialog(Kind kind) : kind_(kind) {}
 
-    QString filter;        // "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt"
-    int filterIndex = 1;   // 1-based, the pair chosen at first
-    QString initialDir;    // used while fileName is empty
-    QString fileName;      // the full path last chosen; offered next time
+    QString filter;               // "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt"
+    int filterIndex = 1;          // 1-based, the pair chosen at first
+    QString initialDir;           // used while fileName is empty
+    QString fileName;             // the full path last chosen; offered next time
     bool overwritePrompt = false; // save: ask before returning an existing file
 
     // Shows the dialog; true when the user chose a file (then fileName holds it).
@@ -29,9 +29,9 @@ public:
     // without showing anything. In scripted mode an empty queue means cancel.
     static void queueAnswer(std::optional<QString> fileName);
     static void setScripted(bool on);
-    static int executedCount();                 // how many times a dialog was run
-    static const FileDialog* lastExecuted();    // the dialog run last
-    static void clearScript(); // empties the queue and the counters, scripted off
+    static int executedCount();              // how many times a dialog was run
+    static const FileDialog* lastExecuted(); // the dialog run last
+    static void clearScript();               // empties the queue and the counters, scripted off
 
     // "desc|pattern|..." as Qt name filters "desc (patterns)"; "*.*" becomes "*"
     // so that it also matches names without a dot, ";" between patterns a blank.

@@ -29,8 +29,12 @@ QSize frameExtra(const QWidget* w) {
     return frame.size() - inner.size();
 }
 
-bool fixedWidth(const QWidget* w) { return w->minimumWidth() == w->maximumWidth(); }
-bool fixedHeight(const QWidget* w) { return w->minimumHeight() == w->maximumHeight(); }
+bool fixedWidth(const QWidget* w) {
+    return w->minimumWidth() == w->maximumWidth();
+}
+bool fixedHeight(const QWidget* w) {
+    return w->minimumHeight() == w->maximumHeight();
+}
 
 void setWidgetWidth(QWidget* w, int width) {
     if (fixedWidth(w))
@@ -53,29 +57,47 @@ int primaryScreenWidth() {
     return screen ? screen->geometry().width() : 0;
 }
 
-QSize outerSize(const QWidget* w) { return w->frameGeometry().size(); }
+QSize outerSize(const QWidget* w) {
+    return w->frameGeometry().size();
+}
 
-QSize clientSize(const QWidget* w) { return w->size() - QSize(0, menuBarHeight(w)); }
+QSize clientSize(const QWidget* w) {
+    return w->size() - QSize(0, menuBarHeight(w));
+}
 
-int outerLeft(const QWidget* w) { return w->frameGeometry().left(); }
+int outerLeft(const QWidget* w) {
+    return w->frameGeometry().left();
+}
 
-int outerTop(const QWidget* w) { return w->frameGeometry().top(); }
+int outerTop(const QWidget* w) {
+    return w->frameGeometry().top();
+}
 
 // For a window, move() places the frame's top left corner.
-void moveOuter(QWidget* w, int left, int top) { w->move(left, top); }
+void moveOuter(QWidget* w, int left, int top) {
+    w->move(left, top);
+}
 
-void setLeft(QWidget* w, int left) { moveOuter(w, left, outerTop(w)); }
+void setLeft(QWidget* w, int left) {
+    moveOuter(w, left, outerTop(w));
+}
 
-void setTop(QWidget* w, int top) { moveOuter(w, outerLeft(w), top); }
+void setTop(QWidget* w, int top) {
+    moveOuter(w, outerLeft(w), top);
+}
 
 void setClientSize(QWidget* w, int width, int height) {
     setWidgetWidth(w, width);
     setClientHeight(w, height);
 }
 
-void setClientHeight(QWidget* w, int height) { setWidgetHeight(w, height + menuBarHeight(w)); }
+void setClientHeight(QWidget* w, int height) {
+    setWidgetHeight(w, height + menuBarHeight(w));
+}
 
-void setOuterWidth(QWidget* w, int width) { setWidgetWidth(w, width - frameExtra(w).width()); }
+void setOuterWidth(QWidget* w, int width) {
+    setWidgetWidth(w, width - frameExtra(w).width());
+}
 
 void setOuterHeight(QWidget* w, int height) {
     setWidgetHeight(w, height - frameExtra(w).height());

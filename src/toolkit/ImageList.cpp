@@ -4,16 +4,17 @@
 #include <QString>
 
 // The resources live in a static library; this keeps them linked in.
-static void initKorvalindResources() { Q_INIT_RESOURCE(korvalind); }
+static void initKorvalindResources() {
+    Q_INIT_RESOURCE(korvalind);
+}
 
 namespace kv::ui {
 
 namespace {
 
 constexpr const char* kNames[kImageCount] = {
-    "img00_new",    "img01_open",   "img02_window", "img03_about",
-    "img04_add",    "img05_exit",   "img06_edit",   "img07_tree",
-    "img08_globe",  "img09_b",      "img10_b_off",  "img11_key",
+    "img00_new",  "img01_open", "img02_window", "img03_about", "img04_add",   "img05_exit",
+    "img06_edit", "img07_tree", "img08_globe",  "img09_b",     "img10_b_off", "img11_key",
 };
 constexpr int kExitIndex = 5;
 

@@ -29,8 +29,8 @@ public:
         const bool selected = opt.state & QStyle::State_Selected;
         painter->save();
         painter->setClipRect(opt.rect);
-        painter->fillRect(opt.rect, opt.palette.brush(selected ? QPalette::Highlight
-                                                               : QPalette::Base));
+        painter->fillRect(opt.rect,
+                          opt.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
         painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
         painter->drawText(opt.rect.adjusted(kTextInset, kTextInset, 0, 0),
                           Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, opt.text);
@@ -110,21 +110,30 @@ void NameValueGrid::setStrings(QStringList lines) {
     setCurrentQuietly(col, last);
 }
 
-const QStringList& NameValueGrid::strings() const { return model_->lines(); }
+const QStringList& NameValueGrid::strings() const {
+    return model_->lines();
+}
 
-int NameValueGrid::rowCountShown() const { return model_->rowCount(); }
+int NameValueGrid::rowCountShown() const {
+    return model_->rowCount();
+}
 
-QString NameValueGrid::cellText(int col, int row) const { return model_->cellText(col, row); }
+QString NameValueGrid::cellText(int col, int row) const {
+    return model_->cellText(col, row);
+}
 
-int NameValueGrid::currentCol() const { return currentIndex().column(); }
+int NameValueGrid::currentCol() const {
+    return currentIndex().column();
+}
 
-int NameValueGrid::currentRow() const { return currentIndex().row(); }
+int NameValueGrid::currentRow() const {
+    return currentIndex().row();
+}
 
 void NameValueGrid::setCurrentQuietly(int col, int row) {
     const bool was = quiet_;
     quiet_ = true;
-    selectionModel()->setCurrentIndex(model_->index(row, col),
-                                      QItemSelectionModel::ClearAndSelect);
+    selectionModel()->setCurrentIndex(model_->index(row, col), QItemSelectionModel::ClearAndSelect);
     quiet_ = was;
 }
 
@@ -169,7 +178,9 @@ void NameValueGrid::mousePressEvent(QMouseEvent* e) {
 }
 
 // The second press of a double click is a click as well.
-void NameValueGrid::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+void NameValueGrid::mouseDoubleClickEvent(QMouseEvent* e) {
+    mousePressEvent(e);
+}
 
 void NameValueGrid::mouseMoveEvent(QMouseEvent* e) {
     e->accept();
@@ -232,20 +243,33 @@ QModelIndex NameValueGrid::keyTarget(const QKeyEvent* e) {
     int row = here.row();
     int col = here.column();
     switch (e->key()) {
-    case Qt::Key_Up: row = qMax(0, row - 1); break;
-    case Qt::Key_Down: row = qMin(last, row + 1); break;
-    case Qt::Key_Left: col = 0; break;
-    case Qt::Key_Right: col = 1; break;
-    case Qt::Key_Home: (ctrl ? row : col) = 0; break;
+    case Qt::Key_Up:
+        row = qMax(0, row - 1);
+        break;
+    case Qt::Key_Down:
+        row = qMin(last, row + 1);
+        break;
+    case Qt::Key_Left:
+        col = 0;
+        break;
+    case Qt::Key_Right:
+        col = 1;
+        break;
+    case Qt::Key_Home:
+        (ctrl ? row : col) = 0;
+        break;
     case Qt::Key_End:
         if (ctrl)
             row = last;
         else
             col = 1;
         break;
-    case Qt::Key_PageUp: return moveCursor(MovePageUp, Qt::NoModifier);
-    case Qt::Key_PageDown: return moveCursor(MovePageDown, Qt::NoModifier);
-    default: return {};
+    case Qt::Key_PageUp:
+        return moveCursor(MovePageUp, Qt::NoModifier);
+    case Qt::Key_PageDown:
+        return moveCursor(MovePageDown, Qt::NoModifier);
+    default:
+        return {};
     }
     return model_->index(row, col);
 }

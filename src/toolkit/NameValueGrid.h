@@ -62,8 +62,8 @@ private:
     void fitPassColumn();
 
     NameValueModel* model_;
-    bool quiet_ = false;    // moves made by the grid itself without a selection event
-    bool dragging_ = false; // left button went down on a cell
+    bool quiet_ = false;     // moves made by the grid itself without a selection event
+    bool dragging_ = false;  // left button went down on a cell
     quint64 generation_ = 0; // counts content replacements, to notice one inside a handler
 };
 

@@ -10,7 +10,9 @@ namespace {
 bool g_scripted = false;
 QVector<ShownBox> g_shown;
 
-QString caption() { return QGuiApplication::applicationDisplayName(); }
+QString caption() {
+    return QGuiApplication::applicationDisplayName();
+}
 
 void show(BoxKind kind, const QString& text) {
     if (g_scripted) {
@@ -26,16 +28,28 @@ void show(BoxKind kind, const QString& text) {
 
 } // namespace
 
-void errorBox(const QString& text) { show(BoxKind::Error, text); }
+void errorBox(const QString& text) {
+    show(BoxKind::Error, text);
+}
 
-void messageBox(const QString& text) { show(BoxKind::Message, text); }
+void messageBox(const QString& text) {
+    show(BoxKind::Message, text);
+}
 
 namespace prompts {
 
-void setScripted(bool on) { g_scripted = on; }
-bool scripted() { return g_scripted; }
-const QVector<ShownBox>& shown() { return g_shown; }
-void clearShown() { g_shown.clear(); }
+void setScripted(bool on) {
+    g_scripted = on;
+}
+bool scripted() {
+    return g_scripted;
+}
+const QVector<ShownBox>& shown() {
+    return g_shown;
+}
+void clearShown() {
+    g_shown.clear();
+}
 
 } // namespace prompts
 

@@ -17,8 +17,7 @@
 namespace kv::test {
 
 // The text of the kv::Error that the call throws, or "(no error)".
-template <class Call>
-QString errorOf(Call&& call) {
+template <class Call> QString errorOf(Call&& call) {
     try {
         call();
     } catch (const kv::Error& e) {
@@ -73,8 +72,8 @@ public:
     QString path() const { return dir_.path(); }
     QString file(const QString& name) const { return dir_.filePath(name); }
     bool makeReadOnly() {
-        return ::mount("tmpfs", native().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY,
-                       nullptr) == 0;
+        return ::mount("tmpfs", native().constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) ==
+               0;
     }
 
 private:

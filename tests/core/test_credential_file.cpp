@@ -16,7 +16,9 @@ struct SplitCase {
     QStringList lines;
 };
 
-QByteArray raw(const char* s, qsizetype n) { return QByteArray(s, n); }
+QByteArray raw(const char* s, qsizetype n) {
+    return QByteArray(s, n);
+}
 
 const SplitCase kWholeCases[] = {
     {"empty file", "", {}},
@@ -33,7 +35,12 @@ const SplitCase kWholeCases[] = {
     {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
     {"text ends at NUL", raw("a\r\nb\0c\r\nd", 9), {"a", "b"}},
     {"NUL first", raw("\0abc", 4), {}},
-    {"byte 26 is text", "a\x1a" "b\r\nc", {"a\x1a" "b", "c"}},
+    {"byte 26 is text",
+     "a\x1a"
+     "b\r\nc",
+     {"a\x1a"
+      "b",
+      "c"}},
     {"blanks kept", "  \r\n a = b ", {"  ", " a = b "}},
 };
 
@@ -52,8 +59,14 @@ const SplitCase kNonEmptyCases[] = {
     {"empty lines skipped", "a\r\n\r\n\n\nb\r\n", {"a", "b"}},
     {"a line of a CR alone counts as empty", "a\n\r\nb\n\r", {"a", "b"}},
     {"lines of blanks kept", " \r\n\t\r\n", {" ", "\t"}},
-    {"reading stops at byte 26", "a\r\nb\x1a" "c\r\nd", {"a", "b"}},
-    {"byte 26 first", "\x1a" "abc", {}},
+    {"reading stops at byte 26",
+     "a\r\nb\x1a"
+     "c\r\nd",
+     {"a", "b"}},
+    {"byte 26 first",
+     "\x1a"
+     "abc",
+     {}},
     {"NUL is text", raw("a\0b\nc", 5), {QString("a") + QChar(0) + "b", "c"}},
 };
 
@@ -83,8 +96,8 @@ TEST(SplitLines, BinaryNoiseNeverBreaksTheSplit) {
         x = x * 1103515245u + 12345u;
         noise.append(char(x >> 24));
     }
-    const QByteArray upToNul = noise.first(noise.indexOf('\0') < 0 ? noise.size()
-                                                                   : noise.indexOf('\0'));
+    const QByteArray upToNul =
+        noise.first(noise.indexOf('\0') < 0 ? noise.size() : noise.indexOf('\0'));
     QByteArray joined;
     for (const QString& l : kv::splitWholeText(noise))
         joined += kv::platform::encode(l) + '\n';

@@ -88,11 +88,16 @@ TEST(RuntimeErrorText, MapsErrnoToTheRuntimeTexts) {
         int err;
         const char* text;
     } cases[] = {
-        {EMFILE, "Too many open files"}, {ENFILE, "Too many open files"},
-        {EACCES, "File access denied"},  {EPERM, "File access denied"},
-        {EROFS, "File access denied"},   {EISDIR, "File access denied"},
-        {ENAMETOOLONG, "Invalid filename"}, {ENOTDIR, "Invalid filename"},
-        {EIO, "I/O error 5"},            {ENOSPC, "I/O error 28"},
+        {EMFILE, "Too many open files"},
+        {ENFILE, "Too many open files"},
+        {EACCES, "File access denied"},
+        {EPERM, "File access denied"},
+        {EROFS, "File access denied"},
+        {EISDIR, "File access denied"},
+        {ENAMETOOLONG, "Invalid filename"},
+        {ENOTDIR, "Invalid filename"},
+        {EIO, "I/O error 5"},
+        {ENOSPC, "I/O error 28"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(runtimeErrorText(c.err, file), c.text) << c.err;

@@ -22,33 +22,31 @@ struct EditCase {
 };
 
 const EditCase kEdits[] = {
-    {"empty file gets the section and the record", "", "mail", "bob", "pw",
-     "[mail]\r\nbob=pw\r\n"},
+    {"empty file gets the section and the record", "", "mail", "bob", "pw", "[mail]\r\nbob=pw\r\n"},
     {"key replaced in place", "[mail]\r\nbob=old\r\nann=a\r\n", "mail", "bob", "new",
      "[mail]\r\nbob=new\r\nann=a\r\n"},
     {"key found in any letter case, rewritten as given", "[Mail]\r\nBOB=old\r\n", "mAIL", "bob",
      "new", "[Mail]\r\nbob=new\r\n"},
-    {"new key goes after the section's last line", "[mail]\r\nann=a\r\n[bank]\r\nx=1\r\n",
-     "mail", "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n[bank]\r\nx=1\r\n"},
-    {"blank lines between sections stay below the new key",
-     "[mail]\r\nann=a\r\n\r\n\r\n[bank]\r\n", "mail", "bob", "pw",
-     "[mail]\r\nann=a\r\nbob=pw\r\n\r\n\r\n[bank]\r\n"},
-    {"empty section gets the key after its header", "[mail]\r\n\r\n[bank]\r\n", "mail", "bob",
-     "pw", "[mail]\r\nbob=pw\r\n\r\n[bank]\r\n"},
+    {"new key goes after the section's last line", "[mail]\r\nann=a\r\n[bank]\r\nx=1\r\n", "mail",
+     "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n[bank]\r\nx=1\r\n"},
+    {"blank lines between sections stay below the new key", "[mail]\r\nann=a\r\n\r\n\r\n[bank]\r\n",
+     "mail", "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n\r\n\r\n[bank]\r\n"},
+    {"empty section gets the key after its header", "[mail]\r\n\r\n[bank]\r\n", "mail", "bob", "pw",
+     "[mail]\r\nbob=pw\r\n\r\n[bank]\r\n"},
     {"missing section added at the end", "[mail]\r\nann=a\r\n", "bank", "bob", "pw",
      "[mail]\r\nann=a\r\n[bank]\r\nbob=pw\r\n"},
-    {"missing section after a last line without line end", "[mail]\r\nann=a", "bank", "bob",
-     "pw", "[mail]\r\nann=a\r\n[bank]\r\nbob=pw\r\n"},
+    {"missing section after a last line without line end", "[mail]\r\nann=a", "bank", "bob", "pw",
+     "[mail]\r\nann=a\r\n[bank]\r\nbob=pw\r\n"},
     {"new key after a last line without line end", "[mail]\r\nann=a", "mail", "bob", "pw",
      "[mail]\r\nann=a\r\nbob=pw\r\n"},
     {"same key in another section is another record", "[bank]\r\nbob=1\r\n[mail]\r\n", "mail",
      "bob", "2", "[bank]\r\nbob=1\r\n[mail]\r\nbob=2\r\n"},
-    {"key before the first section is not in any section", "bob=loose\r\n[mail]\r\n", "mail",
-     "bob", "pw", "bob=loose\r\n[mail]\r\nbob=pw\r\n"},
-    {"hand-written blanks around name and equals sign", "[mail]\r\n Login = x\r\n", "mail",
-     "login", "y", "[mail]\r\nlogin=y\r\n"},
-    {"blanks around the brackets and the section name", "  [ mail ]  \r\nbob=1\r\n", "mail",
-     "bob", "2", "  [ mail ]  \r\nbob=2\r\n"},
+    {"key before the first section is not in any section", "bob=loose\r\n[mail]\r\n", "mail", "bob",
+     "pw", "bob=loose\r\n[mail]\r\nbob=pw\r\n"},
+    {"hand-written blanks around name and equals sign", "[mail]\r\n Login = x\r\n", "mail", "login",
+     "y", "[mail]\r\nlogin=y\r\n"},
+    {"blanks around the brackets and the section name", "  [ mail ]  \r\nbob=1\r\n", "mail", "bob",
+     "2", "  [ mail ]  \r\nbob=2\r\n"},
     {"LF-only file keeps its LF lines", "[mail]\nann=a\nbob=old\nzed=z\n", "mail", "bob", "new",
      "[mail]\nann=a\nbob=new\r\nzed=z\n"},
     {"LF-only file, new key", "[mail]\nann=a\n\n[bank]\n", "mail", "bob", "pw",
@@ -62,30 +60,33 @@ const EditCase kEdits[] = {
      "[ mail ]\r\n bob = pw \r\n"},
     {"a field with blanks finds its own line again", "[ mail ]\r\n bob = pw \r\n", " mail ",
      " bob ", "new", "[ mail ]\r\n bob =new\r\n"},
-    {"first of two equal sections is used", "[mail]\r\nann=1\r\n[MAIL]\r\nbob=2\r\n", "mail",
-     "bob", "3", "[mail]\r\nann=1\r\nbob=3\r\n[MAIL]\r\nbob=2\r\n"},
+    {"first of two equal sections is used", "[mail]\r\nann=1\r\n[MAIL]\r\nbob=2\r\n", "mail", "bob",
+     "3", "[mail]\r\nann=1\r\nbob=3\r\n[MAIL]\r\nbob=2\r\n"},
     {"first of two equal keys is replaced", "[mail]\r\nbob=1\r\nBob=2\r\n", "mail", "bob", "3",
      "[mail]\r\nbob=3\r\nBob=2\r\n"},
     {"line without equals sign is not a key", "[mail]\r\nbob\r\n", "mail", "bob", "pw",
      "[mail]\r\nbob\r\nbob=pw\r\n"},
     {"section name is matched whole", "[mailbox]\r\nbob=1\r\n", "mail", "bob", "2",
      "[mailbox]\r\nbob=1\r\n[mail]\r\nbob=2\r\n"},
-    {"a line of blanks is not the section's last line", "[mail]\r\nann=a\r\n   \r\n[x]\r\n",
-     "mail", "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n   \r\n[x]\r\n"},
+    {"a line of blanks is not the section's last line", "[mail]\r\nann=a\r\n   \r\n[x]\r\n", "mail",
+     "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n   \r\n[x]\r\n"},
     {"free text inside the section counts as its line", "[mail]\r\nnote\r\n\r\n", "mail", "bob",
      "pw", "[mail]\r\nnote\r\nbob=pw\r\n\r\n"},
+    {"section header as the last line without line end", "[mail]", "mail", "bob", "pw",
+     "[mail]\r\nbob=pw\r\n"},
     {"new key after a last line ended by a lone CR", "[mail]\r\nann=a\r", "mail", "bob", "pw",
      "[mail]\r\nann=a\rbob=pw\r\n"},
     {"lone CR ends a line as the loaders read it", "[mail]\rbob=1\r[x]\r", "mail", "bob", "2",
      "[mail]\rbob=2\r\n[x]\r"},
-    {"undecodable bytes elsewhere stay", "\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob",
-     "pw", "\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
-    {"non-ASCII names matched without case", "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n"
-                                             "\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=1\r\n",
+    {"undecodable bytes elsewhere stay", "\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob", "pw",
+     "\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
+    {"non-ASCII names matched without case",
+     "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n"
+     "\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=1\r\n",
      "\xd0\xbf\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0", "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd", "2",
      "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd=2\r\n"},
-    {"NUL bytes in the file are kept", QByteArray("[mail]\r\nx=\0y\r\n", 14), "mail", "bob",
-     "pw", QByteArray("[mail]\r\nx=\0y\r\nbob=pw\r\n", 22)},
+    {"NUL bytes in the file are kept", QByteArray("[mail]\r\nx=\0y\r\n", 14), "mail", "bob", "pw",
+     QByteArray("[mail]\r\nx=\0y\r\nbob=pw\r\n", 22)},
 };
 
 TEST(ApplyProfileString, Table) {
@@ -96,8 +97,8 @@ TEST(ApplyProfileString, Table) {
 TEST(ApplyProfileString, LargeFileChangesOnlyTheOneLine) {
     QByteArray file;
     for (int i = 0; i < 20000; ++i)
-        file += "[s" + QByteArray::number(i % 100) + "]\r\nlogin" + QByteArray::number(i) +
-                "=pw\r\n";
+        file +=
+            "[s" + QByteArray::number(i % 100) + "]\r\nlogin" + QByteArray::number(i) + "=pw\r\n";
     const QByteArray after = applyProfileString(file, "s7", "LOGIN7", "changed");
     QByteArray expected = file;
     expected.replace("login7=pw\r\n", "LOGIN7=changed\r\n"); // "login7=" occurs once
@@ -140,26 +141,35 @@ TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
         const char* text;
     } cases[] = {
         {"", "bob", "pw", "The section name is empty"},
-        {"a\rb", "bob", "pw", "The section name must not hold a line break, a zero character "
-                              "or \"]\""},
-        {"a\nb", "bob", "pw", "The section name must not hold a line break, a zero character "
-                              "or \"]\""},
-        {"a" + nul, "bob", "pw", "The section name must not hold a line break, a zero "
-                                 "character or \"]\""},
-        {"a]b", "bob", "pw", "The section name must not hold a line break, a zero character "
-                             "or \"]\""},
+        {"a\rb", "bob", "pw",
+         "The section name must not hold a line break, a zero character "
+         "or \"]\""},
+        {"a\nb", "bob", "pw",
+         "The section name must not hold a line break, a zero character "
+         "or \"]\""},
+        {"a" + nul, "bob", "pw",
+         "The section name must not hold a line break, a zero "
+         "character or \"]\""},
+        {"a]b", "bob", "pw",
+         "The section name must not hold a line break, a zero character "
+         "or \"]\""},
         {"mail", "", "pw", "The login is empty"},
-        {"mail", "b\nob", "pw", "The login must not hold a line break, a zero character or "
-                                "\"=\""},
-        {"mail", "b\rob", "pw", "The login must not hold a line break, a zero character or "
-                                "\"=\""},
-        {"mail", "b" + nul, "pw", "The login must not hold a line break, a zero character or "
-                                  "\"=\""},
-        {"mail", "b=ob", "pw", "The login must not hold a line break, a zero character or "
-                               "\"=\""},
+        {"mail", "b\nob", "pw",
+         "The login must not hold a line break, a zero character or "
+         "\"=\""},
+        {"mail", "b\rob", "pw",
+         "The login must not hold a line break, a zero character or "
+         "\"=\""},
+        {"mail", "b" + nul, "pw",
+         "The login must not hold a line break, a zero character or "
+         "\"=\""},
+        {"mail", "b=ob", "pw",
+         "The login must not hold a line break, a zero character or "
+         "\"=\""},
         {"mail", "bob", "p\r\nw", "The password must not hold a line break or a zero character"},
-        {"mail", "bob", "p" + nul, "The password must not hold a line break or a zero "
-                                   "character"},
+        {"mail", "bob", "p" + nul,
+         "The password must not hold a line break or a zero "
+         "character"},
     };
     putBytes(path("cred.txt"), "[mail]\r\nbob=old\r\n");
     for (const auto& c : cases) {

@@ -44,8 +44,12 @@ protected:
     QTemporaryDir dir_;
 };
 
-RegValue text(const QByteArray& s) { return RegValue{reg::REG_SZ, s + '\0'}; }
-RegValue dwordLE(const char* hex) { return RegValue{reg::REG_DWORD, QByteArray::fromHex(hex)}; }
+RegValue text(const QByteArray& s) {
+    return RegValue{reg::REG_SZ, s + '\0'};
+}
+RegValue dwordLE(const char* hex) {
+    return RegValue{reg::REG_DWORD, QByteArray::fromHex(hex)};
+}
 
 // ---- a new file
 
@@ -93,9 +97,9 @@ TEST_F(HiveTest, CreatingAKeyThatExistsLeavesTheFileAlone) {
 }
 
 TEST_F(HiveTest, PathsThatNameNoKeyAreRefused) {
-    for (const QString& path : {QStringLiteral("Software\\\\Korvalind"),
-                                QStringLiteral("Software\nKorvalind"),
-                                QStringLiteral("Soft\rware")}) {
+    for (const QString& path :
+         {QStringLiteral("Software\\\\Korvalind"), QStringLiteral("Software\nKorvalind"),
+          QStringLiteral("Soft\rware")}) {
         EXPECT_FALSE(hive().createKey(path)) << path.toStdString();
         EXPECT_FALSE(hive().keyExists(path)) << path.toStdString();
     }
@@ -149,7 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "\\\r\n  5a,"},
         RoundTrip{"MultiText", RegValue{reg::REG_MULTI_SZ, QByteArray("a\0b\0\0", 5)},
                   "\"V\"=hex(7):61,00,62,00,00\r\n"},
-        RoundTrip{"OddType", RegValue{0x0b, QByteArray::fromHex("0102")}, "\"V\"=hex(b):01,02\r\n"}),
+        RoundTrip{"OddType", RegValue{0x0b, QByteArray::fromHex("0102")},
+                  "\"V\"=hex(b):01,02\r\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(HiveTest, DefaultValueIsWrittenWithAt) {
@@ -173,8 +178,8 @@ TEST_P(HiveHandLine, IsReadAsRegeditWouldReadIt) {
     const HandLine& c = GetParam();
     writeFile(QByteArray("REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\n") + c.line +
               "\n\"Next\"=\"n\"\n");
-    const QString name = QByteArray(c.line).trimmed().startsWith('@') ? QString()
-                                                                       : QStringLiteral("V");
+    const QString name =
+        QByteArray(c.line).trimmed().startsWith('@') ? QString() : QStringLiteral("V");
     EXPECT_EQ(hive().readValue(kKey, name), c.value);
     EXPECT_EQ(hive().readValue(kKey, QStringLiteral("Next")), text("n"));
 }
@@ -199,8 +204,7 @@ INSTANTIATE_TEST_SUITE_P(
         HandLine{"HexNotHex", "\"V\"=hex:1g", std::nullopt},
         HandLine{"HexByteTooLong", "\"V\"=hex:123", std::nullopt},
         HandLine{"HexNoColon", "\"V\"=hex(2)41,00", std::nullopt},
-        HandLine{"DeleteMark", "\"V\"=-", std::nullopt},
-        HandLine{"NoData", "\"V\"=", std::nullopt},
+        HandLine{"DeleteMark", "\"V\"=-", std::nullopt}, HandLine{"NoData", "\"V\"=", std::nullopt},
         HandLine{"NoEquals", "\"V\" \"x\"", std::nullopt},
         HandLine{"Comment", ";\"V\"=\"x\"", std::nullopt}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -292,8 +296,7 @@ protected:
     }
     QByteArray head() const {
         return lines({"REGEDIT4", "", "; kept by hand", "[HKEY_CURRENT_USER\\Software\\Korvalind]",
-                      "\"Lang\"=\"en\"", "",
-                      "[HKEY_LOCAL_MACHINE\\Software\\Korvalind]",
+                      "\"Lang\"=\"en\"", "", "[HKEY_LOCAL_MACHINE\\Software\\Korvalind]",
                       "\"Filepath\" =  \"/home/me/pass.txt\"",
                       "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,\\",
                       "  14,15,16,17", "this line means nothing", "\"Lang\" = \"ru\"  "});
@@ -362,8 +365,8 @@ TEST_P(HiveDamaged, KeepsTheJunkAndEveryKeyAcrossAWrite) {
     EXPECT_EQ(hive().readValue(QStringLiteral("Software\\Other"), QStringLiteral("x")), text("1"));
     EXPECT_EQ(hive().readValue(kKey, QStringLiteral("Lang")), text("ru"));
 
-    ASSERT_TRUE(hive().writeValue(QStringLiteral("Software\\Other"), QStringLiteral("x"),
-                                  text("2")));
+    ASSERT_TRUE(
+        hive().writeValue(QStringLiteral("Software\\Other"), QStringLiteral("x"), text("2")));
     QByteArray expected = before + GetParam().junk + after;
     expected.replace("\"x\"=\"1\"", "\"x\"=\"2\"");
     EXPECT_EQ(fileBytes(), expected);
@@ -372,17 +375,17 @@ TEST_P(HiveDamaged, KeepsTheJunkAndEveryKeyAcrossAWrite) {
 
 INSTANTIATE_TEST_SUITE_P(
     Junk, HiveDamaged,
-    ::testing::Values(
-        Damage{"Binary", QByteArray("\x00\xff\xfe\x01\x1b[0m\x80\x00\n\x7f\x00\x00\n", 15)},
-        Damage{"UnterminatedQuotes", "\"Broken=\"abc\n\"Also\"=\"abc\n\"\n"},
-        Damage{"LoneCarriageReturns", "\"a\"=\"1\"\r\"b\"\r=\r\n"},
-        Damage{"HexRunningIntoAHeader",
-               "\"bin\"=hex:01,02,\\\n[HKEY_LOCAL_MACHINE\\Software\\Third]\n"},
-        Damage{"HexRunningIntoGarbage", "\"bin\"=hex:01,\\\n  zz,\\\n"},
-        Damage{"MegabyteLine", QByteArray(1 << 20, 'Q') + "\n"},
-        Damage{"MegabyteTextValue", "\"Big\"=\"" + QByteArray(1 << 20, 'b') + "\"\n"},
-        Damage{"MegabyteHexValue", "\"Hex\"=hex:" + QByteArray(1 << 20, 'a') + "\n"},
-        Damage{"OnlyBrackets", "[\n]\n[[]]\n[HKEY_LOCAL_MACHINE\\\\]\n"}),
+    ::testing::Values(Damage{"Binary",
+                             QByteArray("\x00\xff\xfe\x01\x1b[0m\x80\x00\n\x7f\x00\x00\n", 15)},
+                      Damage{"UnterminatedQuotes", "\"Broken=\"abc\n\"Also\"=\"abc\n\"\n"},
+                      Damage{"LoneCarriageReturns", "\"a\"=\"1\"\r\"b\"\r=\r\n"},
+                      Damage{"HexRunningIntoAHeader",
+                             "\"bin\"=hex:01,02,\\\n[HKEY_LOCAL_MACHINE\\Software\\Third]\n"},
+                      Damage{"HexRunningIntoGarbage", "\"bin\"=hex:01,\\\n  zz,\\\n"},
+                      Damage{"MegabyteLine", QByteArray(1 << 20, 'Q') + "\n"},
+                      Damage{"MegabyteTextValue", "\"Big\"=\"" + QByteArray(1 << 20, 'b') + "\"\n"},
+                      Damage{"MegabyteHexValue", "\"Hex\"=hex:" + QByteArray(1 << 20, 'a') + "\n"},
+                      Damage{"OnlyBrackets", "[\n]\n[[]]\n[HKEY_LOCAL_MACHINE\\\\]\n"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(HiveTest, AContinuationNeverSwallowsTheNextHeader) {
@@ -433,7 +436,8 @@ TEST_F(HiveTest, WritersInTwoProcessesLoseNothing) {
             bool ok = true;
             for (int k = 0; k < kEach; ++k)
                 ok = hive().writeValue(kKey, QStringLiteral("w%1_%2").arg(w).arg(k),
-                                       dwordLE("01000000")) && ok;
+                                       dwordLE("01000000")) &&
+                     ok;
             _exit(ok ? 0 : 1);
         }
     }

@@ -148,11 +148,11 @@ using Result = std::variant<QString, qint32, bool>;
 
 struct ReadCase {
     const char* label;
-    const char* line;    // the stored value line ("" for none)
-    const char* read;    // "string", "integer" or "bool"
-    const char* name;    // the name read
-    Result expected;     // what the read gives ...
-    const char* error;   // ... or the error it throws ("" for none)
+    const char* line;  // the stored value line ("" for none)
+    const char* read;  // "string", "integer" or "bool"
+    const char* name;  // the name read
+    Result expected;   // what the read gives ...
+    const char* error; // ... or the error it throws ("" for none)
 };
 
 class StoreRead : public StoreTest, public ::testing::WithParamInterface<ReadCase> {};
@@ -186,14 +186,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ReadCase{"TextMissing", "", "string", "FilePath", QString(), kNoError},
         ReadCase{"Text", "\"Lang\"=\"ru\"", "string", "Lang", QStringLiteral("ru"), kNoError},
-        ReadCase{"TextOtherCase", "\"Filepath\"=\"/p\"", "string", "FILEPATH",
-                 QStringLiteral("/p"), kNoError},
+        ReadCase{"TextOtherCase", "\"Filepath\"=\"/p\"", "string", "FILEPATH", QStringLiteral("/p"),
+                 kNoError},
         ReadCase{"TextCyrillic", "\"Lang\"=\"\xd1\x80\xd1\x83\"", "string", "Lang",
                  QStringLiteral("ру"), kNoError},
         ReadCase{"TextUpToFirstZero", "\"Lang\"=hex(1):72,75,00,65,6e,00", "string", "Lang",
                  QStringLiteral("ru"), kNoError},
-        ReadCase{"TextWithoutZero", "\"Lang\"=hex(1):72,75", "string", "Lang",
-                 QStringLiteral("ru"), kNoError},
+        ReadCase{"TextWithoutZero", "\"Lang\"=hex(1):72,75", "string", "Lang", QStringLiteral("ru"),
+                 kNoError},
         ReadCase{"TextOfSizeZero", "\"Lang\"=hex(1):", "string", "Lang", QString(), kNoError},
         ReadCase{"BinaryOfSizeZero", "\"Lang\"=hex:", "string", "Lang", QString(), kNoError},
         ReadCase{"ExpandableText", "\"Lang\"=hex(2):65,6e,00", "string", "Lang",
@@ -216,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "Failed to get data for 'Lang'"},
         ReadCase{"IntegerOfFourBytesBinary", "\"PosX\"=hex:01,00,00,00", "integer", "PosX",
                  qint32(0), "Invalid data type for 'PosX'"},
-        ReadCase{"IntegerTooLarge", "\"PosX\"=hex(4):01,00,00,00,00", "integer", "PosX",
-                 qint32(0), "Failed to get data for 'PosX'"},
+        ReadCase{"IntegerTooLarge", "\"PosX\"=hex(4):01,00,00,00,00", "integer", "PosX", qint32(0),
+                 "Failed to get data for 'PosX'"},
         ReadCase{"BoolTrue", "\"Lock\"=dword:00000001", "bool", "Lock", true, kNoError},
         ReadCase{"BoolAnyNonZero", "\"Lock\"=dword:80000000", "bool", "Lock", true, kNoError},
         ReadCase{"BoolFalse", "\"Lock\"=dword:00000000", "bool", "Lock", false, kNoError},
@@ -273,7 +273,8 @@ TEST_F(StoreTest, WrittenValuesReadBack) {
     Registry other;
     ASSERT_TRUE(other.openKey(kProgramKey, false));
     EXPECT_EQ(other.readInteger(QStringLiteral("PosX")), -1280);
-    EXPECT_EQ(other.readString(QStringLiteral("FilePath")), QStringLiteral("/home/я/pass list.txt"));
+    EXPECT_EQ(other.readString(QStringLiteral("FilePath")),
+              QStringLiteral("/home/я/pass list.txt"));
     EXPECT_TRUE(other.readBool(QStringLiteral("Buttons")));
     EXPECT_TRUE(other.valueExists(QStringLiteral("buttons")));
     EXPECT_TRUE(other.deleteValue(QStringLiteral("Buttons")));

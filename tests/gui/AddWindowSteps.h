@@ -12,58 +12,55 @@
 #include <QTest>
 #include <QTimer>
 #include <functional>
-#include <memory>
 
 namespace kvtest {
 
 inline QString sectionsFile() { return kv::platform::windowsDirectory() + "/sections.ini"; }
 
-// Runs the steps once `w` is the modal window, from inside its loop.
-inline void whenModalIs(QWidget* w, std::function<void()> steps) {
+// Runs the steps once `w` is the modal window, from inside its loop. The
+// returned poller is deleted by the caller if the window never came.
+inline QTimer* whenModalIs(QWidget* w, std::function<void()> steps) {
     auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, w, steps = std::move(steps)] {
-        const bool ready = QApplication::activeModalWidget() == w;
-        if (ready || ++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            if (ready)
-                steps();
-        }
+    QObject::connect(timer, &QTimer::timeout, [timer, w, steps = std::move(steps)] {
+        if (QApplication::activeModalWidget() != w)
+            return;
+        timer->stop();
+        steps();
     });
     timer->start(5);
+    return timer;
 }
 
-// Closes a window the steps left open, so that the opener's exec() returns.
-inline void cancelIfOpen(QDialog* w, QPushButton* cancel) {
-    if (w->isVisible())
-        QTest::mouseClick(cancel, Qt::LeftButton);
-}
-
-// Ctrl+A in the main window, the steps inside the Add record window, then Cancel
-// if the steps left it open. True when the steps ran.
-inline bool inAddWindow(const std::function<void()>& steps) {
+// Opens a window by `open` (which returns when the window has closed), runs the
+// steps inside it, then presses its cancel button if the steps left it open.
+// True when the steps ran.
+inline bool inModal(QDialog* w, QPushButton* cancel, const std::function<void()>& open,
+                    const std::function<void()>& steps) {
     bool ran = false;
-    whenModalIs(frm_add, [&] {
+    QTimer* poller = whenModalIs(w, [&] {
         ran = true;
         steps();
-        cancelIfOpen(frm_add, frm_add->btn_cencel);
+        if (w->isVisible())
+            QTest::mouseClick(cancel, Qt::LeftButton);
     });
-    frm_main->activateWindow();
-    QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier);
+    open();
+    delete poller;
     return ran;
+}
+
+// Ctrl+A in the main window, the steps inside the Add record window.
+inline bool inAddWindow(const std::function<void()>& steps) {
+    frm_main->activateWindow();
+    if (!QTest::qWaitForWindowActive(frm_main))
+        return false;
+    return inModal(frm_add, frm_add->btn_cencel,
+                   [] { QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier); }, steps);
 }
 
 // "[...]" in the open Add record window, the steps inside the Add section window.
 inline bool inAddSectionWindow(const std::function<void()>& steps) {
-    bool ran = false;
-    whenModalIs(frm_addsec, [&] {
-        ran = true;
-        steps();
-        cancelIfOpen(frm_addsec, frm_addsec->btn_cencel);
-    });
-    QTest::mouseClick(frm_add->btn_addsec, Qt::LeftButton);
-    return ran;
+    return inModal(frm_addsec, frm_addsec->btn_cencel,
+                   [] { QTest::mouseClick(frm_add->btn_addsec, Qt::LeftButton); }, steps);
 }
 
 inline void typeRecord(const QString& section, const QString& name, const QString& pass) {

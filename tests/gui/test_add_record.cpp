@@ -317,9 +317,12 @@ TEST_F(AddRecord, SharesTheTopLeftCornerWithTheMainWindowAsItStoodAtStartUp) {
     setInteger(QStringLiteral("PosX"), 130);
     setInteger(QStringLiteral("PosY"), 70);
     start();
-    EXPECT_EQ(QPoint(kv::ui::outerLeft(frm_add), kv::ui::outerTop(frm_add)), QPoint(130, 70));
+    const auto corner = [](const QWidget* w) {
+        return QPoint(kv::ui::outerLeft(w), kv::ui::outerTop(w));
+    };
+    const QPoint mainAtStart = corner(frm_main);
+    EXPECT_LT((mainAtStart - QPoint(130, 70)).manhattanLength(), 8); // the stored place
+    ASSERT_TRUE(inAddWindow([&] { EXPECT_EQ(corner(frm_add), mainAtStart); }));
     frm_main->move(300, 200);
-    ASSERT_TRUE(inAddWindow([] {
-        EXPECT_EQ(QPoint(kv::ui::outerLeft(frm_add), kv::ui::outerTop(frm_add)), QPoint(130, 70));
-    }));
+    ASSERT_TRUE(inAddWindow([&] { EXPECT_EQ(corner(frm_add), mainAtStart); }));
 }

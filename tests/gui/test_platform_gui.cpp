@@ -100,8 +100,7 @@ TEST_F(FixedMainWindow, OuterSizeAndPlaceIncludeTheFrame) {
     kv::ui::setLeft(&window, 70);
     EXPECT_EQ(kv::ui::outerLeft(&window), 70);
     EXPECT_EQ(kv::ui::outerTop(&window), 30);
-    EXPECT_EQ(kv::ui::primaryScreenWidth(),
-              QGuiApplication::primaryScreen()->geometry().width());
+    EXPECT_EQ(kv::ui::primaryScreenWidth(), QGuiApplication::primaryScreen()->geometry().width());
 }
 
 TEST(ImageList, HasTwelvePicturesOfSixteenPixels) {

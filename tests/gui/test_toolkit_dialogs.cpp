@@ -4,6 +4,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/Prompts.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -61,10 +62,10 @@ TEST_F(ScriptedPrompts, GuardShowsNothingWhenTheHandlerSucceeds) {
 }
 
 TEST_F(ScriptedPrompts, ConnectGuardedRunsTheSlotInsideTheGuard) {
-    QTimer timer;
-    kv::ui::connectGuarded(&timer, &QTimer::timeout, &timer,
+    QAction action(nullptr);
+    kv::ui::connectGuarded(&action, &QAction::triggered, &action,
                            [] { throw kv::Error(QStringLiteral("Stream write error")); });
-    emit timer.timeout(QTimer::QPrivateSignal());
+    action.trigger();
     ASSERT_EQ(prompts::shown().size(), 1);
     EXPECT_EQ(prompts::shown()[0].text, "Stream write error");
 }
@@ -77,8 +78,7 @@ TEST_F(ScriptedPrompts, MessageBoxIsRecordedAsAPlainBox) {
 }
 
 // Runs check() on the modal box that the call opens, then closes it.
-template <class Box>
-void onNextModal(std::function<void(Box*)> check) {
+template <class Box> void onNextModal(std::function<void(Box*)> check) {
     QTimer::singleShot(0, [check] {
         auto* box = qobject_cast<Box*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
@@ -167,8 +167,7 @@ TEST_F(FileDialogSeam, ScriptedWithoutAnAnswerCancels) {
 class RealFileDialog : public FileDialogSeam {
 protected:
     // Shows the dialog, lets check() look at it, then chooses `pick` (empty: cancel).
-    bool run(FileDialog& dlg, const std::function<void(QFileDialog*)>& check,
-             const QString& pick) {
+    bool run(FileDialog& dlg, const std::function<void(QFileDialog*)>& check, const QString& pick) {
         QTimer::singleShot(0, [&] {
             auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             ASSERT_NE(qt, nullptr);
@@ -178,7 +177,7 @@ protected:
                 return;
             }
             qt->selectFile(pick);
-            qt->accept();
+            static_cast<QDialog*>(qt)->accept();
         });
         return dlg.execute(nullptr);
     }
@@ -191,20 +190,24 @@ TEST_F(RealFileDialog, OpenShowsTheFiltersInTheStartFolderAndTakesANewName) {
     open.filterIndex = 2;
     open.initialDir = dir.path();
     const QString wanted = dir.filePath(QStringLiteral("not-there-yet"));
-    const bool chosen = run(open, [&](QFileDialog* qt) {
-        EXPECT_TRUE(qt->testOption(QFileDialog::DontUseNativeDialog));
-        EXPECT_TRUE(qt->testOption(QFileDialog::HideNameFilterDetails));
-        EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptOpen);
-        EXPECT_EQ(qt->fileMode(), QFileDialog::AnyFile);
-        EXPECT_TRUE(qt->defaultSuffix().isEmpty());
-        EXPECT_EQ(qt->nameFilters(),
-                  QStringList({"Все файлы -> *.* (*)", "Текст -> *.txt (*.txt)"}));
-        EXPECT_EQ(qt->selectedNameFilter(), "Текст -> *.txt (*.txt)");
-        EXPECT_EQ(QDir(qt->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
-    }, wanted);
+    const bool chosen = run(
+        open,
+        [&](QFileDialog* qt) {
+            EXPECT_TRUE(qt->testOption(QFileDialog::DontUseNativeDialog));
+            EXPECT_TRUE(qt->testOption(QFileDialog::HideNameFilterDetails));
+            EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptOpen);
+            EXPECT_EQ(qt->fileMode(), QFileDialog::AnyFile);
+            EXPECT_TRUE(qt->defaultSuffix().isEmpty());
+            EXPECT_EQ(qt->nameFilters(),
+                      QStringList({"Все файлы -> *.* (*)", "Текст -> *.txt (*.txt)"}));
+            EXPECT_EQ(qt->selectedNameFilter(), "Текст -> *.txt"); // the description shown
+            EXPECT_EQ(QDir(qt->directory()).canonicalPath(), QDir(dir.path()).canonicalPath());
+            qt->selectNameFilter(qt->nameFilters().first()); // the user picks "all files"
+        },
+        wanted);
     EXPECT_TRUE(chosen);
     EXPECT_EQ(QFileInfo(open.fileName).fileName(), "not-there-yet");
-    EXPECT_EQ(open.filterIndex, 2);
+    EXPECT_EQ(open.filterIndex, 1);
 }
 
 TEST_F(RealFileDialog, SaveOffersTheLastNameAndAsksBeforeOverwriting) {
@@ -214,14 +217,17 @@ TEST_F(RealFileDialog, SaveOffersTheLastNameAndAsksBeforeOverwriting) {
     save.overwritePrompt = true;
     save.initialDir = dir.path();
     save.fileName = dir.filePath(QStringLiteral("sub/list.txt"));
-    const bool chosen = run(save, [&](QFileDialog* qt) {
-        EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_FALSE(qt->testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_EQ(QDir(qt->directory()).canonicalPath(),
-                  QDir(dir.filePath(QStringLiteral("sub"))).canonicalPath());
-        ASSERT_FALSE(qt->selectedFiles().isEmpty());
-        EXPECT_EQ(QFileInfo(qt->selectedFiles().first()).fileName(), "list.txt");
-    }, QString());
+    const bool chosen = run(
+        save,
+        [&](QFileDialog* qt) {
+            EXPECT_EQ(qt->acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(qt->testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_EQ(QDir(qt->directory()).canonicalPath(),
+                      QDir(dir.filePath(QStringLiteral("sub"))).canonicalPath());
+            ASSERT_FALSE(qt->selectedFiles().isEmpty());
+            EXPECT_EQ(QFileInfo(qt->selectedFiles().first()).fileName(), "list.txt");
+        },
+        QString());
     EXPECT_FALSE(chosen);
     EXPECT_EQ(save.fileName, dir.filePath(QStringLiteral("sub/list.txt")));
 }
@@ -229,9 +235,10 @@ TEST_F(RealFileDialog, SaveOffersTheLastNameAndAsksBeforeOverwriting) {
 TEST_F(RealFileDialog, SaveWithoutThePromptDoesNotAsk) {
     FileDialog save(FileDialog::Kind::Save);
     save.initialDir = dir.path();
-    run(save, [](QFileDialog* qt) {
-        EXPECT_TRUE(qt->testOption(QFileDialog::DontConfirmOverwrite));
-    }, QString());
+    run(
+        save,
+        [](QFileDialog* qt) { EXPECT_TRUE(qt->testOption(QFileDialog::DontConfirmOverwrite)); },
+        QString());
 }
 
 TEST(FileDialogPattern, StarMatchesNamesWithoutADot) {

@@ -17,6 +17,8 @@ void setClipboardText(const QString& text) {
     QGuiApplication::clipboard()->setMimeData(data, QClipboard::Clipboard);
 }
 
-QString clipboardText() { return QGuiApplication::clipboard()->text(QClipboard::Clipboard); }
+QString clipboardText() {
+    return QGuiApplication::clipboard()->text(QClipboard::Clipboard);
+}
 
 } // namespace kv::platform

@@ -86,9 +86,12 @@ bool remove(const IconKey& key) {
 bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data) {
     const IconKey key{data.hWnd, data.uID};
     switch (message) {
-    case NIM_ADD: return add(key, data);
-    case NIM_MODIFY: return modify(key, data);
-    case NIM_DELETE: return remove(key);
+    case NIM_ADD:
+        return add(key, data);
+    case NIM_MODIFY:
+        return modify(key, data);
+    case NIM_DELETE:
+        return remove(key);
     }
     return false;
 }

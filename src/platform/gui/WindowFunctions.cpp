@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
-#include <xcb/xcb.h>
 #include <array>
 #include <cstdlib>
+#include <xcb/xcb.h>
 #endif
 
 namespace kv::platform {
@@ -99,9 +99,12 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a)
 
 void applySkipState(QWidget* w) {
     xcb_connection_t* c = xcbConnection();
-    if (!c || !w->windowHandle())
+    QWindow* handle = w->windowHandle();
+    if (!c || !handle || !handle->handle())
         return;
-    const auto win = xcb_window_t(w->winId());
+    // The window's own handle: QWidget::winId() may still name a native window
+    // that a change of window flags replaced.
+    const auto win = xcb_window_t(handle->winId());
     const SkipAtoms a = skipAtoms(c);
     if (isMapped(c, win))
         askWindowManager(c, win, a);
@@ -115,7 +118,10 @@ void applySkipState(QWidget* w) {
 // every show, once the window is mapped and exposed.
 class SkipTaskbarKeeper : public QObject {
 public:
+    static constexpr const char* kName = "korvalind-skip-taskbar";
+
     explicit SkipTaskbarKeeper(QWidget* w) : QObject(w), widget_(w) {
+        setObjectName(QLatin1String(kName));
         w->installEventFilter(this);
         w->windowHandle()->installEventFilter(this);
     }
@@ -152,7 +158,8 @@ void setNoTaskbarButton(QWidget* w) {
     if (!w || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
     w->winId(); // the native window must exist to carry the state
-    if (!w->findChild<SkipTaskbarKeeper*>(QString(), Qt::FindDirectChildrenOnly))
+    const QString keeper = QLatin1String(SkipTaskbarKeeper::kName);
+    if (!w->findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly))
         new SkipTaskbarKeeper(w);
     applySkipState(w);
 }
@@ -163,7 +170,9 @@ void setNoTaskbarButton(QWidget*) {}
 
 #endif
 
-QPoint cursorPos() { return QCursor::pos(); }
+QPoint cursorPos() {
+    return QCursor::pos();
+}
 
 void setForegroundWindow(QWidget* w) {
     if (!w)

@@ -1,0 +1,364 @@
+#include "toolkit/FileLists.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QStorageInfo>
+#include <QStyle>
+#include <QStyledItemDelegate>
+#include <algorithm>
+
+namespace kv::ui {
+
+namespace {
+
+constexpr int kPathRole = Qt::UserRole;
+constexpr int kDepthRole = Qt::UserRole + 1;
+constexpr int kIndent = 8;
+
+// Rows of a fixed height; folder rows indented by their depth in the chain.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    RowDelegate(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+    void setHeight(int height) { height_ = height; }
+
+    void paint(QPainter* p, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
+        QStyleOptionViewItem o(option);
+        o.rect.adjust(indent(index), 0, 0, 0);
+        QStyledItemDelegate::paint(p, o, index);
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize s = QStyledItemDelegate::sizeHint(option, index);
+        return {s.width() + indent(index), height_};
+    }
+
+private:
+    static int indent(const QModelIndex& index) { return index.data(kDepthRole).toInt() * kIndent; }
+    int height_;
+};
+
+void setRowHeight(QAbstractItemView* view, int height) {
+    if (auto* d = dynamic_cast<RowDelegate*>(view->itemDelegate()))
+        d->setHeight(height);
+    view->doItemsLayout();
+}
+
+QString cleanFolder(const QString& folder) {
+    return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+}
+
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// A folder that is gone leaves its nearest existing parent.
+QString nearestExisting(QString folder) {
+    while (!QFileInfo(folder).isDir()) {
+        const QString up = QFileInfo(folder).path();
+        if (up == folder)
+            return QDir::rootPath();
+        folder = up;
+    }
+    return folder;
+}
+
+// Names as the user reads them: letter case second.
+void sortByName(QStringList& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+}
+
+bool matchesMask(const QString& name, const QStringList& patterns) {
+    for (const QString& p : patterns) {
+        if (p == QLatin1String("*.*") || p == QLatin1String("*"))
+            return true;
+        if (QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(name).hasMatch())
+            return true;
+    }
+    return false;
+}
+
+QStringList maskPatterns(const QString& mask) {
+    QStringList out;
+    for (const QString& p : mask.split(u';', Qt::SkipEmptyParts))
+        if (!p.trimmed().isEmpty())
+            out << p.trimmed();
+    return out;
+}
+
+QStringList entryNames(const QString& folder, QDir::Filters kind) {
+    return QDir(folder).entryList(kind | QDir::NoDotAndDotDot, QDir::NoSort);
+}
+
+} // namespace
+
+// ---- file list ----
+
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), dir_(QDir::currentPath()) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new RowDelegate(13, this));
+    refill();
+}
+
+void FileListBox::setItemHeight(int height) { setRowHeight(this, height); }
+
+void FileListBox::setDirectory(const QString& folder) {
+    const QString clean = cleanFolder(folder);
+    if (clean == dir_)
+        return;
+    dir_ = clean;
+    refill();
+}
+
+void FileListBox::setMask(const QString& mask) {
+    mask_ = mask;
+    refill();
+}
+
+void FileListBox::refill() {
+    const QStringList patterns = maskPatterns(mask_);
+    QStringList names;
+    for (const QString& name : entryNames(dir_, QDir::Files))
+        if (matchesMask(name, patterns))
+            names << name;
+    sortByName(names);
+    clear();
+    addItems(names);
+}
+
+QString FileListBox::fileName() const {
+    const QList<QListWidgetItem*> chosen = selectedItems();
+    return chosen.isEmpty() ? QString() : chosen.constFirst()->text();
+}
+
+QString FileListBox::GetFilePath() const {
+    const QString name = fileName();
+    return name.isEmpty() ? QString() : joinPath(dir_, name);
+}
+
+void FileListBox::ApplyFilePath(const QString& path) {
+    if (path.isEmpty() || path == GetFilePath())
+        return;
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        clearSelection();
+        return;
+    }
+    if (dirList_)
+        dirList_->setDirectory(file.absolutePath());
+    else
+        setDirectory(file.absolutePath());
+    selectName(file.fileName());
+}
+
+// The exact name first; otherwise the first name that differs only in case.
+void FileListBox::selectName(const QString& name) {
+    QListWidgetItem* found = nullptr;
+    for (int i = 0; i < count() && !found; ++i)
+        if (item(i)->text() == name)
+            found = item(i);
+    for (int i = 0; i < count() && !found; ++i)
+        if (item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
+            found = item(i);
+    clearSelection();
+    if (!found)
+        return;
+    setCurrentItem(found);
+    found->setSelected(true);
+    scrollToItem(found);
+}
+
+void FileListBox::mouseDoubleClickEvent(QMouseEvent* e) {
+    QListWidget::mouseDoubleClickEvent(e);
+    emit dblClick();
+}
+
+// ---- folder list ----
+
+DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setItemDelegate(new RowDelegate(16, this));
+    connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryListBox::openItem);
+    setDirectory(QDir::currentPath());
+}
+
+void DirectoryListBox::setItemHeight(int height) { setRowHeight(this, height); }
+
+QString DirectoryListBox::itemPath(const QListWidgetItem* item) {
+    return item ? item->data(kPathRole).toString() : QString();
+}
+
+void DirectoryListBox::setFileList(FileListBox* fileList) {
+    fileList_ = fileList;
+    if (fileList_) {
+        fileList_->setDirList(this);
+        fileList_->setDirectory(dir_);
+    }
+}
+
+// Opening reads the folder again, so new subfolders appear; only a move to
+// another folder reaches the file list.
+void DirectoryListBox::setDirectory(const QString& folder) {
+    const QString target = nearestExisting(cleanFolder(folder));
+    const bool moved = target != dir_;
+    dir_ = target;
+    rebuild();
+    if (!moved)
+        return;
+    if (fileList_)
+        fileList_->setDirectory(dir_);
+    emit directoryChanged(dir_);
+}
+
+void DirectoryListBox::rebuild() {
+    clear();
+    const QStringList parts = dir_.split(u'/', Qt::SkipEmptyParts);
+    QString path = QDir::rootPath();
+    addRow(path, path, 0, true);
+    for (int i = 0; i < parts.size(); ++i) {
+        path = joinPath(path, parts[i]);
+        addRow(path, parts[i], i + 1, true);
+    }
+    const int current = count() - 1;
+    QStringList subs = entryNames(dir_, QDir::Dirs);
+    sortByName(subs);
+    for (const QString& name : subs)
+        addRow(joinPath(dir_, name), name, int(parts.size()) + 1, false);
+    setCurrentRow(current);
+}
+
+void DirectoryListBox::addRow(const QString& path, const QString& text, int depth, bool open) {
+    auto* row = new QListWidgetItem(
+        style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon), text);
+    row->setData(kPathRole, path);
+    row->setData(kDepthRole, depth);
+    addItem(row);
+}
+
+void DirectoryListBox::openItem(QListWidgetItem* item) {
+    if (item)
+        setDirectory(itemPath(item));
+}
+
+void DirectoryListBox::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        openItem(currentItem());
+        e->accept();
+        return;
+    }
+    QListWidget::keyPressEvent(e);
+}
+
+// ---- drive box ----
+
+DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
+    fillDrives();
+    lastFolder_.insert(driveOf(QDir::currentPath()), QDir::currentPath());
+    showDriveOf(QDir::currentPath());
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        setDrive(itemData(index).toString());
+    });
+}
+
+void DriveComboBox::fillDrives() {
+    QStringList roots{QDir::rootPath()};
+    for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
+        const QString root = v.rootPath();
+        if (v.isValid() && v.isReady() && QFileInfo(root).isDir() && !roots.contains(root))
+            roots << root;
+    }
+    std::sort(roots.begin(), roots.end());
+    for (const QString& root : roots)
+        addItem(root, root);
+}
+
+QString DriveComboBox::driveOf(const QString& path) const {
+    const QString clean = cleanFolder(path);
+    QString best = QDir::rootPath();
+    for (int i = 0; i < count(); ++i) {
+        const QString root = itemData(i).toString();
+        const bool holds = clean == root || clean.startsWith(joinPath(root, QString()));
+        if (holds && root.size() > best.size())
+            best = root;
+    }
+    return best;
+}
+
+void DriveComboBox::setDirList(DirectoryListBox* dirList) {
+    dirList_ = dirList;
+    if (!dirList_)
+        return;
+    connect(dirList_, &DirectoryListBox::directoryChanged, this, &DriveComboBox::showDriveOf);
+    showDriveOf(dirList_->directory());
+}
+
+void DriveComboBox::setDrive(const QString& root) {
+    const QString current = dirList_ ? driveOf(dirList_->directory()) : drive();
+    if (root == current) {
+        showDriveOf(dirList_ ? dirList_->directory() : root); // the same drive: no move
+        return;
+    }
+    const QString folder = lastFolder_.value(root, root);
+    if (dirList_)
+        dirList_->setDirectory(folder);
+    else
+        showDriveOf(folder);
+}
+
+void DriveComboBox::showDriveOf(const QString& folder) {
+    const QString root = driveOf(folder);
+    lastFolder_.insert(root, folder);
+    const int index = findData(root);
+    if (index >= 0)
+        setCurrentIndex(index);
+}
+
+// ---- filter box ----
+
+FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
+    connect(this, &QComboBox::currentIndexChanged, this, [this] { applyMask(); });
+}
+
+void FilterComboBox::setFilter(const QString& filter) {
+    filter_ = filter;
+    const int keep = std::max(0, currentIndex());
+    const QStringList parts = filter.split(u'|');
+    QStringList descriptions;
+    patterns_.clear();
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        descriptions << parts[i];
+        patterns_ << parts[i + 1];
+    }
+    {
+        const QSignalBlocker quiet(this);
+        clear();
+        addItems(descriptions);
+        setCurrentIndex(keep < count() ? keep : 0);
+    }
+    if (fileList_ && fileList_->mask() != mask())
+        applyMask();
+}
+
+QString FilterComboBox::mask() const {
+    const int i = currentIndex();
+    return i >= 0 && i < patterns_.size() ? patterns_[i] : QStringLiteral("*.*");
+}
+
+void FilterComboBox::setFileList(FileListBox* fileList) {
+    fileList_ = fileList;
+    if (fileList_ && fileList_->mask() != mask())
+        fileList_->setMask(mask());
+}
+
+void FilterComboBox::applyMask() {
+    if (fileList_)
+        fileList_->setMask(mask());
+}
+
+} // namespace kv::ui

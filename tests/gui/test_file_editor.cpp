@@ -1,0 +1,344 @@
+// The File editor window, opened with Ctrl+R from the main window and driven by
+// keyboard and mouse; the credential file on disk and the main list are checked.
+#include "AddWindowSteps.h"
+
+#include "platform/FileAccess.h"
+#include "redactor_.h"
+#include "settings/Registry.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/Geometry.h"
+
+#include <QFileInfo>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace kvtest;
+
+namespace {
+
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+
+QString storedPath() {
+    kv::settings::Registry r;
+    r.openKey(kv::settings::kProgramKey, false);
+    return r.readString(QStringLiteral("FilePath"));
+}
+
+// Ctrl+R in the main window, the steps inside the editor, then Cancel if the
+// steps left it open. True when the steps ran.
+bool inEditor(const std::function<void()>& steps) {
+    bool ran = false;
+    whenModalIs(frm_redactor, [&] {
+        ran = true;
+        steps();
+        cancelIfOpen(frm_redactor, frm_redactor->btn_cencel);
+    });
+    frm_main->activateWindow();
+    QTest::keyClick(frm_main, Qt::Key_R, Qt::ControlModifier);
+    return ran;
+}
+
+QString boxText() { return frm_redactor->mm_red->toPlainText(); }
+
+void typeAtEnd(const QString& text) {
+    QPlainTextEdit* box = frm_redactor->mm_red;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(box, text);
+}
+
+} // namespace
+
+class FileEditor : public AppFixture {
+protected:
+    void TearDown() override {
+        kv::platform::failWritesAfterForTests(-1);
+        kv::setMemoCapacityForTests(0);
+        AppFixture::TearDown();
+    }
+    void startWithPath(const QString& path) {
+        seedFirstRunSettings();
+        setString(QStringLiteral("FilePath"), path);
+        start();
+    }
+    void startWithFile(const QByteArray& content) {
+        cred = files.write(QStringLiteral("creds.txt"), content);
+        startWithPath(cred);
+    }
+    QByteArray credBytes() const { return readBytes(cred); }
+
+    QString cred;
+};
+
+struct LineBreakCase {
+    const char* name;
+    QByteArray before;
+    QString shown; // as the box's plain text gives it
+    QByteArray after;
+};
+
+class FileEditorLineBreaks : public FileEditor,
+                             public ::testing::WithParamInterface<LineBreakCase> {};
+
+// OK with nothing typed stores every line break as CR LF and adds none at the end.
+TEST_P(FileEditorLineBreaks, OkWithNothingTypedStoresCrLf) {
+    const LineBreakCase& c = GetParam();
+    startWithFile(c.before);
+    ASSERT_TRUE(inEditor([&] {
+        EXPECT_EQ(boxText(), c.shown);
+        click(frm_redactor->btn_close);
+        EXPECT_FALSE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), c.after);
+    EXPECT_TRUE(shownErrors().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileEditorLineBreaks,
+    ::testing::Values(
+        LineBreakCase{"LoneLf", "[Mail]\nbob=1\nann=2\n", "[Mail]\nbob=1\nann=2\n",
+                      "[Mail]\r\nbob=1\r\nann=2\r\n"},
+        LineBreakCase{"LoneCr", "a=1\rb=2", "a=1\nb=2", "a=1\r\nb=2"},
+        LineBreakCase{"Mixed", "a\r\nb\rc\nd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
+        LineBreakCase{"CrLfKept", "a=1\r\n\r\nb=2", "a=1\n\nb=2", "a=1\r\n\r\nb=2"},
+        LineBreakCase{"EmptyFile", "", "", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(FileEditor, OkReloadsTheMainListFromTheFile) {
+    startWithFile("a=1\n");
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("b=2");
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("a=1\r\nb=2"));
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "b|2"}));
+    EXPECT_EQ(storedPath(), cred);
+}
+
+// Bytes that are no text of the code page, a no-break space and the Unicode
+// line and paragraph separators come back as they were.
+TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnUnchangedSave) {
+    const QByteArray odd("\xff\xfe=x\r\nok=\xe9t\xc3\xa9\r\n\xe2\x80\xa9p\xc2\xa0q\xe2\x80\xa8r\x80");
+    startWithFile(odd);
+    ASSERT_TRUE(inEditor([] { click(frm_redactor->btn_close); }));
+    EXPECT_EQ(credBytes(), odd);
+}
+
+TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnEdit) {
+    const QByteArray odd("\xff\xfe=x\r\nok=\xe9t\xc3\xa9\r\np\xc2\xa0q\xe2\x80\xa8r\x80");
+    startWithFile(odd);
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("Z");
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), odd + "Z");
+}
+
+TEST_F(FileEditor, OpenThenOkWritesTheOtherFilesTextIntoTheCredentialFile) {
+    startWithFile("old=1\r\n");
+    const QString other = files.write("other.txt", "x=1\ny=2");
+    kv::ui::FileDialog::queueAnswer(other);
+    ASSERT_TRUE(inEditor([] {
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(boxText(), "x=1\ny=2");
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(kv::ui::FileDialog::lastExecuted(), &frm_main->dlg_open);
+    EXPECT_EQ(credBytes(), QByteArray("x=1\r\ny=2"));
+    EXPECT_EQ(readBytes(other), QByteArray("x=1\ny=2"));
+    EXPECT_EQ(storedPath(), cred);
+    EXPECT_EQ(listRows(), (QStringList{"x|1", "y|2"}));
+}
+
+TEST_F(FileEditor, OpenThenCancelWritesNothing) {
+    startWithFile("old=1\n");
+    kv::ui::FileDialog::queueAnswer(files.write("other.txt", "x=1"));
+    ASSERT_TRUE(inEditor([] {
+        click(frm_redactor->dlg_open_r);
+        click(frm_redactor->btn_cencel);
+        EXPECT_FALSE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("old=1\n"));
+    EXPECT_EQ(listRows(), QStringList{"old|1"});
+}
+
+TEST_F(FileEditor, OpenDialogCancelledLeavesTheText) {
+    startWithFile("a=1");
+    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("2");
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(boxText(), "a=12");
+    }));
+    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 1);
+}
+
+TEST_F(FileEditor, OpenOfAnUnreadableFileKeepsTheText) {
+    startWithFile("a=1");
+    const QString missing = files.file("missing.txt");
+    kv::ui::FileDialog::queueAnswer(missing);
+    ASSERT_TRUE(inEditor([&] {
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(boxText(), "a=1");
+        EXPECT_TRUE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + missing});
+}
+
+// The same text after the line breaks are made CR LF is no change.
+TEST_F(FileEditor, OpenOfTheSameTextRaisesNoChange) {
+    startWithFile("a=1\r\nb=2");
+    kv::ui::FileDialog::queueAnswer(files.write("same.txt", "a=1\nb=2"));
+    ASSERT_TRUE(inEditor([] {
+        QSignalSpy changes(frm_redactor->mm_red, &QPlainTextEdit::textChanged);
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(changes.count(), 0);
+    }));
+}
+
+TEST_F(FileEditor, TypedTextIsGoneAfterCancelAndTheFileStays) {
+    startWithFile("a=1\n");
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("typed");
+        click(frm_redactor->btn_cencel);
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("a=1\n"));
+    ASSERT_TRUE(inEditor([] { EXPECT_EQ(boxText(), "a=1\n"); }));
+}
+
+TEST_F(FileEditor, SaveButtonIsEnabledByTheFirstChangeAndStaysEnabled) {
+    startWithFile("");
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_FALSE(frm_redactor->btn_save->isEnabled()); // an empty file changes nothing
+        typeAtEnd("x");
+        EXPECT_TRUE(frm_redactor->btn_save->isEnabled());
+    }));
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_EQ(boxText(), "");
+        EXPECT_TRUE(frm_redactor->btn_save->isEnabled());
+        click(frm_redactor->btn_save); // no action of its own
+        EXPECT_TRUE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), QByteArray());
+}
+
+TEST_F(FileEditor, LoadOfANonEmptyFileEnablesTheSaveButton) {
+    startWithFile("a=1");
+    ASSERT_TRUE(inEditor([] { EXPECT_TRUE(frm_redactor->btn_save->isEnabled()); }));
+}
+
+TEST_F(FileEditor, EmptyFilePathOpensEmptyAndOkCannotCreateTheFile) {
+    startWithPath(QString());
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_EQ(boxText(), "");
+        typeAtEnd("a=1");
+        click(frm_redactor->btn_close);
+        EXPECT_TRUE(frm_redactor->isVisible());
+        EXPECT_EQ(boxText(), "a=1");
+    }));
+    EXPECT_EQ(shownErrors(), QStringList{"Cannot create file "});
+    EXPECT_EQ(listRows(), QStringList{"|"});
+}
+
+// A file that did not load at this opening is never overwritten with the box.
+TEST_F(FileEditor, OkAfterAFailedLoadReportsItAgainAndWritesNothing) {
+    const QString path = files.file("gone.txt");
+    startWithPath(path);
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_EQ(boxText(), "");
+        typeAtEnd("a=1");
+        click(frm_redactor->btn_close);
+        EXPECT_TRUE(frm_redactor->isVisible());
+    }));
+    const QString failure = "Cannot open file " + path;
+    EXPECT_EQ(shownErrors(), (QStringList{failure, failure}));
+    EXPECT_FALSE(QFileInfo::exists(path));
+}
+
+TEST_F(FileEditor, TooLargeAFileIsNotLoadedAndNotOverwritten) {
+    kv::setMemoCapacityForTests(8);
+    startWithFile("a=123456789");
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_EQ(boxText(), "");
+        click(frm_redactor->btn_close);
+        EXPECT_TRUE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(shownErrors(),
+              (QStringList{"Text exceeds memo capacity", "Text exceeds memo capacity"}));
+    EXPECT_EQ(credBytes(), QByteArray("a=123456789"));
+}
+
+TEST_F(FileEditor, TooLargeATextFromOpenKeepsTheBox) {
+    kv::setMemoCapacityForTests(8);
+    startWithFile("a=1");
+    kv::ui::FileDialog::queueAnswer(files.write("big.txt", "b=123456789"));
+    ASSERT_TRUE(inEditor([] {
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(boxText(), "a=1");
+    }));
+    EXPECT_EQ(shownErrors(), QStringList{"Text exceeds memo capacity"});
+}
+
+TEST_F(FileEditor, WriteFailingPartWayLeavesTheOldFile) {
+    startWithFile("a=1\r\nb=2\r\n");
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("c=3");
+        kv::platform::failWritesAfterForTests(4);
+        click(frm_redactor->btn_close);
+        EXPECT_TRUE(frm_redactor->isVisible());
+        EXPECT_EQ(boxText(), "a=1\nb=2\nc=3");
+    }));
+    EXPECT_EQ(shownErrors(), QStringList{"Stream write error"});
+    EXPECT_EQ(credBytes(), QByteArray("a=1\r\nb=2\r\n"));
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "b|2"}));
+}
+
+TEST_F(FileEditor, KeysEnterStartsALineEscOnlyFromAButton) {
+    startWithFile("a=1");
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("");
+        QTest::keyClick(frm_redactor->mm_red, Qt::Key_Return);
+        QTest::keyClicks(frm_redactor->mm_red, "b=2");
+        QTest::keyClick(frm_redactor->mm_red, Qt::Key_Escape);
+        EXPECT_TRUE(frm_redactor->isVisible());
+        EXPECT_EQ(boxText(), "a=1\nb=2");
+
+        QTest::keyClick(frm_redactor->mm_red, Qt::Key_Tab); // Tab leaves the box
+        EXPECT_EQ(frm_redactor->focusWidget(), frm_redactor->btn_close);
+        QTest::keyClick(frm_redactor->btn_close, Qt::Key_Escape); // presses Cancel
+        EXPECT_FALSE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("a=1"));
+}
+
+TEST_F(FileEditor, EnterOnAFocusedButtonPressesIt) {
+    startWithFile("a=1");
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("2");
+        frm_redactor->btn_close->setFocus();
+        QTest::keyClick(frm_redactor->btn_close, Qt::Key_Return);
+        EXPECT_FALSE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("a=12"));
+}
+
+TEST_F(FileEditor, OpensAtTheTopRightCornerAsWideAsTheMainWindow) {
+    seedFirstRunSettings();
+    setInteger("Position", 1);
+    setInteger("PosX", 40);
+    setInteger("PosY", 30);
+    start();
+    const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
+    ASSERT_TRUE(inEditor([&] {
+        const int width = kv::ui::outerSize(frm_redactor).width();
+        EXPECT_EQ(width, kv::ui::outerSize(frm_main).width());
+        EXPECT_EQ(kv::ui::outerLeft(frm_redactor), screenWidth - width);
+        EXPECT_EQ(kv::ui::outerTop(frm_redactor), 0);
+        EXPECT_EQ(frm_redactor->windowTitle(), "Редактирование файла");
+        EXPECT_EQ(frm_redactor->panel->height(), 65);
+        EXPECT_EQ(frm_redactor->mm_red->height(), frm_redactor->height() - 65);
+    }));
+    EXPECT_EQ(kv::ui::outerLeft(frm_main), 40); // the main window stays where it stood
+    EXPECT_EQ(frm_redactor->parentWidget(), frm_main);
+}
