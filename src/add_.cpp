@@ -143,9 +143,13 @@ void Tfrm_add::btn_recClick() {
     btn_rec->setEnabled(false);
 }
 
-void Tfrm_add::btn_cencelClick() { reject(); }
+void Tfrm_add::btn_cencelClick() {
+    reject();
+}
 
-void Tfrm_add::btn_addsecClick() { frm_addsec->exec(); }
+void Tfrm_add::btn_addsecClick() {
+    frm_addsec->exec();
+}
 
 void Tfrm_add::keyPressEvent(QKeyEvent* e) {
     if (!ui::dialogKey(e, btn_cencel))

@@ -21,7 +21,9 @@ namespace {
 
 // Height of a window's frame (title bar and borders); 0 until the window system
 // has framed it.
-int frameHeight(const QWidget* w) { return ui::outerSize(w).height() - w->height(); }
+int frameHeight(const QWidget* w) {
+    return ui::outerSize(w).height() - w->height();
+}
 
 } // namespace
 
@@ -39,8 +41,7 @@ Tfrm_addsec::Tfrm_addsec(QWidget* parent) : QDialog(parent ? parent : frm_main) 
 
 void Tfrm_addsec::connectHandlers() {
     ui::connectGuarded(ed_addsec, &QLineEdit::textChanged, this, [this] { ed_addsecChange(); });
-    ui::connectGuarded(btn_addclose, &QPushButton::clicked, this,
-                       [this] { btn_addcloseClick(); });
+    ui::connectGuarded(btn_addclose, &QPushButton::clicked, this, [this] { btn_addcloseClick(); });
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
 }
 
@@ -83,17 +84,22 @@ void Tfrm_addsec::keepAboveTheAddRecordWindow() {
 }
 
 // A lone blank is text too.
-void Tfrm_addsec::ed_addsecChange() { btn_addclose->setEnabled(!ed_addsec->text().isEmpty()); }
+void Tfrm_addsec::ed_addsecChange() {
+    btn_addclose->setEnabled(!ed_addsec->text().isEmpty());
+}
 
 void Tfrm_addsec::btn_addcloseClick() {
     const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
-    kv::platform::appendToFile(path, kv::platform::encode(ed_addsec->text() + QStringLiteral("\r\n")));
+    kv::platform::appendToFile(path,
+                               kv::platform::encode(ed_addsec->text() + QStringLiteral("\r\n")));
     frm_add->loadSectionEntries();
     frm_add->cmb_section->setEditText(ed_addsec->text());
     accept();
 }
 
-void Tfrm_addsec::btn_cencelClick() { reject(); }
+void Tfrm_addsec::btn_cencelClick() {
+    reject();
+}
 
 void Tfrm_addsec::keyPressEvent(QKeyEvent* e) {
     if (!ui::dialogKey(e, btn_cencel))

@@ -15,7 +15,9 @@
 
 namespace kvtest {
 
-inline QString sectionsFile() { return kv::platform::windowsDirectory() + "/sections.ini"; }
+inline QString sectionsFile() {
+    return kv::platform::windowsDirectory() + "/sections.ini";
+}
 
 // Runs the steps once `w` is the modal window, from inside its loop. The
 // returned poller is deleted by the caller if the window never came.
@@ -53,14 +55,16 @@ inline bool inAddWindow(const std::function<void()>& steps) {
     frm_main->activateWindow();
     if (!QTest::qWaitForWindowActive(frm_main))
         return false;
-    return inModal(frm_add, frm_add->btn_cencel,
-                   [] { QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier); }, steps);
+    return inModal(
+        frm_add, frm_add->btn_cencel,
+        [] { QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier); }, steps);
 }
 
 // "[...]" in the open Add record window, the steps inside the Add section window.
 inline bool inAddSectionWindow(const std::function<void()>& steps) {
-    return inModal(frm_addsec, frm_addsec->btn_cencel,
-                   [] { QTest::mouseClick(frm_add->btn_addsec, Qt::LeftButton); }, steps);
+    return inModal(
+        frm_addsec, frm_addsec->btn_cencel,
+        [] { QTest::mouseClick(frm_add->btn_addsec, Qt::LeftButton); }, steps);
 }
 
 inline void typeRecord(const QString& section, const QString& name, const QString& pass) {

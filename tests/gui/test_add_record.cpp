@@ -15,7 +15,9 @@ using namespace kvtest;
 
 namespace {
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 } // namespace
 
@@ -62,18 +64,19 @@ TEST_P(AddRecordWrites, OkWritesTheRecordAndReloadsTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddRecordWrites,
-    ::testing::Values(
-        RecordCase{"LoginInAnotherCaseReplacedInPlace",
-                   "[Mail]\r\nAlice=old\r\nbob=x\r\n[Bank]\r\nalice=1\r\n", "mAIL", "ALICE", "new",
-                   "[Mail]\r\nALICE=new\r\nbob=x\r\n[Bank]\r\nalice=1\r\n"},
-        RecordCase{"NewLoginAtTheEndOfItsSection", "[Mail]\r\nbob=x\r\n[Bank]\r\nn=1\r\n", "Mail",
-                   "carol", "c", "[Mail]\r\nbob=x\r\ncarol=c\r\n[Bank]\r\nn=1\r\n"},
-        RecordCase{"NewSectionAtTheEndOfTheFile", "[Mail]\r\nbob=x\r\n", "Work", "me", "p=w",
-                   "[Mail]\r\nbob=x\r\n[Work]\r\nme=p=w\r\n"},
-        RecordCase{"EmptyPasswordLeavesTheEqualsSign", "[Mail]\r\nbob=x\r\n", "Mail", "bob", "",
-                   "[Mail]\r\nbob=\r\n"},
-        RecordCase{"BlanksArePassedAsTyped", "", " Mail ", " bob ", " pw ",
-                   "[ Mail ]\r\n bob = pw \r\n"}),
+    ::testing::Values(RecordCase{"LoginInAnotherCaseReplacedInPlace",
+                                 "[Mail]\r\nAlice=old\r\nbob=x\r\n[Bank]\r\nalice=1\r\n", "mAIL",
+                                 "ALICE", "new",
+                                 "[Mail]\r\nALICE=new\r\nbob=x\r\n[Bank]\r\nalice=1\r\n"},
+                      RecordCase{"NewLoginAtTheEndOfItsSection",
+                                 "[Mail]\r\nbob=x\r\n[Bank]\r\nn=1\r\n", "Mail", "carol", "c",
+                                 "[Mail]\r\nbob=x\r\ncarol=c\r\n[Bank]\r\nn=1\r\n"},
+                      RecordCase{"NewSectionAtTheEndOfTheFile", "[Mail]\r\nbob=x\r\n", "Work", "me",
+                                 "p=w", "[Mail]\r\nbob=x\r\n[Work]\r\nme=p=w\r\n"},
+                      RecordCase{"EmptyPasswordLeavesTheEqualsSign", "[Mail]\r\nbob=x\r\n", "Mail",
+                                 "bob", "", "[Mail]\r\nbob=\r\n"},
+                      RecordCase{"BlanksArePassedAsTyped", "", " Mail ", " bob ", " pw ",
+                                 "[ Mail ]\r\n bob = pw \r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddRecord, MissingFileInAnExistingFolderIsCreatedForItsOwnerOnly) {
@@ -136,13 +139,15 @@ TEST_F(AddRecord, ApplyIsEnabledByChangesOfTheNameBox) {
         {"name erased", [] { QTest::keyClick(frm_add->ed_name, Qt::Key_Backspace); }, false},
         {"only a password typed", [] { QTest::keyClicks(frm_add->ed_pass, "p"); }, false},
         {"name typed again", [] { QTest::keyClicks(frm_add->ed_name, "b"); }, true},
-        {"name erased, password left",
-         [] { QTest::keyClick(frm_add->ed_name, Qt::Key_Backspace); }, true},
+        {"name erased, password left", [] { QTest::keyClick(frm_add->ed_name, Qt::Key_Backspace); },
+         true},
         {"section typed", [] { QTest::keyClicks(frm_add->cmb_section->lineEdit(), "S"); }, true},
-        {"name typed, applied", [] {
+        {"name typed, applied",
+         [] {
              QTest::keyClicks(frm_add->ed_name, "b");
              click(frm_add->btn_rec);
-         }, false},
+         },
+         false},
         {"password typed after Apply", [] { QTest::keyClicks(frm_add->ed_pass, "q"); }, false},
     };
     ASSERT_TRUE(inAddWindow([&] {
@@ -251,8 +256,7 @@ TEST_F(AddRecord, FieldThatWouldBreakTheFileIsRefused) {
         {"", "bob", "The section name is empty"},
         {"Mail", "", "The login is empty"},
         {"Mail", "a=b", "The login must not hold a line break, a zero character or \"=\""},
-        {"a]b", "bob",
-         "The section name must not hold a line break, a zero character or \"]\""},
+        {"a]b", "bob", "The section name must not hold a line break, a zero character or \"]\""},
     };
     startWithFile("[Mail]\r\nbob=x\r\n");
     for (const FieldCase& c : cases) {
@@ -296,9 +300,9 @@ TEST_F(AddRecord, TabGoesThroughTheControlsInTheirOrder) {
     startWithFile("");
     ASSERT_TRUE(inAddWindow([] {
         frm_add->ed_name->setFocus();
-        const std::vector<QWidget*> order{frm_add->ed_pass,     frm_add->btn_close,
-                                          frm_add->btn_cencel,  frm_add->cmb_section,
-                                          frm_add->btn_addsec,  frm_add->ed_name};
+        const std::vector<QWidget*> order{frm_add->ed_pass,    frm_add->btn_close,
+                                          frm_add->btn_cencel, frm_add->cmb_section,
+                                          frm_add->btn_addsec, frm_add->ed_name};
         for (QWidget* next : order) { // Apply is skipped while it is disabled
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QWidget* focus = QApplication::focusWidget();

@@ -13,7 +13,9 @@ using namespace kvtest;
 
 namespace {
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 // In the open Add section window: the name typed over what the box held, then the add button.
 void addSection(const QString& name) {
@@ -56,14 +58,13 @@ TEST_P(SectionsListReading, EveryLineIsAnEntryInFileOrder) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SectionsListReading,
-    ::testing::Values(
-        ListCase{"Empty", "", {}},
-        ListCase{"CrLfLines", "Mail\r\nBank\r\n", {"Mail", "Bank"}},
-        ListCase{"NotSorted", "b\r\na\r\nB\r\n", {"b", "a", "B"}},
-        ListCase{"LoneLfAndLoneCr", "a\nb\rc\r\n", {"a", "b", "c"}},
-        ListCase{"EmptyLinesAreEntries", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
-        ListCase{"DuplicatesKept", "a\r\na\r\n", {"a", "a"}},
-        ListCase{"BlanksKept", " a \r\n  \r\n", {" a ", "  "}}),
+    ::testing::Values(ListCase{"Empty", "", {}},
+                      ListCase{"CrLfLines", "Mail\r\nBank\r\n", {"Mail", "Bank"}},
+                      ListCase{"NotSorted", "b\r\na\r\nB\r\n", {"b", "a", "B"}},
+                      ListCase{"LoneLfAndLoneCr", "a\nb\rc\r\n", {"a", "b", "c"}},
+                      ListCase{"EmptyLinesAreEntries", "a\r\n\r\n\nb\r\n", {"a", "", "", "b"}},
+                      ListCase{"DuplicatesKept", "a\r\na\r\n", {"a", "a"}},
+                      ListCase{"BlanksKept", " a \r\n  \r\n", {" a ", "  "}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AddSection, LastLineWithoutLineEndIsAnEntry) {
@@ -188,9 +189,8 @@ TEST_F(AddSection, CancelEscAndCloseWriteNothingAndKeepTheText) {
                 EXPECT_FALSE(frm_addsec->isVisible()) << what;
             }));
             EXPECT_EQ(frm_add->cmb_section->currentText(), "Bank") << what;
-            ASSERT_TRUE(inAddSectionWindow([] {
-                EXPECT_EQ(frm_addsec->ed_addsec->text(), "Work");
-            }));
+            ASSERT_TRUE(
+                inAddSectionWindow([] { EXPECT_EQ(frm_addsec->ed_addsec->text(), "Work"); }));
         }));
         EXPECT_EQ(readBytes(sectionsFile()), QByteArray("Mail\r\n")) << what;
     }

@@ -1,14 +1,17 @@
 // The File editor window, opened with Ctrl+R from the main window and driven by
 // keyboard and mouse; the credential file on disk and the main list are checked.
-#include "AddWindowSteps.h"
+#include "AppFixture.h"
 
+#include "MainForm_.h"
 #include "platform/FileAccess.h"
 #include "redactor_.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
 
+#include <QApplication>
 #include <QFileInfo>
+#include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -23,20 +26,6 @@ QString storedPath() {
     kv::settings::Registry r;
     r.openKey(kv::settings::kProgramKey, false);
     return r.readString(QStringLiteral("FilePath"));
-}
-
-// Ctrl+R in the main window, the steps inside the editor, then Cancel if the
-// steps left it open. True when the steps ran.
-bool inEditor(const std::function<void()>& steps) {
-    bool ran = false;
-    whenModalIs(frm_redactor, [&] {
-        ran = true;
-        steps();
-        cancelIfOpen(frm_redactor, frm_redactor->btn_cencel);
-    });
-    frm_main->activateWindow();
-    QTest::keyClick(frm_main, Qt::Key_R, Qt::ControlModifier);
-    return ran;
 }
 
 QString boxText() { return frm_redactor->mm_red->toPlainText(); }
@@ -67,6 +56,24 @@ protected:
         startWithPath(cred);
     }
     QByteArray credBytes() const { return readBytes(cred); }
+
+    // Ctrl+R in the main window, the steps inside the editor, then Cancel if the
+    // steps left it open. True when the steps ran.
+    static bool inEditor(const std::function<void()>& steps) {
+        bool ran = false;
+        whenModal([&] {
+            ran = QApplication::activeModalWidget() == frm_redactor;
+            if (ran)
+                steps();
+            if (frm_redactor->isVisible())
+                QTest::mouseClick(frm_redactor->btn_cencel, Qt::LeftButton);
+        });
+        frm_main->activateWindow();
+        // The shortcut reaches the main window only once it is active again.
+        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        QTest::keyClick(frm_main, Qt::Key_R, Qt::ControlModifier);
+        return ran;
+    }
 
     QString cred;
 };
@@ -166,12 +173,13 @@ TEST_F(FileEditor, OpenThenCancelWritesNothing) {
 TEST_F(FileEditor, OpenDialogCancelledLeavesTheText) {
     startWithFile("a=1");
     kv::ui::FileDialog::queueAnswer(std::nullopt);
+    const int before = kv::ui::FileDialog::executedCount();
     ASSERT_TRUE(inEditor([] {
         typeAtEnd("2");
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "a=12");
     }));
-    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 1);
+    EXPECT_EQ(kv::ui::FileDialog::executedCount(), before + 1);
 }
 
 TEST_F(FileEditor, OpenOfAnUnreadableFileKeepsTheText) {
