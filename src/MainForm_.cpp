@@ -45,7 +45,11 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
                    Qt::WindowStaysOnTopHint);
     kv::ui::applyFormLook(this);
     str_vernat->setStrings({QStringLiteral("=")});
+    // An empty menu bar (the locked layout hides every menu) keeps its height,
+    // so the client area keeps the height it was given.
+    MainMenu->setFixedHeight(MainMenu->sizeHint().height());
     ui::setClientSize(this, 224, 246);
+    setFixedSize(size()); // single border: the user cannot resize it
 
     // Pictures from the image list.
     N3->setIcon(ui::imageListIcon(0));

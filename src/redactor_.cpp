@@ -14,6 +14,7 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTextDocument>
+#include <QTimer>
 
 Tfrm_redactor* frm_redactor = nullptr;
 
@@ -74,8 +75,23 @@ void Tfrm_redactor::FormCreate() {
 // Once per opening; a show by the window system is no opening.
 void Tfrm_redactor::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::guarded([this] { FormActivate(); });
+    if (e->spontaneous())
+        return;
+    fitOuterWidth();
+    for (int delay : {0, 50, 200})
+        QTimer::singleShot(delay, this, [this] { fitOuterWidth(); });
+    ui::guarded([this] { FormActivate(); });
+}
+
+// The frames of both windows are known only once they are mapped, so the
+// outer width set at creation is made the main window's again then; the
+// window keeps to the corner.
+void Tfrm_redactor::fitOuterWidth() {
+    const int width = ui::outerSize(frm_main).width();
+    if (!isVisible() || ui::outerSize(this).width() == width)
+        return;
+    ui::setOuterWidth(this, width);
+    ui::moveOuter(this, ui::primaryScreenWidth() - width, ui::outerTop(this));
 }
 
 void Tfrm_redactor::FormActivate() {

@@ -31,6 +31,7 @@ protected:
 private:
     void connectHandlers();
     void readFilePath();
+    void fitOuterWidth();
     void clearText();
     void loadText(const QString& path);
 

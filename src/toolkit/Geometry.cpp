@@ -65,12 +65,14 @@ QSize clientSize(const QWidget* w) {
     return w->size() - QSize(0, menuBarHeight(w));
 }
 
+// pos() of a window is its frame's corner, also between the creation of its
+// native window and its first show, when frameGeometry() is not yet settled.
 int outerLeft(const QWidget* w) {
-    return w->frameGeometry().left();
+    return w->pos().x();
 }
 
 int outerTop(const QWidget* w) {
-    return w->frameGeometry().top();
+    return w->pos().y();
 }
 
 // For a window, move() places the frame's top left corner.

@@ -12,12 +12,16 @@ namespace kv::ui {
 namespace {
 
 const char* const kPending = "kvTopRightPending";
+const char* const kFixerName = "kvTopRightFixer";
 
 // Watches the first show; once the window manager has put a frame around the
 // window, the outer width is known and the left edge is set again.
 class TopRightFixer : public QObject {
 public:
-    explicit TopRightFixer(QWidget* w) : QObject(w) { w->installEventFilter(this); }
+    explicit TopRightFixer(QWidget* w) : QObject(w) {
+        setObjectName(QLatin1String(kFixerName));
+        w->installEventFilter(this);
+    }
 
     bool eventFilter(QObject* obj, QEvent* e) override {
         auto* w = static_cast<QWidget*>(obj);
@@ -50,7 +54,7 @@ public:
 void placeAtTopRight(QWidget* w) {
     moveOuter(w, primaryScreenWidth() - outerSize(w).width(), 0);
     if (!w->isVisible()) {
-        if (!w->findChild<TopRightFixer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (!w->findChild<QObject*>(QLatin1String(kFixerName), Qt::FindDirectChildrenOnly))
             new TopRightFixer(w);
         w->setProperty(kPending, true);
     }

@@ -339,6 +339,10 @@ TEST_F(FileEditor, OpensAtTheTopRightCornerAsWideAsTheMainWindow) {
     start();
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     ASSERT_TRUE(inEditor([&] {
+        // The frame appears shortly after the window is mapped.
+        waitFor([] {
+            return kv::ui::outerSize(frm_redactor).width() == kv::ui::outerSize(frm_main).width();
+        }, 1000);
         const int width = kv::ui::outerSize(frm_redactor).width();
         EXPECT_EQ(width, kv::ui::outerSize(frm_main).width());
         EXPECT_EQ(kv::ui::outerLeft(frm_redactor), screenWidth - width);

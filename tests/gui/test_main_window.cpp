@@ -7,6 +7,7 @@
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/Prompts.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -115,9 +116,9 @@ TEST_F(MainWindow, PositionWithoutStoredEdgesReportsPosY) {
 }
 
 TEST_F(MainWindow, NoRightToWriteTheStoreReportsTheKey) {
-    // A machine root below a regular file can never be created, not even by root.
-    const QString blocker = files.write("blocker", "x");
-    kv::platform::setMachineRoot(blocker + "/machine");
+    // A folder where the hive file should be: it can be neither read nor replaced,
+    // not even by root.
+    QDir().mkpath(kv::platform::hivePath());
     start();
     EXPECT_EQ(shownErrors().value(0), QStringLiteral("Failed to create key Software\\Korvalind"));
     EXPECT_TRUE(frm_main->isVisible());

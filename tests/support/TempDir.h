@@ -4,6 +4,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include "QtPrint.h"
+
 namespace kvtest {
 
 class TempDir {
