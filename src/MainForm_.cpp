@@ -40,7 +40,7 @@ constexpr int kButtonBarHeight = 28;
 
 Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
-    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);
     kv::ui::applyFormLook(this);

@@ -20,7 +20,9 @@ const QString kDesignFilter = QStringLiteral("Все файлы -> *.*|*.*|Те�
 
 // Qt has no colour for an active window's border; the active frame shade of
 // the style's palette stands in for it.
-QColor activeBorderColour() { return QPalette().color(QPalette::Active, QPalette::Mid); }
+QColor activeBorderColour() {
+    return QPalette().color(QPalette::Active, QPalette::Mid);
+}
 
 } // namespace
 
@@ -30,8 +32,7 @@ Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main
     setupUi(this);
     setObjectName(QStringLiteral("frm_options"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     ui::applyFormLook(this);
     setFixedSize(315, 199);
 
@@ -55,7 +56,9 @@ void Tfrm_options::connectHandlers() {
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
 }
 
-void Tfrm_options::setFilterText(const QString& filter) { this->filter->setFilter(filter); }
+void Tfrm_options::setFilterText(const QString& filter) {
+    this->filter->setFilter(filter);
+}
 
 void Tfrm_options::placeValueLabel() {
     lb_autoload->move(lb->x() + lb->width() + 3, lb_autoload->y());
@@ -99,7 +102,9 @@ void Tfrm_options::btn_closeClick() {
     accept();
 }
 
-void Tfrm_options::btn_cencelClick() { reject(); }
+void Tfrm_options::btn_cencelClick() {
+    reject();
+}
 
 // Both buttons are cancel buttons and OK comes first, so Esc is OK. No button
 // is the default one: Enter presses only a button that has the focus.

@@ -26,7 +26,9 @@ namespace {
 qsizetype g_capacity = kMemoCapacity;
 } // namespace
 
-void setMemoCapacityForTests(qsizetype units) { g_capacity = units > 0 ? units : kMemoCapacity; }
+void setMemoCapacityForTests(qsizetype units) {
+    g_capacity = units > 0 ? units : kMemoCapacity;
+}
 
 } // namespace kv
 
@@ -146,7 +148,9 @@ QString Tfrm_redactor::memoText() const {
     return mm_red->document()->toRawText().replace(QChar::ParagraphSeparator, kCrLf);
 }
 
-void Tfrm_redactor::mm_redChange() { btn_save->setEnabled(true); }
+void Tfrm_redactor::mm_redChange() {
+    btn_save->setEnabled(true);
+}
 
 void Tfrm_redactor::dlg_open_rClick() {
     if (frm_main->dlg_open.execute(this))
@@ -164,7 +168,9 @@ void Tfrm_redactor::btn_closeClick() {
     accept();
 }
 
-void Tfrm_redactor::btn_cencelClick() { reject(); }
+void Tfrm_redactor::btn_cencelClick() {
+    reject();
+}
 
 // No button is the default one: Enter in the box starts a new line and on a
 // button presses it. Esc presses Cancel only while a button has the focus.

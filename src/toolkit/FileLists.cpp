@@ -106,7 +106,9 @@ FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), dir_(QDir::curr
     refill();
 }
 
-void FileListBox::setItemHeight(int height) { setRowHeight(this, height); }
+void FileListBox::setItemHeight(int height) {
+    setRowHeight(this, height);
+}
 
 void FileListBox::setDirectory(const QString& folder) {
     const QString clean = cleanFolder(folder);
@@ -188,7 +190,9 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     setDirectory(QDir::currentPath());
 }
 
-void DirectoryListBox::setItemHeight(int height) { setRowHeight(this, height); }
+void DirectoryListBox::setItemHeight(int height) {
+    setRowHeight(this, height);
+}
 
 QString DirectoryListBox::itemPath(const QListWidgetItem* item) {
     return item ? item->data(kPathRole).toString() : QString();
@@ -261,9 +265,8 @@ DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     fillDrives();
     lastFolder_.insert(driveOf(QDir::currentPath()), QDir::currentPath());
     showDriveOf(QDir::currentPath());
-    connect(this, &QComboBox::activated, this, [this](int index) {
-        setDrive(itemData(index).toString());
-    });
+    connect(this, &QComboBox::activated, this,
+            [this](int index) { setDrive(itemData(index).toString()); });
 }
 
 void DriveComboBox::fillDrives() {

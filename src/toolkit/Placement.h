@@ -7,7 +7,5 @@ class QWidget;
 namespace kv::ui {
 
 void placeAtTopRight(QWidget* w);
-// Forget a pending correction (the window was moved on purpose since).
-void cancelTopRightCorrection(QWidget* w);
 
 } // namespace kv::ui

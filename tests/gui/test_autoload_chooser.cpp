@@ -47,7 +47,9 @@ void doubleClickFile(const QString& name) {
     QTest::mouseDClick(frm_options->fille->viewport(), Qt::LeftButton, {}, at);
 }
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 } // namespace
 
@@ -241,7 +243,8 @@ TEST_F(AutoloadChooser, OpensAtTheTopRightCornerAboveOtherWindows) {
     };
     ASSERT_TRUE(inChooser([&] {
         waitFor(atCorner, 1000); // the frame appears shortly after the window is mapped
-        EXPECT_TRUE(atCorner());
+        EXPECT_TRUE(atCorner()) << kv::ui::outerLeft(frm_options) << " " << screenWidth << " "
+                                << kv::ui::outerSize(frm_options).width();
         EXPECT_EQ(kv::ui::outerTop(frm_options), 0);
         EXPECT_EQ(frm_options->size(), QSize(315, 199));
         EXPECT_TRUE(frm_options->windowFlags() & Qt::WindowStaysOnTopHint);

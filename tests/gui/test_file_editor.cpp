@@ -20,7 +20,9 @@ using namespace kvtest;
 
 namespace {
 
-void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton); }
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
 
 QString storedPath() {
     kv::settings::Registry r;
@@ -28,7 +30,9 @@ QString storedPath() {
     return r.readString(QStringLiteral("FilePath"));
 }
 
-QString boxText() { return frm_redactor->mm_red->toPlainText(); }
+QString boxText() {
+    return frm_redactor->mm_red->toPlainText();
+}
 
 void typeAtEnd(const QString& text) {
     QPlainTextEdit* box = frm_redactor->mm_red;
@@ -103,13 +107,12 @@ TEST_P(FileEditorLineBreaks, OkWithNothingTypedStoresCrLf) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileEditorLineBreaks,
-    ::testing::Values(
-        LineBreakCase{"LoneLf", "[Mail]\nbob=1\nann=2\n", "[Mail]\nbob=1\nann=2\n",
-                      "[Mail]\r\nbob=1\r\nann=2\r\n"},
-        LineBreakCase{"LoneCr", "a=1\rb=2", "a=1\nb=2", "a=1\r\nb=2"},
-        LineBreakCase{"Mixed", "a\r\nb\rc\nd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
-        LineBreakCase{"CrLfKept", "a=1\r\n\r\nb=2", "a=1\n\nb=2", "a=1\r\n\r\nb=2"},
-        LineBreakCase{"EmptyFile", "", "", ""}),
+    ::testing::Values(LineBreakCase{"LoneLf", "[Mail]\nbob=1\nann=2\n", "[Mail]\nbob=1\nann=2\n",
+                                    "[Mail]\r\nbob=1\r\nann=2\r\n"},
+                      LineBreakCase{"LoneCr", "a=1\rb=2", "a=1\nb=2", "a=1\r\nb=2"},
+                      LineBreakCase{"Mixed", "a\r\nb\rc\nd", "a\nb\nc\nd", "a\r\nb\r\nc\r\nd"},
+                      LineBreakCase{"CrLfKept", "a=1\r\n\r\nb=2", "a=1\n\nb=2", "a=1\r\n\r\nb=2"},
+                      LineBreakCase{"EmptyFile", "", "", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileEditor, OkReloadsTheMainListFromTheFile) {
@@ -126,7 +129,8 @@ TEST_F(FileEditor, OkReloadsTheMainListFromTheFile) {
 // Bytes that are no text of the code page, a no-break space and the Unicode
 // line and paragraph separators come back as they were.
 TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnUnchangedSave) {
-    const QByteArray odd("\xff\xfe=x\r\nok=\xe9t\xc3\xa9\r\n\xe2\x80\xa9p\xc2\xa0q\xe2\x80\xa8r\x80");
+    const QByteArray odd(
+        "\xff\xfe=x\r\nok=\xe9t\xc3\xa9\r\n\xe2\x80\xa9p\xc2\xa0q\xe2\x80\xa8r\x80");
     startWithFile(odd);
     ASSERT_TRUE(inEditor([] { click(frm_redactor->btn_close); }));
     EXPECT_EQ(credBytes(), odd);
@@ -340,9 +344,12 @@ TEST_F(FileEditor, OpensAtTheTopRightCornerAsWideAsTheMainWindow) {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     ASSERT_TRUE(inEditor([&] {
         // The frame appears shortly after the window is mapped.
-        waitFor([] {
-            return kv::ui::outerSize(frm_redactor).width() == kv::ui::outerSize(frm_main).width();
-        }, 1000);
+        waitFor(
+            [] {
+                return kv::ui::outerSize(frm_redactor).width() ==
+                       kv::ui::outerSize(frm_main).width();
+            },
+            1000);
         const int width = kv::ui::outerSize(frm_redactor).width();
         EXPECT_EQ(width, kv::ui::outerSize(frm_main).width());
         EXPECT_EQ(kv::ui::outerLeft(frm_redactor), screenWidth - width);

@@ -11,11 +11,11 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-using kvtest::TempDir;
 using kv::ui::DirectoryListBox;
 using kv::ui::DriveComboBox;
 using kv::ui::FileListBox;
 using kv::ui::FilterComboBox;
+using kvtest::TempDir;
 
 namespace {
 
@@ -107,7 +107,8 @@ TEST_F(FileLists, StartInTheCurrentFolderWithTheFirstFilterEntry) {
     EXPECT_EQ(filter->currentIndex(), 0);
     EXPECT_EQ(comboTexts(filter), (QStringList{"Все файлы -> *.*", "Текст -> *.txt"}));
     EXPECT_TRUE(fille->GetFilePath().isEmpty());
-    EXPECT_EQ(drive->itemData(drive->currentIndex()).toString(), drive->driveOf(QDir::currentPath()));
+    EXPECT_EQ(drive->itemData(drive->currentIndex()).toString(),
+              drive->driveOf(QDir::currentPath()));
 }
 
 struct MaskCase {
@@ -127,12 +128,11 @@ TEST_P(FileListMasks, ListsTheMatchingOrdinaryFilesByName) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FileListMasks,
-    ::testing::Values(MaskCase{"StarDotStarMatchesEveryFile", "*.*",
-                               {"A.TXT", "b.txt", "c.log", "noext"}},
-                      MaskCase{"ExtensionWithoutRegardToCase", "*.txt", {"A.TXT", "b.txt"}},
-                      MaskCase{"SeveralPatterns", "*.log;*.txt", {"A.TXT", "b.txt", "c.log"}},
-                      MaskCase{"QuestionMark", "?.log", {"c.log"}},
-                      MaskCase{"NothingMatches", "*.ini", {}}),
+    ::testing::Values(
+        MaskCase{"StarDotStarMatchesEveryFile", "*.*", {"A.TXT", "b.txt", "c.log", "noext"}},
+        MaskCase{"ExtensionWithoutRegardToCase", "*.txt", {"A.TXT", "b.txt"}},
+        MaskCase{"SeveralPatterns", "*.log;*.txt", {"A.TXT", "b.txt", "c.log"}},
+        MaskCase{"QuestionMark", "?.log", {"c.log"}}, MaskCase{"NothingMatches", "*.ini", {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FileLists, SelectedFilePathJoinsFolderAndName) {
@@ -155,7 +155,8 @@ TEST_F(FileLists, FolderListShowsTheChainAndTheVisibleSubfolders) {
     EXPECT_EQ(DirectoryListBox::itemPath(dir->currentItem()), files.path() + "/Beta");
 
     openFolder(files.path());
-    EXPECT_EQ(itemTexts(dir).mid(itemTexts(dir).size() - 3), (QStringList{"alpha", "Beta", "sub.txt"}));
+    EXPECT_EQ(itemTexts(dir).mid(itemTexts(dir).size() - 3),
+              (QStringList{"alpha", "Beta", "sub.txt"}));
 }
 
 TEST_F(FileLists, DoubleClickOpensAFolderAndTheFileListFollows) {
@@ -279,6 +280,7 @@ TEST_F(FileLists, DoubleClickIsReportedWithOrWithoutAFile) {
     doubleClickItem(fille, "c.log");
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(fille->fileName(), "c.log");
-    QTest::mouseDClick(fille->viewport(), Qt::LeftButton, {}, QPoint(5, fille->viewport()->height() - 3));
+    QTest::mouseDClick(fille->viewport(), Qt::LeftButton, {},
+                       QPoint(5, fille->viewport()->height() - 3));
     EXPECT_EQ(clicks, 2);
 }

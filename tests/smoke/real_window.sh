@@ -29,7 +29,7 @@ unset QT_QPA_PLATFORM
 "$bin" >"$work/out.log" 2>&1 & pids+=($!)
 win=""
 for _ in $(seq 100); do
-  win=$(xdotool search --name '^Korvalind$' 2>/dev/null | head -1) && [ -n "$win" ] && break
+  win=$(xdotool search --onlyvisible --name '^Korvalind$' 2>/dev/null | head -1) && [ -n "$win" ] && break
   sleep 0.1
 done
 [ -n "$win" ] || { echo "FAIL: no window titled Korvalind"; cat "$work/out.log"; exit 1; }
