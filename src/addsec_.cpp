@@ -61,7 +61,7 @@ void Tfrm_addsec::setVisible(bool visible) {
     if (visible && !placedWithFrame_) {
         const int missing = frameHeight(frm_add) - addFrameAtCreate_;
         if (missing > 0) {
-            move(pos() + QPoint(0, missing));
+            ui::moveOuter(this, pos().x(), pos().y() + missing);
             placedWithFrame_ = true;
         }
     }

@@ -36,12 +36,12 @@ done
 sleep 1
 
 # The frame's right edge sits at the screen's right edge, its top at 0.
-eval "$(xdotool getwindowgeometry --shell "$win")"
-frame=$(xwininfo -id "$win" -frame 2>/dev/null || true)
-echo "window at X=$X Y=$Y WIDTH=$WIDTH HEIGHT=$HEIGHT"
-right=$((X + WIDTH))
-if [ "$right" -lt 1270 ] || [ "$right" -gt 1280 ]; then
-  echo "FAIL: window's right edge at $right, not at the screen's right edge"; exit 1
+read -r X Y WIDTH HEIGHT < <(xwininfo -id "$win" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+read -r EL ER ET EB < <(xprop -id "$win" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+FX=$((X - EL)); FY=$((Y - ET)); FW=$((WIDTH + EL + ER))
+echo "frame at $FX,$FY width $FW; client at $X,$Y size ${WIDTH}x$HEIGHT"
+if [ $((FX + FW)) -ne 1280 ] || [ "$FY" -ne 0 ]; then
+  echo "FAIL: the window's frame is not at the top right corner"; exit 1
 fi
 
 # Click the Pass cell of the second row (rows: [Mail], alice=..., bob=...).
@@ -58,4 +58,3 @@ got=$(xclip -o -selection clipboard 2>/dev/null || true)
 click_cell 40 2
 got=$(xclip -o -selection clipboard 2>/dev/null || true)
 [ "$got" = "bob" ] || { echo "FAIL: clipboard holds '$got' after clicking bob's login"; exit 1; }
-echo "1 passed, 0 failed"
