@@ -12,6 +12,7 @@
 
 #include <QKeyEvent>
 #include <QShowEvent>
+#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
@@ -158,10 +159,10 @@ void Tfrm_redactor::dlg_open_rClick() {
 }
 
 // A credential file that did not load at this opening is never overwritten:
-// the box does not hold its text.
+// the box does not hold its text. A file that is not there loses nothing.
 void Tfrm_redactor::btn_closeClick() {
     readFilePath();
-    if (!loadFailure_.isEmpty())
+    if (!loadFailure_.isEmpty() && QFileInfo::exists(filePath_))
         throw kv::Error(loadFailure_);
     kv::platform::writeWholeFile(filePath_, kv::platform::encode(memoText()));
     frm_main->loadListWhole(filePath_);

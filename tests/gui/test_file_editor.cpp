@@ -10,6 +10,7 @@
 #include "toolkit/Geometry.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -255,7 +256,8 @@ TEST_F(FileEditor, EmptyFilePathOpensEmptyAndOkCannotCreateTheFile) {
 
 // A file that did not load at this opening is never overwritten with the box.
 TEST_F(FileEditor, OkAfterAFailedLoadReportsItAgainAndWritesNothing) {
-    const QString path = files.file("gone.txt");
+    const QString path = files.file("unreadable");
+    QDir().mkpath(path); // there, but it cannot be read as a file
     startWithPath(path);
     ASSERT_TRUE(inEditor([] {
         EXPECT_EQ(boxText(), "");
@@ -265,7 +267,20 @@ TEST_F(FileEditor, OkAfterAFailedLoadReportsItAgainAndWritesNothing) {
     }));
     const QString failure = "Cannot open file " + path;
     EXPECT_EQ(shownErrors(), (QStringList{failure, failure}));
-    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+// A credential file that is not there has nothing to lose: OK creates it.
+TEST_F(FileEditor, OkCreatesAMissingCredentialFile) {
+    const QString path = files.file("gone.txt");
+    startWithPath(path);
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("a=1");
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + path});
+    EXPECT_EQ(kvtest::readBytes(path), QByteArray("a=1"));
+    EXPECT_EQ(listRows(), QStringList{"a|1"});
 }
 
 TEST_F(FileEditor, TooLargeAFileIsNotLoadedAndNotOverwritten) {
