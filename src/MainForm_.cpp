@@ -5,6 +5,7 @@
 #include "add_.h"
 #include "captions.h"
 #include "core/CredentialFile.h"
+#include "core/SectionsList.h"
 #include "core/Error.h"
 #include "options_.h"
 #include "pass_.h"
@@ -155,7 +156,7 @@ void Tfrm_main::FormCreate() {
     iniRegistry();
     dlg_save.initialDir = QDir::currentPath();
     dlg_open.initialDir = QDir::currentPath();
-    const QString sections = windowsDir_ + QStringLiteral("/sections.ini");
+    const QString sections = kv::sectionsListPath(windowsDir_);
     if (!QFileInfo::exists(sections))
         kv::platform::createEmptyFile(sections);
 

@@ -1,5 +1,8 @@
 #include "add_.h"
 
+#include "core/SectionsList.h"
+#include "toolkit/DialogKeys.h"
+
 #include "MainForm_.h"
 #include "addsec_.h"
 #include "core/CredentialFile.h"
@@ -19,39 +22,6 @@ Tfrm_add* frm_add = nullptr;
 
 namespace ui = kv::ui;
 
-namespace kv {
-
-QString sectionsListPath(const QString& windowsDir) {
-    return windowsDir + QStringLiteral("/sections.ini");
-}
-
-// The same split as the list's whole-file load.
-QStringList readSectionsList(const QString& path) {
-    return splitWholeText(platform::readWholeFile(path));
-}
-
-} // namespace kv
-
-namespace kv::ui {
-
-bool dialogKey(QKeyEvent* e, QPushButton* cancel) {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (cancel->isEnabled())
-            cancel->click();
-        return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        // No button of these windows is the default one: Enter in a box does nothing.
-        if (auto* b = qobject_cast<QAbstractButton*>(cancel->window()->focusWidget()))
-            b->click();
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace kv::ui
 
 // No owner window, so it has a taskbar button of its own; a title bar but no
 // window menu and no buttons on it: it closes through its own buttons or Esc.

@@ -41,20 +41,3 @@ private:
 };
 
 extern Tfrm_add* frm_add;
-
-namespace kv {
-
-// The sections list file: one section name a line, in the Windows folder.
-QString sectionsListPath(const QString& windowsDir);
-// Every line, empty ones too; a line end at the very end starts no further line.
-QStringList readSectionsList(const QString& path);
-
-} // namespace kv
-
-namespace kv::ui {
-
-// Keys of the program's small dialogs: Esc presses the cancel button, Enter
-// presses the focused button and nothing else. True when the key was handled.
-bool dialogKey(QKeyEvent* e, QPushButton* cancel);
-
-} // namespace kv::ui

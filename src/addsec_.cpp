@@ -1,5 +1,8 @@
 #include "addsec_.h"
 
+#include "core/SectionsList.h"
+#include "toolkit/DialogKeys.h"
+
 #include "MainForm_.h"
 #include "add_.h"
 #include "platform/CodePage.h"

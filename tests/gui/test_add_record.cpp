@@ -21,22 +21,7 @@ void click(QWidget* w) {
 
 } // namespace
 
-class AddRecord : public AppFixture {
-protected:
-    // Settings of an earlier run with FilePath naming `path`, then start-up.
-    void startWithPath(const QString& path) {
-        seedFirstRunSettings();
-        setString(QStringLiteral("FilePath"), path);
-        start();
-    }
-    void startWithFile(const QByteArray& content) {
-        cred = files.write(QStringLiteral("creds.txt"), content);
-        startWithPath(cred);
-    }
-    QByteArray credBytes() const { return readBytes(cred); }
-
-    QString cred;
-};
+class AddRecord : public AppFixture {};
 
 struct RecordCase {
     const char* name;

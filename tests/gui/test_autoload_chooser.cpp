@@ -62,31 +62,15 @@ protected:
         files.write("notes.log", "n=3\r\n");
         QDir(files.path()).mkpath("sub");
     }
-    void startWithPath(const QString& path) {
-        seedFirstRunSettings();
-        setString(QStringLiteral("FilePath"), path);
-        start();
-    }
 
     // Ctrl+F in the main window, the steps inside the chooser, then Cancel if the
     // steps left it open. True when the steps ran.
     static bool inChooser(const std::function<void()>& steps) {
-        bool ran = false;
-        whenModal([&] {
-            ran = QApplication::activeModalWidget() == frm_options;
-            if (ran)
-                steps();
-            if (frm_options->isVisible())
-                QTest::mouseClick(frm_options->btn_cencel, Qt::LeftButton);
-        });
-        frm_main->activateWindow();
-        // The shortcut reaches the main window only once it is active again.
-        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
-        QTest::keyClick(frm_main, Qt::Key_F, Qt::ControlModifier);
-        return ran;
+        return inWindowOpenedBy(frm_options, frm_options->btn_cencel, Qt::Key_F,
+                                Qt::ControlModifier, steps);
     }
 
-    QString cred, other;
+    QString other;
 };
 
 TEST_F(AutoloadChooser, FilePathOfAnExistingFileIsSelectedAtCreation) {

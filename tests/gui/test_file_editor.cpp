@@ -51,36 +51,14 @@ protected:
         kv::setMemoCapacityForTests(0);
         AppFixture::TearDown();
     }
-    void startWithPath(const QString& path) {
-        seedFirstRunSettings();
-        setString(QStringLiteral("FilePath"), path);
-        start();
-    }
-    void startWithFile(const QByteArray& content) {
-        cred = files.write(QStringLiteral("creds.txt"), content);
-        startWithPath(cred);
-    }
-    QByteArray credBytes() const { return readBytes(cred); }
 
     // Ctrl+R in the main window, the steps inside the editor, then Cancel if the
     // steps left it open. True when the steps ran.
     static bool inEditor(const std::function<void()>& steps) {
-        bool ran = false;
-        whenModal([&] {
-            ran = QApplication::activeModalWidget() == frm_redactor;
-            if (ran)
-                steps();
-            if (frm_redactor->isVisible())
-                QTest::mouseClick(frm_redactor->btn_cencel, Qt::LeftButton);
-        });
-        frm_main->activateWindow();
-        // The shortcut reaches the main window only once it is active again.
-        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
-        QTest::keyClick(frm_main, Qt::Key_R, Qt::ControlModifier);
-        return ran;
+        return inWindowOpenedBy(frm_redactor, frm_redactor->btn_cencel, Qt::Key_R,
+                                Qt::ControlModifier, steps);
     }
 
-    QString cred;
 };
 
 struct LineBreakCase {

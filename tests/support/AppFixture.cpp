@@ -8,6 +8,7 @@
 #include "toolkit/FileDialog.h"
 #include "toolkit/Prompts.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
@@ -57,6 +58,37 @@ void AppFixture::closeMain() {
 }
 
 bool AppFixture::ended() const { return g_ended; }
+
+void AppFixture::startWithPath(const QString& path) {
+    seedFirstRunSettings();
+    setString(QStringLiteral("FilePath"), path);
+    start();
+}
+
+void AppFixture::startWithFile(const QByteArray& content) {
+    cred = files.write(QStringLiteral("creds.txt"), content);
+    startWithPath(cred);
+}
+
+QByteArray AppFixture::credBytes() const { return readBytes(cred); }
+
+bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
+                                  Qt::KeyboardModifiers mods,
+                                  const std::function<void()>& steps) {
+    bool ran = false;
+    whenModal([&] {
+        ran = QApplication::activeModalWidget() == window;
+        if (ran)
+            steps();
+        if (window->isVisible())
+            QTest::mouseClick(cancel, Qt::LeftButton);
+    });
+    frm_main->activateWindow();
+    // The shortcut reaches the main window only once it is active again.
+    EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+    QTest::keyClick(frm_main, key, mods);
+    return ran;
+}
 
 void AppFixture::seedFirstRunSettings() {
     kv::settings::Registry r;

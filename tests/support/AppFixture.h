@@ -5,9 +5,13 @@
 #include "TempDir.h"
 
 #include <QString>
+#include <Qt>
 #include <QStringList>
 #include <functional>
 #include <gtest/gtest.h>
+
+class QAbstractButton;
+class QWidget;
 
 namespace kvtest {
 
@@ -23,6 +27,18 @@ protected:
     // Closes the main window by its title bar (close routine runs).
     void closeMain();
     bool ended() const;
+
+    // Settings of an earlier run with FilePath naming `path`, then start-up.
+    void startWithPath(const QString& path);
+    // The same with a credential file "creds.txt" holding `content` (its path in cred).
+    void startWithFile(const QByteArray& content);
+    QByteArray credBytes() const;
+
+    // Presses the main window's shortcut, runs the steps inside the modal window
+    // it opens, then presses that window's cancel button if it is still open.
+    // True when the steps ran in that window.
+    static bool inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
+                                 Qt::KeyboardModifiers mods, const std::function<void()>& steps);
 
     // Settings before start: seeds the hive through the store itself.
     void seedFirstRunSettings();
@@ -44,6 +60,7 @@ protected:
 
     TempDir machine;
     TempDir files;
+    QString cred;
 };
 
 } // namespace kvtest
