@@ -41,6 +41,7 @@ constexpr int kButtonBarHeight = 28;
 
 Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
+    setObjectName(QStringLiteral("frm_main"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
                    Qt::WindowStaysOnTopHint);

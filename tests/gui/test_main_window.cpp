@@ -390,3 +390,25 @@ TEST_F(FileCommands, OddFilesLoadWithoutHarm) {
     }
     EXPECT_EQ(frm_main->str_vernat->cellText(1, 0).size(), 1024 * 1024);
 }
+
+// The stored language is applied to every window at start-up.
+TEST_F(MainWindow, StartAppliesTheStoredLanguage) {
+    start();
+    EXPECT_EQ(frm_main->N7->text(), QStringLiteral("Редактирование файла"));
+    EXPECT_EQ(frm_main->N23->text(), QStringLiteral("Пароль при запуске"));
+    EXPECT_EQ(frm_main->N4->text(), QStringLiteral("Добавить запись"));
+    EXPECT_EQ(frm_main->SpeedButton4->toolTip(), QStringLiteral("Редактировать файл"));
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+}
+
+TEST_F(MainWindow, EnglishIsAppliedWhenStored) {
+    seedFirstRunSettings();
+    setString("Lang", "en");
+    start();
+    EXPECT_EQ(frm_main->N1->title(), QStringLiteral("File"));
+    EXPECT_EQ(frm_main->N7->text(), QStringLiteral("Edit file"));
+    EXPECT_EQ(frm_main->SpeedButton1->toolTip(), QStringLiteral("Save file"));
+    EXPECT_EQ(frm_main->dlg_open.filter,
+              QStringLiteral("All files -> *.*|*.*|Text files -> *.txt|*.txt"));
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+}
