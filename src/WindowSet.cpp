@@ -6,6 +6,7 @@
 #include "addsec_.h"
 #include "options_.h"
 #include "pass_.h"
+#include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,11 @@ void createWindowSet() {
     frm_about = new Tfrm_about;
     frm_addsec = new Tfrm_addsec;
     frm_setpass = new Tfrm_setpass;
+    // The dialogs belong to the program like the main window: no taskbar button.
+    // The Add record window has no owner and keeps its own.
+    for (QWidget* w : std::initializer_list<QWidget*>{frm_options, frm_redactor, frm_about,
+                                                      frm_addsec, frm_setpass})
+        platform::setNoTaskbarButton(w);
 }
 
 void destroyWindowSet() {
