@@ -5,8 +5,8 @@
 #include "add_.h"
 #include "captions.h"
 #include "core/CredentialFile.h"
-#include "core/SectionsList.h"
 #include "core/Error.h"
+#include "core/SectionsList.h"
 #include "options_.h"
 #include "pass_.h"
 #include "platform/FileAccess.h"
@@ -42,9 +42,9 @@ constexpr int kButtonBarHeight = 28;
 Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_main"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     kv::ui::applyFormLook(this);
     str_vernat->setStrings({QStringLiteral("=")});
     // An empty menu bar (the locked layout hides every menu) keeps its height,
@@ -137,15 +137,20 @@ void Tfrm_main::connectHandlers() {
     onButton(SpeedButton4, &Tfrm_main::SpeedButton4Click);
     onButton(SpeedButton5, &Tfrm_main::SpeedButton5Click);
 
-    connect(str_vernat, &ui::NameValueGrid::selectCell, this,
-            [this](int col, int row) { ui::guarded([=, this] { str_vernatSelectCell(col, row); }); });
+    connect(str_vernat, &ui::NameValueGrid::selectCell, this, [this](int col, int row) {
+        ui::guarded([=, this] { str_vernatSelectCell(col, row); });
+    });
     ui::connectGuarded(btn_okpassw, &QPushButton::clicked, this, [this] { btn_okpasswClick(); });
     ui::connectGuarded(ed_passw, &QLineEdit::textChanged, this, [this] { ed_passwChange(); });
 }
 
-void Tfrm_main::iniRegistry() { reg_ = std::make_unique<kv::settings::Registry>(); }
+void Tfrm_main::iniRegistry() {
+    reg_ = std::make_unique<kv::settings::Registry>();
+}
 
-void Tfrm_main::loadListWhole(const QString& path) { str_vernat->setStrings(kv::loadWhole(path)); }
+void Tfrm_main::loadListWhole(const QString& path) {
+    str_vernat->setStrings(kv::loadWhole(path));
+}
 
 void Tfrm_main::reloadListLines(const QString& path) {
     str_vernat->setStrings(kv::loadNonEmptyLines(path));
@@ -276,7 +281,8 @@ void Tfrm_main::FormActivate() {
         str_vernat->hide();
         for (QMenu* m : {N1, N16, N10})
             m->menuAction()->setVisible(false);
-        for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        for (QToolButton* b :
+             {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
             b->hide();
         N4->setVisible(false);
         ed_passw->show();
@@ -362,13 +368,27 @@ void Tfrm_main::N3Click() {
     writeFilePath(path);
 }
 
-void Tfrm_main::N9Click() { close(); }
-void Tfrm_main::N14Click() { frm_add->exec(); }
-void Tfrm_main::N4Click() { frm_add->exec(); }
-void Tfrm_main::N7Click() { frm_redactor->exec(); }
-void Tfrm_main::N12Click() { frm_options->exec(); }
-void Tfrm_main::N24Click() { frm_setpass->exec(); }
-void Tfrm_main::N13Click() { frm_about->exec(); }
+void Tfrm_main::N9Click() {
+    close();
+}
+void Tfrm_main::N14Click() {
+    frm_add->exec();
+}
+void Tfrm_main::N4Click() {
+    frm_add->exec();
+}
+void Tfrm_main::N7Click() {
+    frm_redactor->exec();
+}
+void Tfrm_main::N12Click() {
+    frm_options->exec();
+}
+void Tfrm_main::N24Click() {
+    frm_setpass->exec();
+}
+void Tfrm_main::N13Click() {
+    frm_about->exec();
+}
 
 void Tfrm_main::N18Click() {
     iniRegistry();
@@ -438,7 +458,9 @@ void Tfrm_main::LangSelect() {
         kv::applyCaptions(kv::Language::Russian);
 }
 
-void Tfrm_main::changeEvent(QEvent* e) { QMainWindow::changeEvent(e); }
+void Tfrm_main::changeEvent(QEvent* e) {
+    QMainWindow::changeEvent(e);
+}
 
 void Tfrm_main::TrayNotify(int) {}
 void Tfrm_main::MenuItemShowClick() {}

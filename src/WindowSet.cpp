@@ -14,7 +14,9 @@
 namespace kv {
 
 namespace {
-void quitApplication() { QCoreApplication::quit(); }
+void quitApplication() {
+    QCoreApplication::quit();
+}
 void (*endHandler)() = quitApplication;
 
 template <class T> void destroy(T*& w) {
@@ -48,7 +50,11 @@ void destroyWindowSet() {
     destroy(frm_main);
 }
 
-void windowSetClosed() { endHandler(); }
-void setEndHandler(void (*handler)()) { endHandler = handler ? handler : quitApplication; }
+void windowSetClosed() {
+    endHandler();
+}
+void setEndHandler(void (*handler)()) {
+    endHandler = handler ? handler : quitApplication;
+}
 
 } // namespace kv

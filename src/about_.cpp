@@ -23,6 +23,10 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     kv::ui::guarded([this] { FormCreate(); });
 }
 
-void Tfrm_about::FormCreate() { kv::ui::placeAtTopRight(this); }
+void Tfrm_about::FormCreate() {
+    kv::ui::placeAtTopRight(this);
+}
 
-void Tfrm_about::btn_closeClick() { close(); }
+void Tfrm_about::btn_closeClick() {
+    close();
+}

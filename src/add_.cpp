@@ -22,7 +22,6 @@ Tfrm_add* frm_add = nullptr;
 
 namespace ui = kv::ui;
 
-
 // No owner window, so it has a taskbar button of its own; a title bar but no
 // window menu and no buttons on it: it closes through its own buttons or Esc.
 Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {

@@ -10,9 +10,9 @@
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QShowEvent>
-#include <QFileInfo>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>

@@ -23,9 +23,13 @@ QString machineRoot() {
 #endif
 }
 
-void setMachineRoot(const QString& folder) { overrideRoot() = folder; }
+void setMachineRoot(const QString& folder) {
+    overrideRoot() = folder;
+}
 
-QString hivePath() { return machineRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE.reg"); }
+QString hivePath() {
+    return machineRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE.reg");
+}
 
 QString windowsDirectory() {
     QString dir = machineRoot() + QStringLiteral("/Windows");

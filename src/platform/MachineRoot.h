@@ -7,7 +7,7 @@ namespace kv::platform {
 
 QString machineRoot();
 void setMachineRoot(const QString& folder); // empty: back to the default
-QString hivePath();                          // <root>/HKEY_LOCAL_MACHINE.reg
+QString hivePath();                         // <root>/HKEY_LOCAL_MACHINE.reg
 // The Windows folder (<root>/Windows), created when first asked for. Like the
 // system call it answers into a buffer of 255 characters.
 QString windowsDirectory();

@@ -12,8 +12,8 @@ namespace kv::platform {
 
 // Throws kv::Error: "Unable to write to %s" (the file), or a clear error that
 // names a field which would break the file's structure; nothing is written then.
-void writePrivateProfileString(const QString& section, const QString& key,
-                               const QString& value, const QString& file);
+void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file);
 
 // The pure edit: the file's new bytes. Fields are code-page bytes, already checked.
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,

@@ -1,11 +1,11 @@
 #include "toolkit/Geometry.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScreen>
-#include <QEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWindow>
 

@@ -12,8 +12,7 @@ void guarded(const std::function<void()>& handler);
 template <class Sender, class Signal, class Handler>
 QMetaObject::Connection connectGuarded(Sender* sender, Signal signal, QObject* context,
                                        Handler handler) {
-    return QObject::connect(sender, signal, context,
-                            [handler](auto&&...) { guarded(handler); });
+    return QObject::connect(sender, signal, context, [handler](auto&&...) { guarded(handler); });
 }
 
 } // namespace kv::ui

@@ -7,7 +7,9 @@
 namespace kv::ui {
 
 namespace {
-QPoint topRightCorner(const QWidget* w) { return {primaryScreenWidth() - outerSize(w).width(), 0}; }
+QPoint topRightCorner(const QWidget* w) {
+    return {primaryScreenWidth() - outerSize(w).width(), 0};
+}
 } // namespace
 
 void placeAtTopRight(QWidget* w) {

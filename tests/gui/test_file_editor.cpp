@@ -58,7 +58,6 @@ protected:
         return inWindowOpenedBy(frm_redactor, frm_redactor->btn_cencel, Qt::Key_R,
                                 Qt::ControlModifier, steps);
     }
-
 };
 
 struct LineBreakCase {

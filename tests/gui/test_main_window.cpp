@@ -45,7 +45,9 @@ void clickCell(int col, int row) {
     QApplication::processEvents();
 }
 
-QString clipboard() { return kv::platform::clipboardText(); }
+QString clipboard() {
+    return kv::platform::clipboardText();
+}
 
 } // namespace
 
@@ -203,19 +205,16 @@ TEST_P(MainWindowClose, StoresTheEdgesAndEnds) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, MainWindowClose,
-    ::testing::Values(
-        ClosePath{"AltX", [] { QTest::keyClick(frm_main, Qt::Key_X, Qt::AltModifier); }},
-        ClosePath{"ExitButton",
-                  [] {
-                      frm_main->SpeedButton5->click();
-                  }},
-        ClosePath{"TrayExit", [] { frm_main->MenuItemExit->trigger(); }},
-        ClosePath{"TitleBar", [] { frm_main->close(); }},
-        ClosePath{"WhileHidden",
-                  [] {
-                      frm_main->hide();
-                      frm_main->close();
-                  }}),
+    ::testing::Values(ClosePath{"AltX",
+                                [] { QTest::keyClick(frm_main, Qt::Key_X, Qt::AltModifier); }},
+                      ClosePath{"ExitButton", [] { frm_main->SpeedButton5->click(); }},
+                      ClosePath{"TrayExit", [] { frm_main->MenuItemExit->trigger(); }},
+                      ClosePath{"TitleBar", [] { frm_main->close(); }},
+                      ClosePath{"WhileHidden",
+                                [] {
+                                    frm_main->hide();
+                                    frm_main->close();
+                                }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(MainWindow, ClickingCellsCopiesTheirText) {

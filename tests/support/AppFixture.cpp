@@ -20,7 +20,9 @@ namespace kvtest {
 
 namespace {
 bool g_ended = false;
-void markEnded() { g_ended = true; }
+void markEnded() {
+    g_ended = true;
+}
 } // namespace
 
 void AppFixture::SetUp() {
@@ -57,7 +59,9 @@ void AppFixture::closeMain() {
     QApplication::processEvents();
 }
 
-bool AppFixture::ended() const { return g_ended; }
+bool AppFixture::ended() const {
+    return g_ended;
+}
 
 void AppFixture::startWithPath(const QString& path) {
     seedFirstRunSettings();
@@ -70,11 +74,12 @@ void AppFixture::startWithFile(const QByteArray& content) {
     startWithPath(cred);
 }
 
-QByteArray AppFixture::credBytes() const { return readBytes(cred); }
+QByteArray AppFixture::credBytes() const {
+    return readBytes(cred);
+}
 
 bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
-                                  Qt::KeyboardModifiers mods,
-                                  const std::function<void()>& steps) {
+                                  Qt::KeyboardModifiers mods, const std::function<void()>& steps) {
     bool ran = false;
     whenModal([&] {
         ran = QApplication::activeModalWidget() == window;

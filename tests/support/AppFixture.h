@@ -5,8 +5,8 @@
 #include "TempDir.h"
 
 #include <QString>
-#include <Qt>
 #include <QStringList>
+#include <Qt>
 #include <functional>
 #include <gtest/gtest.h>
 
