@@ -342,20 +342,13 @@ void Tfrm_main::str_vernatSelectCell(int col, int row) {
         kv::platform::setClipboardText(text);
 }
 
-void Tfrm_main::writeFilePath(const QString& path) {
-    iniRegistry();
-    reg_->openKey(kProgramKey, true);
-    reg_->writeString(QStringLiteral("FilePath"), path);
-    reg_.reset();
-}
-
 // Open: the file becomes the auto-load file only once it has loaded.
 void Tfrm_main::N2Click() {
     if (!dlg_open.execute(this))
         return;
     const QString path = dlg_open.fileName;
     loadListWhole(path);
-    writeFilePath(path);
+    kv::settings::writeAutoLoadPath(path);
 }
 
 // New: an empty file (an existing one is emptied after the dialog asked).
@@ -365,7 +358,7 @@ void Tfrm_main::N3Click() {
     const QString path = dlg_save.fileName;
     kv::platform::createEmptyFile(path);
     loadListWhole(path);
-    writeFilePath(path);
+    kv::settings::writeAutoLoadPath(path);
 }
 
 void Tfrm_main::N9Click() {

@@ -78,7 +78,6 @@ private:
     void buildTrayMenu();
     void placeButtonBar();
     void runActivationOnce();
-    void writeFilePath(const QString& path);
     void writeLang(const QString& lang);
 
     std::unique_ptr<kv::settings::Registry> reg_;

@@ -65,7 +65,7 @@ void Tfrm_add::FormActivate() {
     ed_pass->clear();
     // Both boxes are empty now, and Apply follows them.
     ed_nameChange();
-    readFilePath();
+    filePath_ = kv::settings::readAutoLoadPath();
     loadSectionEntries();
     lb_file->setText(kv::fileNamePart(filePath_));
     lb_file->adjustSize();
@@ -87,16 +87,10 @@ void Tfrm_add::ed_nameChange() {
     btn_rec->setEnabled(!ed_name->text().isEmpty() || !ed_pass->text().isEmpty());
 }
 
-void Tfrm_add::readFilePath() {
-    kv::settings::Registry reg;
-    reg.openKey(kv::settings::kProgramKey, false);
-    filePath_ = reg.readString(QStringLiteral("FilePath"));
-}
-
 // The three texts go to the writer unchanged; it refuses fields that would
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
-    readFilePath();
+    filePath_ = kv::settings::readAutoLoadPath();
     kv::platform::writePrivateProfileString(cmb_section->currentText(), ed_name->text(),
                                             ed_pass->text(), filePath_);
     frm_main->loadListWhole(filePath_);

@@ -33,7 +33,6 @@ protected:
 
 private:
     void connectHandlers();
-    void readFilePath();
     void writeRecord();
 
     QString filePath_;   // FilePath as last read

@@ -72,9 +72,7 @@ void Tfrm_options::showAutoloadName(const QString& name) {
 // What the window shows is set up here once; opening it refreshes nothing.
 void Tfrm_options::FormCreate() {
     ui::placeAtTopRight(this);
-    kv::settings::Registry reg;
-    reg.openKey(kv::settings::kProgramKey, false);
-    filePath_ = reg.readString(QStringLiteral("FilePath"));
+    filePath_ = kv::settings::readAutoLoadPath();
     showAutoloadName(kv::fileNamePart(filePath_));
     fille->ApplyFilePath(filePath_);
 }
@@ -92,11 +90,7 @@ void Tfrm_options::filleDblClick() {
 void Tfrm_options::btn_closeClick() {
     const QString path = fille->GetFilePath();
     if (!path.isEmpty()) {
-        {
-            kv::settings::Registry reg;
-            reg.openKey(kv::settings::kProgramKey, true);
-            reg.writeString(QStringLiteral("FilePath"), path);
-        }
+        kv::settings::writeAutoLoadPath(path);
         frm_main->loadListWhole(path);
     }
     accept();

@@ -100,7 +100,7 @@ void Tfrm_redactor::fitOuterWidth() {
 void Tfrm_redactor::FormActivate() {
     clearText();
     loadFailure_.clear();
-    readFilePath();
+    filePath_ = kv::settings::readAutoLoadPath();
     if (filePath_.isEmpty())
         return;
     try {
@@ -109,12 +109,6 @@ void Tfrm_redactor::FormActivate() {
         loadFailure_ = e.text();
         throw;
     }
-}
-
-void Tfrm_redactor::readFilePath() {
-    kv::settings::Registry reg;
-    reg.openKey(kv::settings::kProgramKey, false);
-    filePath_ = reg.readString(QStringLiteral("FilePath"));
 }
 
 // Emptying the box at an opening is no change of the text.
@@ -161,7 +155,7 @@ void Tfrm_redactor::dlg_open_rClick() {
 // A credential file that did not load at this opening is never overwritten:
 // the box does not hold its text. A file that is not there loses nothing.
 void Tfrm_redactor::btn_closeClick() {
-    readFilePath();
+    filePath_ = kv::settings::readAutoLoadPath();
     if (!loadFailure_.isEmpty() && QFileInfo::exists(filePath_))
         throw kv::Error(loadFailure_);
     kv::platform::writeWholeFile(filePath_, kv::platform::encode(memoText()));

@@ -30,7 +30,6 @@ protected:
 
 private:
     void connectHandlers();
-    void readFilePath();
     void fitOuterWidth();
     void clearText();
     void loadText(const QString& path);

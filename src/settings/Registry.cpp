@@ -111,4 +111,16 @@ bool Registry::deleteValue(const QString& name) {
     return open_ && hive().deleteValue(current_, name);
 }
 
+QString readAutoLoadPath() {
+    Registry reg;
+    reg.openKey(kProgramKey, false);
+    return reg.readString(QStringLiteral("FilePath"));
+}
+
+void writeAutoLoadPath(const QString& path) {
+    Registry reg;
+    reg.openKey(kProgramKey, true);
+    reg.writeString(QStringLiteral("FilePath"), path);
+}
+
 } // namespace kv::settings

@@ -47,4 +47,10 @@ private:
     QString current_; // path of the current key relative to the root ("" is the root)
 };
 
+// The auto-load path FilePath, each call through a fresh handle: read with the
+// program's key opened without creating it (empty when the key or value is
+// missing), written with the key created when needed.
+QString readAutoLoadPath();
+void writeAutoLoadPath(const QString& path);
+
 } // namespace kv::settings

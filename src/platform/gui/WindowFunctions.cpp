@@ -79,7 +79,7 @@ void addToStateProperty(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& 
 }
 
 // A mapped window: the state belongs to the window manager, so ask it, as
-// the window manager specification says, by a message to the root window.
+// EWMH asks, by a message to the root window.
 void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a) {
     constexpr uint32_t kNetWmStateAdd = 1;
     constexpr uint32_t kSourceApplication = 1;
