@@ -451,15 +451,50 @@ void Tfrm_main::LangSelect() {
         kv::applyCaptions(kv::Language::Russian);
 }
 
+// Minimising never minimises: the window hides behind the tray icon.
 void Tfrm_main::changeEvent(QEvent* e) {
     QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
+        QTimer::singleShot(0, this, [this] { ui::guarded([this] { SysCommandHook(); }); });
 }
 
-void Tfrm_main::TrayNotify(int) {}
-void Tfrm_main::MenuItemShowClick() {}
+void Tfrm_main::SysCommandHook() {
+    if (!(windowState() & Qt::WindowMinimized))
+        return;
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    // Without a notification area the window stays shown: with no taskbar
+    // button and no icon it could never be reached again.
+    if (!kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, IconData))
+        return;
+    hide();
+    MenuItemShow->setEnabled(true);
+}
+
+void Tfrm_main::TrayNotify(int mouseMessage) {
+    if (mouseMessage == kv::platform::kWmLButtonDblClk) {
+        showFromTray();
+    } else if (mouseMessage == kv::platform::kWmRButtonDown) {
+        const QPoint at = kv::platform::cursorPos();
+        kv::platform::setForegroundWindow(this);
+        TrayPopupMenu->exec(at);
+    }
+}
+
+void Tfrm_main::showFromTray() {
+    show();
+    raise();
+    activateWindow();
+    kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
+}
+
+void Tfrm_main::MenuItemShowClick() {
+    showFromTray();
+}
+
 void Tfrm_main::MenuItemExitClick() {
     kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
     close();
 }
+
 void Tfrm_main::btn_okpasswClick() {}
 void Tfrm_main::ed_passwChange() {}

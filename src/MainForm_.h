@@ -63,6 +63,7 @@ public:
     void SpeedButton4Click() { N14Click(); }
     void SpeedButton5Click() { N9Click(); }
     void TrayNotify(int mouseMessage);
+    void SysCommandHook();
     void btn_okpasswClick();
     void ed_passwChange();
 
@@ -78,6 +79,7 @@ private:
     void buildTrayMenu();
     void placeButtonBar();
     void runActivationOnce();
+    void showFromTray();
     void writeLang(const QString& lang);
 
     std::unique_ptr<kv::settings::Registry> reg_;

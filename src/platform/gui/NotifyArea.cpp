@@ -2,6 +2,7 @@
 
 #include <QPointer>
 #include <QSystemTrayIcon>
+#include <QWidget>
 #include <map>
 #include <utility>
 
@@ -28,16 +29,25 @@ void applyRecord(QSystemTrayIcon* icon, const NotifyIconData& data) {
         icon->setToolTip(data.szTip.left(kTipLength));
 }
 
+// The mouse message is posted to the owner, as the notification area posts its
+// callback message: the owner may remove the icon in answer, and the icon's
+// own widget must not be deleted under its mouse handler.
 void connectCallback(QSystemTrayIcon* icon, const NotifyIconData& data) {
     if (!(data.uFlags & kNifMessage) || !data.callback)
         return;
-    QObject::connect(icon, &QSystemTrayIcon::activated, icon,
-                     [callback = data.callback](QSystemTrayIcon::ActivationReason why) {
-                         if (why == QSystemTrayIcon::DoubleClick)
-                             callback(kWmLButtonDblClk);
-                         else if (why == QSystemTrayIcon::Context)
-                             callback(kWmRButtonDown);
-                     });
+    QObject* owner = data.hWnd ? static_cast<QObject*>(data.hWnd) : icon;
+    QObject::connect(
+        icon, &QSystemTrayIcon::activated, owner,
+        [callback = data.callback](QSystemTrayIcon::ActivationReason why) {
+            int message = 0;
+            if (why == QSystemTrayIcon::DoubleClick)
+                message = kWmLButtonDblClk;
+            else if (why == QSystemTrayIcon::Context)
+                message = kWmRButtonDown;
+            if (message)
+                callback(message);
+        },
+        Qt::QueuedConnection);
 }
 
 QSystemTrayIcon* find(const IconKey& key) {
