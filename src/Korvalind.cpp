@@ -5,8 +5,11 @@
 
 #include <QApplication>
 
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
+int main(int, char** argv) {
+    // The program reads no command line: Qt is not handed the arguments either.
+    int qtArgc = 1;
+    char* qtArgv[] = {argv[0], nullptr};
+    QApplication app(qtArgc, qtArgv);
     // The title; not set as display name, which X11 titles would append.
     QApplication::setApplicationName(QStringLiteral("Korvalind"));
     QApplication::setWindowIcon(kv::ui::applicationIcon());

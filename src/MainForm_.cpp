@@ -53,6 +53,14 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     ui::setClientSize(this, 224, 246);
     setFixedSize(size()); // single border: the user cannot resize it
 
+    // The separators are items of their own, named like the others.
+    N6 = N1->insertSeparator(N7);
+    N8 = N1->insertSeparator(N9);
+    N25 = N22->insertSeparator(N24);
+    N6->setObjectName(QStringLiteral("N6"));
+    N8->setObjectName(QStringLiteral("N8"));
+    N25->setObjectName(QStringLiteral("N25"));
+
     // Pictures from the image list.
     N3->setIcon(ui::imageListIcon(0));
     N2->setIcon(ui::imageListIcon(1));
@@ -164,7 +172,7 @@ void Tfrm_main::FormCreate() {
     dlg_open.initialDir = QDir::currentPath();
     const QString sections = kv::sectionsListPath(windowsDir_);
     if (!QFileInfo::exists(sections))
-        kv::platform::createEmptyFile(sections);
+        kv::platform::createEmptyFile(sections, kv::platform::FileMode::Shared);
 
     if (reg_->openKey(kProgramKey, false)) {
         const QString path = reg_->readString(QStringLiteral("Filepath"));

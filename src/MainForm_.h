@@ -26,6 +26,9 @@ public:
 
     kv::ui::FileDialog dlg_open{kv::ui::FileDialog::Kind::Open};
     kv::ui::FileDialog dlg_save{kv::ui::FileDialog::Kind::Save};
+    QAction* N6 = nullptr; // separators of the File and protection menus
+    QAction* N8 = nullptr;
+    QAction* N25 = nullptr;
     QMenu* TrayPopupMenu = nullptr;
     QAction* MenuItemShow = nullptr;
     QAction* MenuItemExit = nullptr;

@@ -26,6 +26,9 @@ namespace ui = kv::ui;
 // window menu and no buttons on it: it closes through its own buttons or Esc.
 Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
     setupUi(this);
+    // The section goes to the file as typed: no completion to another entry,
+    // no snapping to an entry that differs in letter case.
+    cmb_section->setCompleter(nullptr);
     setObjectName(QStringLiteral("frm_add"));
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowStaysOnTopHint);

@@ -51,6 +51,7 @@ QString withCrLf(QString text) {
 // no taskbar button of its own.
 Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setupUi(this);
+    mm_red->installEventFilter(this);
     setObjectName(QStringLiteral("frm_redactor"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -147,9 +148,26 @@ void Tfrm_redactor::mm_redChange() {
     btn_save->setEnabled(true);
 }
 
+// The box then holds a text the user chose, so OK may write it.
 void Tfrm_redactor::dlg_open_rClick() {
-    if (frm_main->dlg_open.execute(this))
-        loadText(frm_main->dlg_open.fileName);
+    if (!frm_main->dlg_open.execute(this))
+        return;
+    loadText(frm_main->dlg_open.fileName);
+    loadFailure_.clear();
+}
+
+// Shift+Enter would put a line separator (U+2028) into the text, which the
+// file would keep inside one line: every Enter starts a new line.
+bool Tfrm_redactor::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == mm_red && e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            key->modifiers() != Qt::NoModifier) {
+            mm_red->insertPlainText(QStringLiteral("\n"));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, e);
 }
 
 // A credential file that did not load at this opening is never overwritten:

@@ -60,6 +60,13 @@ bool isFolder(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Only ordinary files are read: a pipe would block the program for good and a
+// device would be read without end.
+bool isRegularFile(int fd) {
+    struct stat st;
+    return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 bool folderOfFileExists(const QString& path) {
     const QFileInfo folder(QFileInfo(path).absolutePath());
     return folder.isDir();
@@ -151,27 +158,29 @@ QString runtimeErrorText(int err, const QString& path) {
 }
 
 QByteArray readWholeFile(const QString& path) {
-    Fd fd(openPath(path, O_RDONLY));
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
     QByteArray bytes;
-    if (!fd.valid() || isFolder(fd.get()) || readAll(fd.get(), bytes) != 0)
+    if (!fd.valid() || !isRegularFile(fd.get()) || readAll(fd.get(), bytes) != 0)
         throw Error("Cannot open file %s", path);
     return bytes;
 }
 
 QByteArray readTextFile(const QString& path) {
-    Fd fd(openPath(path, O_RDONLY));
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
     if (!fd.valid())
         throwRuntime(errno, path);
-    if (isFolder(fd.get()))
-        throwRuntime(EISDIR, path);
+    if (!isRegularFile(fd.get()))
+        throwRuntime(EISDIR, path); // a folder or a device: access denied
     QByteArray bytes;
     if (const int err = readAll(fd.get(), bytes))
         throwRuntime(err, path);
     return bytes;
 }
 
-void createEmptyFile(const QString& path) {
-    Fd fd(openPath(path, O_WRONLY | O_CREAT | O_TRUNC, 0600));
+void createEmptyFile(const QString& path, FileMode mode) {
+    // Non-blocking, so that the name of a pipe fails instead of waiting for a reader.
+    Fd fd(openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK,
+                   mode == FileMode::OwnerOnly ? 0600 : 0666));
     if (!fd.valid())
         throwRuntime(errno, path);
     if (const int err = fd.close())

@@ -17,9 +17,14 @@ QString runtimeErrorText(int err, const QString& path);
 QByteArray readWholeFile(const QString& path);
 // Text-file read (Reset); failure: the runtime's texts.
 QByteArray readTextFile(const QString& path);
-// Rewrite then close: creates the file empty or cuts it to 0 bytes.
-// A file that did not exist is made readable by its owner only.
-void createEmptyFile(const QString& path);
+enum class FileMode {
+    OwnerOnly, // credential files: readable by their owner only
+    Shared,    // the program's own lists: as the user's file mask says
+};
+
+// Rewrite then close: creates the file empty or cuts it to 0 bytes. A file
+// that did not exist gets the mode asked for; an existing one keeps its mode.
+void createEmptyFile(const QString& path, FileMode mode = FileMode::OwnerOnly);
 // Append: the file must exist already.
 void appendToFile(const QString& path, QByteArrayView bytes);
 // Whole-file write, atomic: a failure leaves the old file as it was.

@@ -138,13 +138,22 @@ bool holdsAny(const QString& s, std::initializer_list<char16_t> chars) {
     return false;
 }
 
+// Names are matched with their blanks trimmed, so a name of blanks only is as
+// empty as no name: it would find, and replace, the line of an empty name.
+bool blankOnly(const QString& s) {
+    for (QChar c : s)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t'))
+            return false;
+    return true;
+}
+
 void checkFields(const QString& section, const QString& key, const QString& value) {
-    if (section.isEmpty())
+    if (blankOnly(section))
         throw Error(QStringLiteral("The section name is empty"));
     if (holdsAny(section, {u'\r', u'\n', u'\0', u']'}))
         throw Error(QStringLiteral("The section name must not hold a line break, a zero "
                                    "character or \"]\""));
-    if (key.isEmpty())
+    if (blankOnly(key))
         throw Error(QStringLiteral("The login is empty"));
     if (holdsAny(key, {u'\r', u'\n', u'\0', u'='}))
         throw Error(QStringLiteral("The login must not hold a line break, a zero character "

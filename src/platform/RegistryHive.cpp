@@ -510,8 +510,12 @@ HiveText loadForReading(const QString& path) {
 class HiveLock {
 public:
     explicit HiveLock(const QString& hive) {
-        fd_ = ::open(QFile::encodeName(hive + QStringLiteral(".lock")).constData(),
-                     O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const QByteArray lock = QFile::encodeName(hive + QStringLiteral(".lock"));
+        fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        // Another user's lock file of a shared machine root may be read-only
+        // for us; flock works on a read-only descriptor too.
+        if (fd_ < 0)
+            fd_ = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
             return;
         int rc;

@@ -178,7 +178,8 @@ void FileListBox::selectName(const QString& name) {
 
 void FileListBox::mouseDoubleClickEvent(QMouseEvent* e) {
     QListWidget::mouseDoubleClickEvent(e);
-    emit dblClick();
+    if (e->button() == Qt::LeftButton)
+        emit dblClick();
 }
 
 // ---- folder list ----

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -25,6 +26,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         putBytes(path("old.txt"), "old\r\ncontent\r\n");
         QDir(dir.path()).mkdir("folder");
+        ::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600);
     }
     void TearDown() override { failWritesAfterForTests(-1); }
 
@@ -45,10 +47,14 @@ const BadPath kBadPaths[] = {
     {"missing folder", "nowhere/missing.txt", "Invalid filename"},
     {"a file used as a folder", "old.txt/inner.txt", "Invalid filename"},
     {"a folder as the file", "folder", "File access denied"},
+    {"a pipe, which would block the read for good", "pipe", "File access denied"},
+    {"a device, which would be read without end", "/dev/zero", "File access denied"},
     {"empty path", "", "Invalid filename"},
 };
 
 QString scratchPath(const QTemporaryDir& dir, const char* name) {
+    if (*name == '/')
+        return QString::fromUtf8(name);
     return *name ? dir.filePath(QString::fromUtf8(name)) : QString();
 }
 

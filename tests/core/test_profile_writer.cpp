@@ -141,6 +141,7 @@ TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
         const char* text;
     } cases[] = {
         {"", "bob", "pw", "The section name is empty"},
+        {"  ", "bob", "pw", "The section name is empty"}, // names match with blanks trimmed
         {"a\rb", "bob", "pw",
          "The section name must not hold a line break, a zero character "
          "or \"]\""},
@@ -154,6 +155,8 @@ TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
          "The section name must not hold a line break, a zero character "
          "or \"]\""},
         {"mail", "", "pw", "The login is empty"},
+        {"mail", " ", "pw", "The login is empty"}, // would replace a line "=..."
+        {"mail", "\t ", "pw", "The login is empty"},
         {"mail", "b\nob", "pw",
          "The login must not hold a line break, a zero character or "
          "\"=\""},
@@ -184,8 +187,8 @@ TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
 }
 
 TEST_F(ProfileWriterTest, BlanksAndBracketsElsewhereAreAccepted) {
-    writePrivateProfileString("[x", " ", " p ] ", path("cred.txt"));
-    EXPECT_EQ(getBytes(path("cred.txt")), "[[x]\r\n = p ] \r\n");
+    writePrivateProfileString("[x", " b ", " p ] ", path("cred.txt"));
+    EXPECT_EQ(getBytes(path("cred.txt")), "[[x]\r\n b = p ] \r\n");
 }
 
 TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {

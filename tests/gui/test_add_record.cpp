@@ -315,3 +315,23 @@ TEST_F(AddRecord, SharesTheTopLeftCornerWithTheMainWindowAsItStoodAtStartUp) {
     frm_main->move(300, 200);
     ASSERT_TRUE(inAddWindow([&] { EXPECT_EQ(corner(frm_add), mainAtStart); }));
 }
+
+// The section box passes the text as typed: no completion from the entries.
+TEST_F(AddRecord, TheSectionIsWrittenAsTypedNotCompleted) {
+    writeBytes(sectionsFile(), "Mail\r\nBank2\r\n");
+    startWithFile("");
+    ASSERT_TRUE(inAddWindow([] {
+        typeRecord("Bank", "bob", "1");
+        EXPECT_EQ(frm_add->cmb_section->currentText(), "Bank");
+        QTest::keyClick(frm_add->ed_pass, Qt::Key_Tab); // focus moves on
+        click(frm_add->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("[Bank]\r\nbob=1\r\n"));
+    ASSERT_TRUE(inAddWindow([] {
+        typeRecord("mail", "ann", "2");
+        frm_add->ed_name->setFocus(); // leaving the box keeps its letter case
+        EXPECT_EQ(frm_add->cmb_section->currentText(), "mail");
+        click(frm_add->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("[Bank]\r\nbob=1\r\n[mail]\r\nann=2\r\n"));
+}

@@ -353,3 +353,31 @@ TEST_F(FileEditor, OpensAtTheTopRightCornerAsWideAsTheMainWindow) {
     EXPECT_EQ(kv::ui::outerLeft(frm_main), 40); // the main window stays where it stood
     EXPECT_EQ(frm_redactor->parentWidget(), frm_main);
 }
+
+// Shift+Enter is a line break like Enter: the file gets two lines.
+TEST_F(FileEditor, ShiftEnterStartsANewLineInTheFile) {
+    startWithFile("");
+    ASSERT_TRUE(inEditor([] {
+        typeAtEnd("a=1");
+        QTest::keyClick(frm_redactor->mm_red, Qt::Key_Return, Qt::ShiftModifier);
+        typeAtEnd("b=2");
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("a=1\r\nb=2"));
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "b|2"}));
+}
+
+// After a failed load the box holds the file the user opened: OK writes it.
+TEST_F(FileEditor, OpenAfterAFailedLoadLetsOkWrite) {
+    kv::setMemoCapacityForTests(8);
+    startWithFile("a=123456789");
+    kv::ui::FileDialog::queueAnswer(files.write("other.txt", "o=2"));
+    ASSERT_TRUE(inEditor([] {
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(boxText(), "o=2");
+        click(frm_redactor->btn_close);
+        EXPECT_FALSE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), QByteArray("o=2"));
+    EXPECT_EQ(shownErrors(), QStringList{"Text exceeds memo capacity"});
+}

@@ -2,20 +2,29 @@
 #include "AppFixture.h"
 
 #include "MainForm_.h"
+#include "about_.h"
+#include "add_.h"
+#include "options_.h"
+#include "pass_.h"
 #include "platform/MachineRoot.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/NotifyArea.h"
+#include "redactor_.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Prompts.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
+#include <functional>
 
 using kvtest::AppFixture;
 using kvtest::readBytes;
@@ -292,18 +301,41 @@ TEST_F(FileCommands, OpenShowsEveryLineAndStoresThePath) {
 }
 
 TEST_F(FileCommands, CancelChangesNothing) {
-    const QString before = hiveText();
     start();
     const QString started = hiveText();
+    const QStringList before = QDir(files.path()).entryList(QDir::Files);
     kv::ui::FileDialog::queueAnswer(std::nullopt);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
     kv::ui::FileDialog::queueAnswer(std::nullopt);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 2);
     EXPECT_EQ(hiveText(), started);
     EXPECT_EQ(listRows(), QStringList{"|"});
     EXPECT_TRUE(shownErrors().isEmpty());
-    EXPECT_EQ(kv::ui::FileDialog::executedCount() >= 2, true);
-    (void)before;
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), before);
+}
+
+// The list shows the chosen file, but a store that cannot be written keeps
+// the old auto-load path.
+TEST_F(FileCommands, AStoreThatCannotBeWrittenKeepsTheOldPath) {
+    const QString old = files.write("old.txt", "x=1\r\n");
+    setString("FilePath", old);
+    start();
+    const QByteArray hive = readBytes(kv::platform::hivePath());
+    // A folder in the hive's place can be neither read nor replaced.
+    QFile::remove(kv::platform::hivePath());
+    QDir().mkpath(kv::platform::hivePath());
+    const QString chosen = files.write("new.txt", "n=2\r\n");
+    for (auto key : {Qt::Key_O, Qt::Key_N}) {
+        kv::ui::prompts::clearShown();
+        kv::ui::FileDialog::queueAnswer(chosen);
+        QTest::keyClick(frm_main, key, Qt::ControlModifier);
+        EXPECT_EQ(shownErrors(), QStringList{"Failed to set data for 'FilePath'"});
+    }
+    EXPECT_EQ(listRows(), QStringList{"|"}); // New emptied it, then showed it
+    QDir().rmdir(kv::platform::hivePath());
+    kvtest::writeBytes(kv::platform::hivePath(), hive);
+    EXPECT_EQ(storedPath(), old);
 }
 
 TEST_F(FileCommands, OpenOfAMissingNameKeepsListAndPath) {
@@ -384,8 +416,9 @@ TEST_F(FileCommands, OddFilesLoadWithoutHarm) {
         kv::ui::FileDialog::queueAnswer(path);
         QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
         EXPECT_TRUE(shownErrors().isEmpty());
-        if (c.rows >= 0)
+        if (c.rows >= 0) {
             EXPECT_EQ(frm_main->str_vernat->rowCountShown(), c.rows);
+        }
         EXPECT_EQ(readBytes(path), c.bytes);
     }
     EXPECT_EQ(frm_main->str_vernat->cellText(1, 0).size(), 1024 * 1024);
@@ -434,4 +467,113 @@ TEST_F(MainWindow, TrayDoubleClickShowsTheWindow) {
     frm_main->TrayNotify(513);
     frm_main->TrayNotify(512);
     EXPECT_FALSE(frm_main->isVisible());
+}
+
+// Each opener shows its window: the third button the editor, the fourth the
+// Add record window, although their hints say otherwise.
+TEST_F(MainWindow, EveryOpenerShowsItsWindow) {
+    start();
+    const struct {
+        const char* name;
+        std::function<void()> open;
+        QDialog* window;
+    } openers[] = {
+        {"N14", [] { frm_main->N14->trigger(); }, frm_add},
+        {"SpeedButton4", [] { frm_main->SpeedButton4->click(); }, frm_add},
+        {"N4", [] { frm_main->N4->trigger(); }, frm_add},
+        {"N7", [] { frm_main->N7->trigger(); }, frm_redactor},
+        {"SpeedButton3", [] { frm_main->SpeedButton3->click(); }, frm_redactor},
+        {"N12", [] { frm_main->N12->trigger(); }, frm_options},
+        {"N24", [] { frm_main->N24->trigger(); }, frm_setpass},
+        {"N13", [] { frm_main->N13->trigger(); }, frm_about},
+    };
+    for (const auto& o : openers) {
+        SCOPED_TRACE(o.name);
+        QWidget* shown = nullptr;
+        whenModal([&] {
+            shown = QApplication::activeModalWidget();
+            shown->hide(); // closes it: its loop returns
+        });
+        o.open();
+        EXPECT_EQ(shown, o.window);
+    }
+}
+
+// After a dialog closes the main window neither reloads the list nor grows.
+TEST_F(MainWindow, ClosingADialogRunsNoActivationAgain) {
+    const QString path = files.write("c.txt", "a=1\r\n\r\nb=2\r\n");
+    seedFirstRunSettings();
+    setString("FilePath", path);
+    setInteger("Buttons", 1);
+    start();
+    kv::ui::FileDialog::queueAnswer(path);
+    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier); // whole-file load: 3 rows
+    const int height = kv::ui::outerSize(frm_main).height();
+    whenModal([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(frm_add->isVisible());
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "|", "b|2"}));
+    EXPECT_EQ(kv::ui::outerSize(frm_main).height(), height);
+}
+
+// The window and its menus as designed, before the language is applied.
+TEST_F(MainWindow, DesignedWindowAndMenus) {
+    create();
+    EXPECT_EQ(frm_main->minimumSize(), frm_main->maximumSize()); // fixed size
+    EXPECT_FALSE(frm_main->windowFlags() & Qt::WindowMaximizeButtonHint);
+    EXPECT_TRUE(frm_main->windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_EQ(frm_main->font().family(), QStringLiteral("MS Sans Serif"));
+    EXPECT_EQ(frm_main->font().pixelSize(), 11);
+    const struct {
+        QAction* item;
+        const char* caption;
+        const char* shortcut;
+        bool checkable;
+    } items[] = {
+        {frm_main->N2, "Открыть", "Ctrl+O", false},
+        {frm_main->N3, "Новый", "Ctrl+N", false},
+        {frm_main->N14, "Добавить запись", "Ctrl+A", false},
+        {frm_main->N7, "Редактировать", "Ctrl+R", false},
+        {frm_main->N9, "Выход", "Alt+X", false},
+        {frm_main->N12, "Путь к файлу", "Ctrl+F", false},
+        {frm_main->N21, "Кнопки", "Ctrl+B", true},
+        {frm_main->N18, "Программа AlwaysOnTop", "Ctrl+Alt+O", true},
+        {frm_main->N11, "Запоминать положение", "Ctrl+Alt+M", true},
+        {frm_main->N23, "На запуск", "Ctrl+Alt+L", true},
+        {frm_main->N24, "Задать пароль", "Ctrl+Alt+S", false},
+        {frm_main->N20, "Russian", "Ctrl+Alt+R", true},
+        {frm_main->English1, "English", "Ctrl+Alt+E", true},
+        {frm_main->N13, "О...", "", false},
+    };
+    for (const auto& i : items) {
+        SCOPED_TRACE(i.caption);
+        EXPECT_EQ(i.item->text(), QString::fromUtf8(i.caption));
+        EXPECT_EQ(i.item->shortcut(), QKeySequence(QString::fromUtf8(i.shortcut)));
+        EXPECT_EQ(i.item->isCheckable(), i.checkable);
+    }
+    EXPECT_EQ(frm_main->N1->actions(),
+              (QList<QAction*>{frm_main->N2, frm_main->N3, frm_main->N14, frm_main->N6,
+                               frm_main->N7, frm_main->N8, frm_main->N9}));
+    EXPECT_TRUE(frm_main->N6->isSeparator());
+    EXPECT_TRUE(frm_main->N25->isSeparator());
+    EXPECT_TRUE(frm_main->N9->font().bold());
+    EXPECT_EQ(frm_main->TrayPopupMenu->actions(),
+              (QList<QAction*>{frm_main->N4, frm_main->MenuItemShow, frm_main->N5,
+                               frm_main->MenuItemExit}));
+    EXPECT_EQ(frm_main->TrayPopupMenu->defaultAction(), frm_main->MenuItemExit);
+    EXPECT_EQ(frm_main->str_vernat->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("  Login"));
+    EXPECT_EQ(frm_main->str_vernat->model()->headerData(1, Qt::Horizontal).toString(),
+              QStringLiteral("  Pass"));
+    const struct {
+        QToolButton* button;
+        int left;
+    } buttons[] = {{frm_main->SpeedButton2, 70},
+                   {frm_main->SpeedButton1, 102},
+                   {frm_main->SpeedButton4, 134},
+                   {frm_main->SpeedButton3, 166},
+                   {frm_main->SpeedButton5, 198}};
+    for (const auto& b : buttons)
+        EXPECT_EQ(b.button->geometry(), QRect(b.left, 221, 25, 25));
 }

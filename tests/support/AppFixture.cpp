@@ -29,6 +29,7 @@ void AppFixture::SetUp() {
     kv::platform::setMachineRoot(machine.path());
     kv::ui::prompts::setScripted(true);
     kv::ui::prompts::clearShown();
+    kv::ui::FileDialog::clearScript(); // no answer of an earlier test is left over
     kv::ui::FileDialog::setScripted(true);
     g_ended = false;
     kv::setEndHandler(markEnded);
@@ -37,6 +38,7 @@ void AppFixture::SetUp() {
 
 void AppFixture::TearDown() {
     kv::destroyWindowSet();
+    kv::ui::FileDialog::clearScript();
     QApplication::processEvents();
     kv::platform::setMachineRoot(QString());
 }
