@@ -53,6 +53,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     ui::setClientSize(this, 224, 246);
     setFixedSize(size()); // single border: the user cannot resize it
 
+    ed_passw->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+
     // The separators are items of their own, named like the others.
     N6 = N1->insertSeparator(N7);
     N8 = N1->insertSeparator(N9);
