@@ -401,8 +401,10 @@ void Tfrm_main::N18Click() {
     const bool shown = isVisible();
     setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     move(at);
-    if (shown)
-        show();
+    if (shown) {
+        show(); // changing the style re-creates the native window
+        activateWindow();
+    }
     reg_->writeBool(QStringLiteral("fsStayOnTop"), onTop);
     reg_.reset();
 }

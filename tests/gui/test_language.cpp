@@ -1,0 +1,396 @@
+// The interface language: the two menu items switch the texts of all seven
+// windows at once and store the choice; the stored value decides at start-up.
+#include "AppFixture.h"
+
+#include "MainForm_.h"
+#include "WindowSet.h"
+#include "about_.h"
+#include "add_.h"
+#include "addsec_.h"
+#include "options_.h"
+#include "pass_.h"
+#include "platform/MachineRoot.h"
+#include "redactor_.h"
+#include "settings/Registry.h"
+#include "toolkit/FileLists.h"
+#include "toolkit/Prompts.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+
+using kvtest::AppFixture;
+
+namespace {
+
+const QString kEnglishFilter = QStringLiteral("All files -> *.*|*.*|Text files -> *.txt|*.txt");
+const QString kRussianFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
+
+enum class Prop { Caption, Hint };
+
+// The caption table's rows of captions and hints (the filters and the label
+// move are checked on their own), with the texts with ampersands and the two
+// look-alike OK captions.
+struct Row {
+    QWidget* (*window)();
+    const char* control; // nullptr: the window itself
+    Prop prop;
+    const char* english;
+    const char* russian;
+};
+
+const Row kSample[] = {
+    {[]() -> QWidget* { return frm_main; }, "N1", Prop::Caption, "File", "Файл"},
+    {[]() -> QWidget* { return frm_main; }, "N3", Prop::Caption, "New", "Новый"},
+    {[]() -> QWidget* { return frm_main; }, "N7", Prop::Caption, "Edit file",
+     "Редактирование файла"},
+    {[]() -> QWidget* { return frm_main; }, "N16", Prop::Caption, "Options", "Настройки"},
+    {[]() -> QWidget* { return frm_main; }, "N15", Prop::Caption, "Window position",
+     "Положение окна"},
+    {[]() -> QWidget* { return frm_main; }, "N18", Prop::Caption, "AlwaysOnTop",
+     "Программа AlwaysOnTop"},
+    {[]() -> QWidget* { return frm_main; }, "N11", Prop::Caption, "Remember position",
+     "Запоминать положение"},
+    {[]() -> QWidget* { return frm_main; }, "N21", Prop::Caption, "Buttons", "Кнопки"},
+    {[]() -> QWidget* { return frm_main; }, "N19", Prop::Caption, "Language", "Язык"},
+    {[]() -> QWidget* { return frm_main; }, "N13", Prop::Caption, "About...", "О..."},
+    {[]() -> QWidget* { return frm_main; }, "N4", Prop::Caption, "Add record", "Добавить запись"},
+    {[]() -> QWidget* { return frm_main; }, "MenuItemShow", Prop::Caption, "Show program",
+     "Показать"},
+    {[]() -> QWidget* { return frm_main; }, "MenuItemExit", Prop::Caption, "Exit", "Выход"},
+    {[]() -> QWidget* { return frm_main; }, "N23", Prop::Caption, "Password on startup",
+     "Пароль при запуске"},
+    {[]() -> QWidget* { return frm_main; }, "lb_passw", Prop::Caption, "Password ->>",
+     "Пароль ->>"},
+    {[]() -> QWidget* { return frm_main; }, "SpeedButton1", Prop::Hint, "Save file",
+     "Сохранить файл"},
+    {[]() -> QWidget* { return frm_main; }, "SpeedButton4", Prop::Hint, "Edit file",
+     "Редактировать файл"},
+    {[]() -> QWidget* { return frm_main; }, "SpeedButton5", Prop::Hint, "Exit", "Выход"},
+    {[]() -> QWidget* { return frm_add; }, nullptr, Prop::Caption, "Add record", "Добавить запись"},
+    {[]() -> QWidget* { return frm_add; }, "lb_name", Prop::Caption, "Login", "Имя"},
+    {[]() -> QWidget* { return frm_add; }, "lb_1", Prop::Caption, "Add record to file...",
+     "Обновляемый файл"},
+    {[]() -> QWidget* { return frm_add; }, "btn_close", Prop::Caption, "OK", "OK"},
+    {[]() -> QWidget* { return frm_add; }, "btn_close", Prop::Hint, "Rec&Close",
+     "Записать и закрыть"},
+    {[]() -> QWidget* { return frm_add; }, "btn_addsec", Prop::Hint, "Add section",
+     "Добавить секцию"},
+    {[]() -> QWidget* { return frm_addsec; }, nullptr, Prop::Caption, "Add section",
+     "Добавить секцию"},
+    {[]() -> QWidget* { return frm_addsec; }, "btn_addclose", Prop::Caption, "Add&&Close",
+     "Добавить"},
+    {[]() -> QWidget* { return frm_addsec; }, "btn_addclose", Prop::Hint, "Rec&Close",
+     "Записать и закрыть"},
+    {[]() -> QWidget* { return frm_options; }, nullptr, Prop::Caption, "File path", "Путь к файлу"},
+    {[]() -> QWidget* { return frm_options; }, "btn_close", Prop::Caption, "Ok", "OК"},
+    {[]() -> QWidget* { return frm_options; }, "lb", Prop::Caption,
+     "Startup file: ", "Автозагружаемый файл:"},
+    {[]() -> QWidget* { return frm_options; }, "btn_close", Prop::Hint, "Apply&Close",
+     "Применить и закрыть"},
+    {[]() -> QWidget* { return frm_redactor; }, nullptr, Prop::Caption, "Edit file",
+     "Редактирование файла"},
+    {[]() -> QWidget* { return frm_redactor; }, "btn_save", Prop::Caption, "Save", "Сохранить"},
+    {[]() -> QWidget* { return frm_redactor; }, "dlg_open_r", Prop::Caption, "Open", "Открыть"},
+    {[]() -> QWidget* { return frm_redactor; }, "dlg_open_r", Prop::Hint, "Open file",
+     "Открыть файл"},
+    {[]() -> QWidget* { return frm_redactor; }, "btn_close", Prop::Hint, "Save&Close",
+     "Сохранить и закрыть"},
+    {[]() -> QWidget* { return frm_about; }, nullptr, Prop::Caption, "About...", "О..."},
+    {[]() -> QWidget* { return frm_about; }, "btn_close", Prop::Caption, "OK", "OK"},
+    {[]() -> QWidget* { return frm_main; }, "N2", Prop::Caption, "Open", "Открыть"},
+    {[]() -> QWidget* { return frm_main; }, "N14", Prop::Caption, "Add record", "Добавить запись"},
+    {[]() -> QWidget* { return frm_main; }, "N9", Prop::Caption, "Exit", "Выход"},
+    {[]() -> QWidget* { return frm_main; }, "N12", Prop::Caption, "File path", "Путь к файлу"},
+    {[]() -> QWidget* { return frm_main; }, "N10", Prop::Caption, "Help", "Справка"},
+    {[]() -> QWidget* { return frm_main; }, "N22", Prop::Caption, "Protect", "Защита"},
+    {[]() -> QWidget* { return frm_main; }, "N24", Prop::Caption, "Set password", "Задать пароль"},
+    {[]() -> QWidget* { return frm_main; }, "SpeedButton2", Prop::Hint, "Open file",
+     "Открыть файл"},
+    {[]() -> QWidget* { return frm_main; }, "SpeedButton3", Prop::Hint, "Add record",
+     "Добавить запись"},
+    {[]() -> QWidget* { return frm_add; }, "Label1", Prop::Caption, "Section", "Секция"},
+    {[]() -> QWidget* { return frm_add; }, "lb_pass", Prop::Caption, "Password", "Пароль"},
+    {[]() -> QWidget* { return frm_add; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_add; }, "btn_rec", Prop::Caption, "Apply", "Применить"},
+    {[]() -> QWidget* { return frm_add; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_add; }, "btn_rec", Prop::Hint, "Rec", "Записать"},
+    {[]() -> QWidget* { return frm_addsec; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_addsec; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_options; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_options; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_redactor; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_redactor; }, "btn_close", Prop::Caption, "OK", "OK"},
+    {[]() -> QWidget* { return frm_redactor; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_redactor; }, "btn_save", Prop::Hint, "Save file",
+     "Сохранить файл"},
+    {[]() -> QWidget* { return frm_setpass; }, nullptr, Prop::Caption, "Set password",
+     "Задать пароль"},
+};
+
+// The text a person sees on the control (a menu's title, an item's or a
+// button's caption, a label, a window caption) or in its tip.
+QString shownText(const Row& row) {
+    QWidget* window = row.window();
+    QObject* target = row.control ? window->findChild<QObject*>(QLatin1String(row.control))
+                                  : static_cast<QObject*>(window);
+    if (!target)
+        return QStringLiteral("<no control %1>").arg(QLatin1String(row.control));
+    if (row.prop == Prop::Hint) {
+        if (auto* action = qobject_cast<QAction*>(target))
+            return action->toolTip();
+        return static_cast<QWidget*>(target)->toolTip();
+    }
+    if (auto* menu = qobject_cast<QMenu*>(target))
+        return menu->title();
+    if (auto* action = qobject_cast<QAction*>(target))
+        return action->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(target))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(target))
+        return label->text();
+    return static_cast<QWidget*>(target)->windowTitle();
+}
+
+QString rowName(const Row& row) {
+    return row.window()->objectName() + QLatin1Char('.') +
+           (row.control ? QString::fromLatin1(row.control) : QStringLiteral("caption")) +
+           (row.prop == Prop::Hint ? QStringLiteral(" hint") : QString());
+}
+
+enum class Lang { English, Russian };
+
+void expectTexts(Lang lang) {
+    for (const Row& row : kSample) {
+        SCOPED_TRACE(rowName(row).toStdString());
+        EXPECT_EQ(shownText(row),
+                  QString::fromUtf8(lang == Lang::English ? row.english : row.russian));
+    }
+    const QString filter = lang == Lang::English ? kEnglishFilter : kRussianFilter;
+    EXPECT_EQ(frm_main->dlg_open.filter, filter);
+    EXPECT_EQ(frm_main->dlg_save.filter, filter);
+    EXPECT_EQ(frm_options->filter->filter(), filter);
+    // The filter box lists the descriptions.
+    EXPECT_EQ(frm_options->filter->itemText(0), lang == Lang::English
+                                                    ? QStringLiteral("All files -> *.*")
+                                                    : QStringLiteral("Все файлы -> *.*"));
+    EXPECT_EQ(frm_options->filter->itemText(1), lang == Lang::English
+                                                    ? QStringLiteral("Text files -> *.txt")
+                                                    : QStringLiteral("Текст -> *.txt"));
+}
+
+// The value label starts 3 pixels right of the caption label, which fits its text.
+void expectValueLabelAfterCaption(int top) {
+    const QLabel* lb = frm_options->lb;
+    EXPECT_EQ(lb->width(), lb->sizeHint().width());
+    EXPECT_EQ(frm_options->lb_autoload->x(), lb->x() + lb->width() + 3);
+    EXPECT_EQ(frm_options->lb_autoload->y(), top);
+}
+
+QString storedLang() {
+    kv::settings::Registry r;
+    r.openKey(kv::settings::kProgramKey, false);
+    return r.readString(QStringLiteral("Lang"));
+}
+
+} // namespace
+
+class Language : public AppFixture {
+protected:
+    void press(Qt::Key key) {
+        frm_main->activateWindow();
+        ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        QTest::keyClick(frm_main, key, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::processEvents();
+    }
+    void pressEnglish() { press(Qt::Key_E); }
+    void pressRussian() { press(Qt::Key_R); }
+};
+
+TEST_F(Language, FirstRunReadsRussianWithTheTableTexts) {
+    create();
+    // Before the first activation the windows hold their designed texts.
+    EXPECT_FALSE(frm_main->N20->isChecked());
+    EXPECT_FALSE(frm_main->English1->isChecked());
+    EXPECT_EQ(frm_add->lb_name->text(), QStringLiteral("Имя:"));
+    start();
+    EXPECT_TRUE(frm_main->N20->isChecked());
+    EXPECT_FALSE(frm_main->English1->isChecked());
+    expectTexts(Lang::Russian);
+    // Design-time texts gave way to the table's.
+    EXPECT_EQ(frm_add->Label1->text(), QStringLiteral("Секция"));
+    EXPECT_EQ(frm_add->lb_pass->text(), QStringLiteral("Пароль"));
+    EXPECT_EQ(frm_options->lb->text(), QStringLiteral("Автозагружаемый файл:"));
+    EXPECT_EQ(storedLang(), QStringLiteral("ru"));
+}
+
+// Both directions switch every window at once, hidden as they are, and store the choice.
+TEST_F(Language, EnglishAndBackSwitchEveryWindow) {
+    seedFirstRunSettings();
+    setString("FilePath", files.write("creds.txt", "a=1\r\n"));
+    start();
+    const QString valueText = frm_options->lb_autoload->text();
+    EXPECT_FALSE(valueText.isEmpty());
+    const int valueTop = frm_options->lb_autoload->y();
+    expectValueLabelAfterCaption(valueTop);
+    const int russianWidth = frm_options->lb->width();
+
+    pressEnglish();
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    EXPECT_FALSE(frm_main->N20->isChecked());
+    expectTexts(Lang::English);
+    EXPECT_EQ(storedLang(), QStringLiteral("en"));
+    expectValueLabelAfterCaption(valueTop);
+    EXPECT_NE(frm_options->lb->width(), russianWidth);
+
+    pressRussian();
+    EXPECT_TRUE(frm_main->N20->isChecked());
+    EXPECT_FALSE(frm_main->English1->isChecked());
+    expectTexts(Lang::Russian);
+    EXPECT_EQ(storedLang(), QStringLiteral("ru"));
+    expectValueLabelAfterCaption(valueTop);
+    EXPECT_EQ(frm_options->lb->width(), russianWidth);
+
+    // Texts the switch never touches.
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+    EXPECT_EQ(frm_main->N20->text(), QStringLiteral("Russian"));
+    EXPECT_EQ(frm_main->English1->text(), QStringLiteral("English"));
+    EXPECT_EQ(frm_main->btn_okpassw->text(), QStringLiteral("OK"));
+    EXPECT_EQ(frm_add->btn_addsec->text(), QStringLiteral("[...]"));
+    EXPECT_EQ(frm_options->lb_autoload->text(), valueText);
+    EXPECT_EQ(frm_main->str_vernat->model()->headerData(0, Qt::Horizontal).toString(),
+              QStringLiteral("  Login"));
+    EXPECT_TRUE(shownErrors().isEmpty());
+}
+
+// The filter box keeps the chosen entry when only its descriptions change.
+TEST_F(Language, TheFilterBoxKeepsItsEntry) {
+    seedFirstRunSettings();
+    start();
+    frm_options->filter->setCurrentIndex(1);
+    const QString mask = frm_options->filter->mask();
+    pressEnglish();
+    EXPECT_EQ(frm_options->filter->currentIndex(), 1);
+    EXPECT_EQ(frm_options->filter->mask(), mask);
+}
+
+// A click on the item already checked clears it: nothing is checked, no text
+// changes, and the same value is stored again.
+struct Reclick {
+    const char* name;
+    const char* lang;
+    Qt::Key key;
+    Lang texts;
+};
+
+class LanguageReclick : public Language, public ::testing::WithParamInterface<Reclick> {};
+
+TEST_P(LanguageReclick, UnchecksAndChangesNoText) {
+    const Reclick& c = GetParam();
+    seedFirstRunSettings();
+    setString("Lang", c.lang);
+    start();
+    // Marks that only a fresh pass over the tables would overwrite.
+    frm_main->N7->setText(QStringLiteral("marker"));
+    frm_options->lb->setText(QStringLiteral("marker"));
+    setString("Lang", "other"); // shows that the click writes the value again
+    press(c.key);
+    EXPECT_FALSE(frm_main->N20->isChecked());
+    EXPECT_FALSE(frm_main->English1->isChecked());
+    EXPECT_EQ(frm_main->N7->text(), QStringLiteral("marker"));
+    EXPECT_EQ(frm_options->lb->text(), QStringLiteral("marker"));
+    EXPECT_EQ(frm_main->N1->title(), QString::fromUtf8(c.texts == Lang::English ? "File" : "Файл"));
+    EXPECT_EQ(storedLang(), QString::fromLatin1(c.lang));
+
+    // The next click checks it again and applies the table.
+    press(c.key);
+    EXPECT_EQ(frm_main->English1->isChecked(), c.texts == Lang::English);
+    EXPECT_EQ(frm_main->N20->isChecked(), c.texts == Lang::Russian);
+    expectTexts(c.texts);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothItems, LanguageReclick,
+                         ::testing::Values(Reclick{"Russian", "ru", Qt::Key_R, Lang::Russian},
+                                           Reclick{"English", "en", Qt::Key_E, Lang::English}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Any stored value other than "ru" and "en" means English, without the
+// locked layout's caption and hints of the activation.
+struct OtherValue {
+    const char* name;
+    const char* lang;
+};
+
+class LanguageOtherValue : public Language, public ::testing::WithParamInterface<OtherValue> {};
+
+TEST_P(LanguageOtherValue, ChecksEnglishAtCreationAndAppliesIt) {
+    seedFirstRunSettings();
+    setString("Lang", GetParam().lang);
+    create();
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    EXPECT_FALSE(frm_main->N20->isChecked());
+    start();
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    EXPECT_FALSE(frm_main->N20->isChecked());
+    expectTexts(Lang::English);
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+    EXPECT_EQ(storedLang(), QString::fromUtf8(GetParam().lang)); // start-up writes nothing
+    EXPECT_TRUE(shownErrors().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, LanguageOtherValue,
+                         ::testing::Values(OtherValue{"UpperCase", "EN"}, OtherValue{"Empty", ""},
+                                           OtherValue{"AnotherCode", "de"},
+                                           OtherValue{"RussianUpperCase", "RU"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Language, MissingLangMeansEnglish) {
+    seedFirstRunSettings();
+    deleteValue("Lang");
+    start();
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    expectTexts(Lang::English);
+    EXPECT_TRUE(shownErrors().isEmpty());
+}
+
+// The locked layout's caption follows "ru" and "en" only; another value keeps
+// the window's caption as it was.
+TEST_F(Language, LockedCaptionByStoredValue) {
+    const struct {
+        const char* lang;
+        const char* caption;
+    } cases[] = {{"en", "Enter password"}, {"ru", "Введите пароль"}, {"EN", "Korvalind"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        seedFirstRunSettings();
+        setInteger("Lock", 1);
+        setString("Lang", c.lang);
+        start();
+        EXPECT_EQ(frm_main->windowTitle(), QString::fromUtf8(c.caption));
+        EXPECT_EQ(frm_main->lb_passw->text(), c.lang == std::string("ru")
+                                                  ? QStringLiteral("Пароль ->>")
+                                                  : QStringLiteral("Password ->>"));
+        kv::destroyWindowSet();
+    }
+}
+
+// The texts switch before the store is written: a failed write leaves them switched.
+TEST_F(Language, AFailedWriteLeavesTheTextsSwitched) {
+    seedFirstRunSettings();
+    start();
+    const QByteArray hive = kvtest::readBytes(kv::platform::hivePath());
+    QFile::remove(kv::platform::hivePath());
+    QDir().mkpath(kv::platform::hivePath());
+    pressEnglish();
+    EXPECT_EQ(shownErrors(), QStringList{QStringLiteral("Failed to set data for 'Lang'")});
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    expectTexts(Lang::English);
+    QDir().rmdir(kv::platform::hivePath());
+    kvtest::writeBytes(kv::platform::hivePath(), hive);
+    EXPECT_EQ(storedLang(), QStringLiteral("ru"));
+}
