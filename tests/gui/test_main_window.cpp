@@ -501,13 +501,7 @@ TEST_F(MainWindow, EveryOpenerShowsItsWindow) {
 
 // After a dialog closes the main window neither reloads the list nor grows.
 TEST_F(MainWindow, ClosingADialogRunsNoActivationAgain) {
-    const QString path = files.write("c.txt", "a=1\r\n\r\nb=2\r\n");
-    seedFirstRunSettings();
-    setString("FilePath", path);
-    setInteger("Buttons", 1);
-    start();
-    kv::ui::FileDialog::queueAnswer(path);
-    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier); // whole-file load: 3 rows
+    startShowingAnEmptyLineWithTheButtonBar();
     const int height = kv::ui::outerSize(frm_main).height();
     whenModal([] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier);

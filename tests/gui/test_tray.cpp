@@ -93,13 +93,7 @@ TEST_F(Tray, MinimisingWithoutANotificationAreaKeepsTheWindowShown) {
 // A double-click on the icon shows the hidden window and removes the icon,
 // without a second activation (no reload, no growth).
 TEST_F(Tray, DoubleClickShowsTheWindowWithoutRunningActivationAgain) {
-    const QString path = files.write("c.txt", "a=1\r\n\r\nb=2\r\n");
-    seedFirstRunSettings();
-    setString("FilePath", path);
-    setInteger("Buttons", 1);
-    start();
-    kv::ui::FileDialog::queueAnswer(path);
-    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier); // whole-file load: 3 rows
+    startShowingAnEmptyLineWithTheButtonBar();
     const int height = kv::ui::outerSize(frm_main).height();
     frm_main->hide();
     frm_main->TrayNotify(kv::platform::kWmLButtonDblClk);

@@ -80,6 +80,16 @@ QByteArray AppFixture::credBytes() const {
     return readBytes(cred);
 }
 
+void AppFixture::startShowingAnEmptyLineWithTheButtonBar() {
+    const QString path = files.write(QStringLiteral("c.txt"), "a=1\r\n\r\nb=2\r\n");
+    seedFirstRunSettings();
+    setString(QStringLiteral("FilePath"), path);
+    setInteger(QStringLiteral("Buttons"), 1);
+    start();
+    kv::ui::FileDialog::queueAnswer(path);
+    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
+}
+
 bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
                                   Qt::KeyboardModifiers mods, const std::function<void()>& steps) {
     bool ran = false;

@@ -33,6 +33,9 @@ protected:
     // The same with a credential file "creds.txt" holding `content` (its path in cred).
     void startWithFile(const QByteArray& content);
     QByteArray credBytes() const;
+    // Start-up with the button bar on, then File > Open of a file with an empty
+    // middle line: the list shows its three rows (the start-up reload showed two).
+    void startShowingAnEmptyLineWithTheButtonBar();
 
     // Presses the main window's shortcut, runs the steps inside the modal window
     // it opens, then presses that window's cancel button if it is still open.
