@@ -1,0 +1,22 @@
+#pragma once
+// The master password record: the text value DestParam under
+// Software\Microsoft\Windows\CurrentVersion. The program writes only digest
+// records (a salted Argon2id digest in libsodium's string form); any other value
+// is a plain record that holds the password itself.
+#include <QString>
+
+namespace kv {
+
+// Whether the typed text verifies against the record, read afresh through a
+// fresh handle (key opened with creation allowed). A missing or empty value
+// verifies only the empty text. Store errors propagate as kv::Error.
+bool passwordMatches(const QString& typed);
+
+// Replaces the record with a new digest record of the text (fresh salt).
+// Throws "Failed to set data for 'DestParam'" when it cannot be written.
+void storePassword(const QString& password);
+
+// Whether a stored value has the digest record's form.
+bool isDigestRecord(const QString& value);
+
+} // namespace kv
