@@ -6,6 +6,7 @@
 #include "captions.h"
 #include "core/CredentialFile.h"
 #include "core/Error.h"
+#include "core/PasswordRecord.h"
 #include "core/SectionsList.h"
 #include "options_.h"
 #include "pass_.h"
@@ -152,6 +153,11 @@ void Tfrm_main::connectHandlers() {
     });
     ui::connectGuarded(btn_okpassw, &QPushButton::clicked, this, [this] { btn_okpasswClick(); });
     ui::connectGuarded(ed_passw, &QLineEdit::textChanged, this, [this] { ed_passwChange(); });
+    // OK is the window's default button: Enter in the box presses it while it is enabled.
+    connect(ed_passw, &QLineEdit::returnPressed, this, [this] {
+        if (btn_okpassw->isVisible() && btn_okpassw->isEnabled())
+            btn_okpassw->click();
+    });
 }
 
 void Tfrm_main::iniRegistry() {
@@ -508,5 +514,43 @@ void Tfrm_main::MenuItemExitClick() {
     close();
 }
 
-void Tfrm_main::btn_okpasswClick() {}
-void Tfrm_main::ed_passwChange() {}
+// The live check: OK is enabled only while the box holds the master password.
+void Tfrm_main::ed_passwChange() {
+    btn_okpassw->setEnabled(false); // a record that cannot be read verifies nothing
+    btn_okpassw->setEnabled(kv::passwordMatches(ed_passw->text()));
+}
+
+void Tfrm_main::btn_okpasswClick() {
+    ui::guarded([this] {
+        if (kv::passwordMatches(ed_passw->text()))
+            unlock();
+    });
+    LangSelect(); // after every attempt, whether the text verified or not
+}
+
+// From the locked layout to the normal one, with the heights the unlock uses.
+void Tfrm_main::unlock() {
+    str_vernat->show();
+    for (QMenu* m : {N1, N16, N10})
+        m->menuAction()->setVisible(true);
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        b->show();
+    N4->setVisible(true);
+    ed_passw->hide();
+    btn_okpassw->hide(); // the label stays; the list covers it
+    str_vernat->raise();
+    iniRegistry();
+    reg_->openKey(kProgramKey, false);
+    setWindowTitle(QStringLiteral("Korvalind"));
+    const bool buttons = reg_->readBool(QStringLiteral("Buttons"));
+    N21->setChecked(buttons);
+    N23->setChecked(reg_->readBool(QStringLiteral("Lock")));
+    if (buttons) {
+        ui::setOuterHeight(this, ui::outerSize(this).height() + 258);
+        N21->setIcon(ui::imageListIcon(10));
+    } else {
+        N21->setIcon(ui::imageListIcon(9));
+        ui::setClientHeight(this, 248);
+    }
+    reg_.reset();
+}

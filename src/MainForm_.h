@@ -83,6 +83,7 @@ private:
     void placeButtonBar();
     void runActivationOnce();
     void showFromTray();
+    void unlock();
     void writeLang(const QString& lang);
 
     std::unique_ptr<kv::settings::Registry> reg_;

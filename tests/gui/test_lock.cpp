@@ -1,0 +1,201 @@
+// The start-up lock: the locked layout, the live check of the password box and the unlock.
+#include "AppFixture.h"
+
+#include "MainForm_.h"
+#include "core/PasswordRecord.h"
+#include "settings/Registry.h"
+#include "toolkit/FileDialog.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/ImageList.h"
+
+#include <QApplication>
+#include <QMenuBar>
+#include <QTest>
+
+using kvtest::AppFixture;
+
+namespace {
+
+bool showsPicture(QAction* item, int index) {
+    return item->icon().pixmap(16).toImage() == kv::ui::imageListIcon(index).pixmap(16).toImage();
+}
+
+bool menusShown() {
+    return frm_main->N1->menuAction()->isVisible() && frm_main->N16->menuAction()->isVisible() &&
+           frm_main->N10->menuAction()->isVisible();
+}
+
+} // namespace
+
+class Lock : public AppFixture {
+protected:
+    // An earlier run with protection on, the credential file and a password stored.
+    void startLocked(const char* lang = "en", bool buttons = false,
+                     const QString& password = QStringLiteral("s3cret")) {
+        cred = files.write("creds.txt", "a=1\r\n\r\nb=2\r\n");
+        seedFirstRunSettings();
+        setString("FilePath", cred);
+        setString("Lang", lang);
+        setInteger("Lock", 1);
+        setInteger("Buttons", buttons ? 1 : 0);
+        if (!password.isEmpty())
+            kv::storePassword(password);
+        start();
+    }
+    static void type(const QString& text) { QTest::keyClicks(frm_main->ed_passw, text); }
+};
+
+TEST_F(Lock, StartShowsOnlyThePasswordLine) {
+    startLocked();
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Enter password"));
+    EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 20);
+    EXPECT_TRUE(frm_main->ed_passw->isVisible());
+    EXPECT_TRUE(frm_main->btn_okpassw->isVisible());
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), frm_main->ed_passw);
+    EXPECT_FALSE(frm_main->str_vernat->isVisible());
+    EXPECT_FALSE(menusShown());
+    EXPECT_FALSE(frm_main->SpeedButton1->isVisible());
+    EXPECT_FALSE(frm_main->N4->isVisible());
+    EXPECT_TRUE(frm_main->N23->isChecked());
+    EXPECT_EQ(frm_main->lb_passw->text(), QStringLiteral("Password ->>"));
+}
+
+TEST_F(Lock, RussianCaptionWhenStoredSo) {
+    startLocked("ru");
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Введите пароль"));
+    EXPECT_EQ(frm_main->lb_passw->text(), QStringLiteral("Пароль ->>"));
+}
+
+TEST_F(Lock, OkFollowsTheTypedText) {
+    startLocked();
+    type("s3cre");
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    type("t");
+    EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
+    type("x");
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Enter password")); // still locked
+}
+
+TEST_F(Lock, EnterUnlocksOnlyWhileOkIsEnabled) {
+    startLocked();
+    type("wrong");
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    EXPECT_FALSE(frm_main->str_vernat->isVisible());
+    frm_main->ed_passw->clear();
+    type("s3cret");
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    EXPECT_TRUE(frm_main->str_vernat->isVisible());
+    EXPECT_TRUE(menusShown());
+    EXPECT_FALSE(frm_main->ed_passw->isVisible());
+    EXPECT_FALSE(frm_main->btn_okpassw->isVisible());
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+    // The list shows the file as loaded at start-up, without another reload.
+    EXPECT_EQ(listRows(), (QStringList{"a|1", "b|2"}));
+}
+
+struct UnlockHeights {
+    const char* name;
+    bool buttons;
+};
+
+class LockUnlock : public Lock, public ::testing::WithParamInterface<UnlockHeights> {};
+
+TEST_P(LockUnlock, UsesItsOwnHeights) {
+    startLocked("en", GetParam().buttons);
+    const int lockedOuter = kv::ui::outerSize(frm_main).height();
+    type("s3cret");
+    QTest::mouseClick(frm_main->btn_okpassw, Qt::LeftButton);
+    EXPECT_EQ(frm_main->N21->isChecked(), GetParam().buttons);
+    EXPECT_TRUE(frm_main->N23->isChecked());
+    if (GetParam().buttons) {
+        EXPECT_EQ(kv::ui::outerSize(frm_main).height(), lockedOuter + 258);
+        EXPECT_TRUE(showsPicture(frm_main->N21, 10));
+        EXPECT_TRUE(frm_main->SpeedButton5->isVisible());
+    } else {
+        EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 248);
+        EXPECT_TRUE(showsPicture(frm_main->N21, 9));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Bar, LockUnlock,
+                         ::testing::Values(UnlockHeights{"ButtonsOn", true},
+                                           UnlockHeights{"ButtonsOff", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// While locked no command of the hidden menus can be reached by its shortcut.
+TEST_F(Lock, ShortcutsDoNothingUntilTheUnlock) {
+    startLocked();
+    const QString hive = hiveText();
+    const int height = kv::ui::outerSize(frm_main).height();
+    bool modalSeen = false;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } shortcuts[] = {
+        {Qt::Key_O, Qt::ControlModifier},
+        {Qt::Key_N, Qt::ControlModifier},
+        {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_R, Qt::ControlModifier},
+        {Qt::Key_X, Qt::AltModifier},
+        {Qt::Key_F, Qt::ControlModifier},
+        {Qt::Key_B, Qt::ControlModifier},
+        {Qt::Key_O, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_M, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_L, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_S, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_R, Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier},
+    };
+    for (const auto& s : shortcuts) {
+        whenModal([&] {
+            modalSeen = true;
+            QApplication::activeModalWidget()->hide();
+        });
+        QTest::keyClick(frm_main, s.key, s.mods);
+        QApplication::processEvents();
+    }
+    EXPECT_FALSE(modalSeen);
+    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 0);
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(hiveText(), hive);
+    EXPECT_EQ(kv::ui::outerSize(frm_main).height(), height);
+    EXPECT_TRUE(frm_main->N20->isChecked() || frm_main->English1->isChecked());
+
+    frm_main->ed_passw->clear();
+    type("s3cret");
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 1); // works after the unlock
+}
+
+// With no record only the empty text verifies: once the box has changed and
+// is empty again, OK is enabled and unlocks.
+TEST_F(Lock, WithoutARecordTheEmptyTextUnlocks) {
+    startLocked("en", false, QString());
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled()); // before the first change
+    type("x");
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    EXPECT_TRUE(frm_main->str_vernat->isVisible());
+}
+
+// A failed attempt still applies the language, as every attempt does.
+TEST_F(Lock, EveryAttemptAppliesTheLanguage) {
+    startLocked();
+    frm_main->N7->setText(QStringLiteral("changed"));
+    frm_main->btn_okpassw->setEnabled(true); // an attempt with a text that does not verify
+    type("wrong");
+    frm_main->btn_okpassw->setEnabled(true);
+    QTest::mouseClick(frm_main->btn_okpassw, Qt::LeftButton);
+    EXPECT_FALSE(frm_main->str_vernat->isVisible());
+    EXPECT_EQ(frm_main->N7->text(), QStringLiteral("Edit file"));
+}
