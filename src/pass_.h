@@ -1,11 +1,34 @@
 #pragma once
-// The Set password window.
-#include <QDialog>
+// The Set password window: stores a new master password record.
+#include "ui_pass_.h"
 
-class Tfrm_setpass : public QDialog {
+#include <QDialog>
+#include <QPoint>
+
+class QHideEvent;
+class QKeyEvent;
+class QShowEvent;
+
+class Tfrm_setpass : public QDialog, public Ui::Tfrm_setpass {
     Q_OBJECT
 public:
     explicit Tfrm_setpass(QWidget* parent = nullptr);
+
+    // Handlers.
+    void FormActivate();
+    void ed_passChange();
+    void chb_showpassClick();
+    void btn_closeClick();
+    void btn_cancelClick();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void connectHandlers();
+    QPoint centredOverMain() const;
 };
 
 extern Tfrm_setpass* frm_setpass;

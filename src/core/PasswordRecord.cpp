@@ -73,9 +73,9 @@ bool isUnpaddedBase64(const QString& text, qsizetype minBytes) {
 } // namespace
 
 bool isDigestRecord(const QString& value) {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\$argon2id\\$v=19\\$m=[1-9][0-9]{0,9},t=[1-9][0-9]{0,9},p=[1-9][0-9]{0,9}"
-        "\\$([^$]+)\\$([^$]+)$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\$argon2id\\$v=19\\$m=[1-9][0-9]{0,9},t=[1-9][0-9]{0,9},p=[1-9][0-9]{0,9}"
+                       "\\$([^$]+)\\$([^$]+)$"));
     if (value.size() >= qsizetype(crypto_pwhash_STRBYTES))
         return false;
     const QRegularExpressionMatch m = form.match(value);

@@ -131,6 +131,10 @@ const Row kSample[] = {
      "Сохранить файл"},
     {[]() -> QWidget* { return frm_setpass; }, nullptr, Prop::Caption, "Set password",
      "Задать пароль"},
+    {[]() -> QWidget* { return frm_setpass; }, "btn_cancel", Prop::Caption, "Cancel", "Отмена"},
+    {[]() -> QWidget* { return frm_setpass; }, "btn_close", Prop::Caption, "OK", "OK"},
+    {[]() -> QWidget* { return frm_setpass; }, "chb_showpass", Prop::Caption, "Show password",
+     "Показать пароль"},
 };
 
 // The text a person sees on the control (a menu's title, an item's or a

@@ -152,14 +152,15 @@ TEST_F(Lock, ShortcutsDoNothingUntilTheUnlock) {
         {Qt::Key_R, Qt::ControlModifier | Qt::AltModifier},
         {Qt::Key_E, Qt::ControlModifier | Qt::AltModifier},
     };
+    whenModal([&] { // any window opened by a shortcut is noted and closed
+        modalSeen = true;
+        QApplication::activeModalWidget()->hide();
+    });
     for (const auto& s : shortcuts) {
-        whenModal([&] {
-            modalSeen = true;
-            QApplication::activeModalWidget()->hide();
-        });
         QTest::keyClick(frm_main, s.key, s.mods);
         QApplication::processEvents();
     }
+    stopPendingPollers();
     EXPECT_FALSE(modalSeen);
     EXPECT_EQ(kv::ui::FileDialog::executedCount(), 0);
     EXPECT_FALSE(ended());

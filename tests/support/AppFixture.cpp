@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -37,6 +38,7 @@ void AppFixture::SetUp() {
 }
 
 void AppFixture::TearDown() {
+    stopPendingPollers();
     kv::destroyWindowSet();
     kv::ui::FileDialog::clearScript();
     QApplication::processEvents();
@@ -164,9 +166,19 @@ QStringList AppFixture::shownErrors() const {
     return out;
 }
 
+namespace {
+// Pollers still waiting for a modal window; a test's end stops them, so none
+// outlives its test (or the variables its steps refer to).
+QList<QPointer<QTimer>>& pendingPollers() {
+    static QList<QPointer<QTimer>> all;
+    return all;
+}
+} // namespace
+
 void AppFixture::whenModal(std::function<void()> steps) {
     // Polls until a modal window runs its own loop, then runs the steps once.
     auto* timer = new QTimer;
+    pendingPollers().append(timer);
     auto tries = std::make_shared<int>(0);
     QObject::connect(timer, &QTimer::timeout, [timer, tries, steps = std::move(steps)] {
         if (QApplication::activeModalWidget()) {
@@ -179,6 +191,15 @@ void AppFixture::whenModal(std::function<void()> steps) {
         }
     });
     timer->start(5);
+}
+
+void AppFixture::stopPendingPollers() {
+    for (const QPointer<QTimer>& t : pendingPollers())
+        if (t) {
+            t->stop();
+            delete t.data();
+        }
+    pendingPollers().clear();
 }
 
 bool AppFixture::waitFor(const std::function<bool()>& cond, int ms) {

@@ -58,6 +58,8 @@ protected:
 
     // Runs steps inside the next modal loop (a dialog's exec()), then lets it return.
     static void whenModal(std::function<void()> steps);
+    // Stops the pollers of whenModal() that found no modal window (TearDown does).
+    static void stopPendingPollers();
     // Processes events until the condition holds or about 5 s passed.
     static bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
