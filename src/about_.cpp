@@ -73,7 +73,7 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent ? parent : frm_main) {
                    Qt::WindowCloseButtonHint);
     ui::applyFormLook(this);
     showButtonFace();
-    setFixedSize(size());
+    setFixedSize(size()); // not resizable
     ui::setClientSize(this, 355, 128);
     setMouseTracking(true); // the bare surface hears moves without a button pressed
     setUpPictures();
