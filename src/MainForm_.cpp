@@ -55,6 +55,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     setFixedSize(size()); // single border: the user cannot resize it
 
     ed_passw->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    lb_passw->lower(); // a label lies beneath the controls: the box is drawn over it
 
     // The separators are items of their own, named like the others.
     N6 = N1->insertSeparator(N7);
