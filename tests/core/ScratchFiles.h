@@ -16,14 +16,14 @@
 
 namespace kv::test {
 
-// The text of the kv::Error that the call throws, or "(no error)".
+// The text of the kv::Error that the call throws, or "" when it throws none.
 template <class Call> QString errorOf(Call&& call) {
     try {
         call();
     } catch (const kv::Error& e) {
         return e.text();
     }
-    return QStringLiteral("(no error)");
+    return QString();
 }
 
 inline void putBytes(const QString& path, const QByteArray& bytes, mode_t mode = 0644) {

@@ -5,6 +5,9 @@
 #include "platform/MachineRoot.h"
 #include "settings/Registry.h"
 
+#include "MachineRootTest.h"
+#include "ScratchFiles.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -16,19 +19,14 @@ using kv::passwordMatches;
 using kv::storePassword;
 using kv::settings::kPasswordKey;
 using kv::settings::Registry;
+using kv::test::errorOf;
 
 namespace {
 
 const QString kName = QStringLiteral("DestParam");
 
-class PasswordRecordTest : public ::testing::Test {
+class PasswordRecordTest : public kv::test::MachineRootTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        kv::platform::setMachineRoot(dir_.path());
-    }
-    void TearDown() override { kv::platform::setMachineRoot(QString()); }
-
     // The stored value, read past the code under test.
     static QString record() {
         Registry r;
@@ -40,29 +38,7 @@ protected:
         r.openKey(kPasswordKey, true);
         r.writeString(kName, value);
     }
-    static QByteArray hiveBytes() {
-        QFile f(kv::platform::hivePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // The machine root below a plain file: nothing can be read or written there.
-    void makeUnwritable() {
-        const QString plain = dir_.filePath(QStringLiteral("plain"));
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        kv::platform::setMachineRoot(plain + QStringLiteral("/machine"));
-    }
-
-    QTemporaryDir dir_;
 };
-
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kv::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
 
 TEST_F(PasswordRecordTest, StoredPasswordVerifiesAndIsKeptOnlyAsADigest) {
     const QString password = QStringLiteral("Secret пароль 1");

@@ -4,6 +4,9 @@
 #include "platform/MachineRoot.h"
 #include "settings/Registry.h"
 
+#include "MachineRootTest.h"
+#include "ScratchFiles.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -15,48 +18,20 @@
 using kv::settings::kPasswordKey;
 using kv::settings::kProgramKey;
 using kv::settings::Registry;
+using kv::test::errorOf;
 
 namespace {
 
 const QByteArray kProgramHeader = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n";
 
-class StoreTest : public ::testing::Test {
+class StoreTest : public kv::test::MachineRootTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        kv::platform::setMachineRoot(dir_.path());
-    }
-    void TearDown() override { kv::platform::setMachineRoot(QString()); }
-
     void writeHive(const QByteArray& bytes) const {
         QFile f(kv::platform::hivePath());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         ASSERT_EQ(f.write(bytes), bytes.size());
     }
-    QByteArray hiveBytes() const {
-        QFile f(kv::platform::hivePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-    // The machine root below a plain file: nothing can be written there.
-    void makeUnwritable() {
-        const QString plain = dir_.filePath(QStringLiteral("plain"));
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        kv::platform::setMachineRoot(plain + QStringLiteral("/machine"));
-    }
-
-    QTemporaryDir dir_;
 };
-
-// The text of the error `f` throws, or "" when it throws none.
-QString errorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const kv::Error& e) {
-        return e.text();
-    }
-    return QString();
-}
 
 // The main window's first run, as its creation routine does it.
 void firstRun(Registry& r) {
