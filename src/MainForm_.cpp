@@ -400,9 +400,15 @@ void Tfrm_main::N13Click() {
     frm_about->exec();
 }
 
-void Tfrm_main::N18Click() {
+// An option's value, through a fresh handle of the main window's slot.
+void Tfrm_main::storeBool(const QString& name, bool value, bool canCreate) {
     iniRegistry();
-    reg_->openKey(kProgramKey, true);
+    reg_->openKey(kProgramKey, canCreate);
+    reg_->writeBool(name, value);
+    reg_.reset();
+}
+
+void Tfrm_main::N18Click() {
     const bool onTop = N18->isChecked();
     const QPoint at = pos();
     const bool shown = isVisible();
@@ -412,38 +418,24 @@ void Tfrm_main::N18Click() {
         show(); // changing the style re-creates the native window
         activateWindow();
     }
-    reg_->writeBool(QStringLiteral("fsStayOnTop"), onTop);
-    reg_.reset();
+    storeBool(QStringLiteral("fsStayOnTop"), onTop);
 }
 
 void Tfrm_main::N11Click() {
-    iniRegistry();
-    reg_->openKey(kProgramKey, true);
-    reg_->writeBool(QStringLiteral("Position"), N11->isChecked());
-    reg_.reset();
+    storeBool(QStringLiteral("Position"), N11->isChecked());
 }
 
 void Tfrm_main::N21Click() {
-    iniRegistry();
-    reg_->openKey(kProgramKey, true);
+    const bool on = N21->isChecked();
+    N21->setIcon(ui::imageListIcon(on ? 10 : 9));
     const int height = ui::outerSize(this).height();
-    if (N21->isChecked()) {
-        N21->setIcon(ui::imageListIcon(10));
-        ui::setOuterHeight(this, height + kButtonBarHeight);
-        reg_->writeBool(QStringLiteral("Buttons"), true);
-    } else {
-        N21->setIcon(ui::imageListIcon(9));
-        ui::setOuterHeight(this, height - kButtonBarHeight);
-        reg_->writeBool(QStringLiteral("Buttons"), false);
-    }
-    reg_.reset();
+    ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
+    storeBool(QStringLiteral("Buttons"), on);
 }
 
+// The protection item opens the key without creating it.
 void Tfrm_main::N23Click() {
-    iniRegistry();
-    reg_->openKey(kProgramKey, false);
-    reg_->writeBool(QStringLiteral("Lock"), N23->isChecked());
-    reg_.reset();
+    storeBool(QStringLiteral("Lock"), N23->isChecked(), false);
 }
 
 void Tfrm_main::writeLang(const QString& lang) {

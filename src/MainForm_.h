@@ -85,6 +85,7 @@ private:
     void showFromTray();
     void unlock();
     void writeLang(const QString& lang);
+    void storeBool(const QString& name, bool value, bool canCreate = true);
 
     std::unique_ptr<kv::settings::Registry> reg_;
     QString windowsDir_;
