@@ -55,11 +55,6 @@ int openPath(const QString& path, int flags, mode_t mode = 0) {
     return fd;
 }
 
-bool isFolder(int fd) {
-    struct stat st;
-    return ::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 // Only ordinary files are read: a pipe would block the program for good and a
 // device would be read without end.
 bool isRegularFile(int fd) {

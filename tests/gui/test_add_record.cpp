@@ -183,7 +183,9 @@ TEST_F(AddRecord, CancelAndEscWriteNothing) {
         {"Esc in the name box", [] { QTest::keyClick(frm_add->ed_name, Qt::Key_Escape); }},
     };
     startWithFile("[Mail]\r\nbob=x\r\n");
-    for (const auto& [what, close] : ways) {
+    for (const auto& way : ways) {
+        const char* what = way.first;
+        const auto& close = way.second;
         ASSERT_TRUE(inAddWindow([&] {
             typeRecord("Mail", "bob", "new");
             close();

@@ -87,7 +87,7 @@ TEST_F(AddSection, OpeningKeepsTheSectionTextAndAMissingFileKeepsTheEntries) {
 
 TEST_F(AddSection, AddingAppendsTheNameAndChoosesItKeepingTheTypedRecord) {
     startWithSections("Mail\r\n");
-    ASSERT_TRUE(inAddWindow([this] {
+    ASSERT_TRUE(inAddWindow([] {
         typeRecord("Mail", "bob", "pw");
         ASSERT_TRUE(inAddSectionWindow([] {
             addSection("Work");
@@ -179,7 +179,9 @@ TEST_F(AddSection, CancelEscAndCloseWriteNothingAndKeepTheText) {
         {"title bar close", [] { frm_addsec->close(); }},
     };
     startWithSections("Mail\r\n");
-    for (const auto& [what, close] : ways) {
+    for (const auto& way : ways) {
+        const char* what = way.first;
+        const auto& close = way.second;
         ASSERT_TRUE(inAddWindow([&] {
             typeRecord("Bank", "", "");
             ASSERT_TRUE(inAddSectionWindow([&] {

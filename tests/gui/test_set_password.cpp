@@ -95,8 +95,9 @@ TEST_F(SetPassword, DesignedWindow) {
     for (const auto& c : controls) {
         SCOPED_TRACE(c.control->objectName().toStdString());
         EXPECT_EQ(c.control->geometry(), c.geometry);
-        if (auto* b = qobject_cast<QAbstractButton*>(c.control))
+        if (auto* b = qobject_cast<QAbstractButton*>(c.control)) {
             EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+        }
     }
     EXPECT_TRUE(frm_setpass->ed_pass->text().isEmpty());
     EXPECT_FALSE(frm_setpass->chb_showpass->isChecked());
