@@ -353,7 +353,10 @@ void Tfrm_main::placeButtonBar() {
 }
 
 void Tfrm_main::str_vernatSelectCell(int col, int row) {
-    const QString text = str_vernat->cellText(col, row);
+    // A text box would end the text at a zero character, and so does the copy.
+    QString text = str_vernat->cellText(col, row);
+    if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0)
+        text.truncate(zero);
     // An empty cell copies nothing: the clipboard keeps what it held.
     if (!text.isEmpty())
         kv::platform::setClipboardText(text);

@@ -5,6 +5,8 @@
 
 #include "MainForm_.h"
 #include "add_.h"
+#include "captions.h"
+#include "core/Error.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
@@ -91,7 +93,12 @@ void Tfrm_addsec::ed_addsecChange() {
     btn_addclose->setEnabled(!ed_addsec->text().isEmpty());
 }
 
+// A pasted line break would add more than one name, and a zero character would
+// end the list for the section box: such a name is refused, nothing written.
 void Tfrm_addsec::btn_addcloseClick() {
+    const QString name = ed_addsec->text();
+    if (name.contains(u'\r') || name.contains(u'\n') || name.contains(QChar(0)))
+        throw kv::Error(kv::captionMessage("frm_addsec", "BadSectionName"));
     const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
     kv::platform::appendToFile(path,
                                kv::platform::encode(ed_addsec->text() + QStringLiteral("\r\n")));

@@ -17,11 +17,12 @@ namespace kv {
 
 namespace {
 
-enum class Prop { Caption, Hint, Filter };
+enum class Prop { Caption, Hint, Filter, Message };
 
 struct CaptionRow {
     const char* window;  // objectName of the window
-    const char* control; // objectName of the control; nullptr for the window itself
+    const char* control; // objectName of the control; nullptr for the window itself;
+                         // for a message, its name
     Prop prop;
     const char* english;
     const char* russian;
@@ -73,6 +74,9 @@ const CaptionRow kCaptions[] = {
     {"frm_addsec", nullptr, Prop::Caption, "Add section", "Добавить секцию"},
     {"frm_addsec", "btn_addclose", Prop::Hint, "Rec&Close", "Записать и закрыть"},
     {"frm_addsec", "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
+    {"frm_addsec", "BadSectionName", Prop::Message,
+     "The section name must not hold a line break or a zero character",
+     "Имя секции не должно содержать перевод строки или нулевой символ"},
     {"frm_options", "filter", Prop::Filter, kEnglishFilter, kRussianFilter},
     {"frm_options", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
     {"frm_options", "btn_close", Prop::Caption, "Ok", "OК"}, // Latin O, Cyrillic Ka
@@ -147,7 +151,12 @@ void setFilter(QWidget* window, const char* control, const QString& filter) {
     }
 }
 
+// The windows are laid out with the Russian texts until a language is applied.
+Language g_language = Language::Russian;
+
 void applyRow(const CaptionRow& row, Language lang) {
+    if (row.prop == Prop::Message)
+        return; // read when the message is shown
     QWidget* window = windowNamed(row.window);
     if (!window)
         return;
@@ -171,12 +180,21 @@ void applyRow(const CaptionRow& row, Language lang) {
 } // namespace
 
 void applyCaptions(Language lang) {
+    g_language = lang;
     for (const CaptionRow& row : kCaptions) {
         applyRow(row, lang);
         if (qstrcmp(row.window, "frm_options") == 0 && row.control &&
             qstrcmp(row.control, "lb") == 0 && frm_options)
             frm_options->placeValueLabel(); // 3 pixels right of the caption label's end
     }
+}
+
+QString captionMessage(const char* window, const char* name) {
+    for (const CaptionRow& row : kCaptions)
+        if (row.prop == Prop::Message && qstrcmp(row.window, window) == 0 &&
+            qstrcmp(row.control, name) == 0)
+            return QString::fromUtf8(g_language == Language::English ? row.english : row.russian);
+    return QString();
 }
 
 } // namespace kv

@@ -1,10 +1,14 @@
 #pragma once
 // The English and Russian caption tables, and the pass that writes one of them
 // into the live controls of all seven windows.
+#include <QString>
+
 namespace kv {
 
 enum class Language { English, Russian };
 
 void applyCaptions(Language lang);
+// A message of a window in the language last applied.
+QString captionMessage(const char* window, const char* name);
 
 } // namespace kv

@@ -67,13 +67,20 @@ private:
     mutable std::optional<QString> text_;
 };
 
-// "[name]", blanks allowed around the brackets and the name.
+// A section line, as the platform's profile reader takes it: "[" after any
+// blanks, the name up to the last "]" on the line; text after it ("[A] ;note")
+// is no part of the name.
 std::optional<QByteArrayView> sectionName(QByteArrayView line) {
     const QByteArrayView t = trimBlanks(line);
-    if (t.size() < 2 || t.front() != '[' || t.back() != ']')
+    if (t.isEmpty() || t.front() != '[')
         return std::nullopt;
-    return t.sliced(1, t.size() - 2);
+    const qsizetype close = t.lastIndexOf(']');
+    if (close < 1)
+        return std::nullopt;
+    return t.sliced(1, close - 1);
 }
+
+const QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
 
 // The text before the first "=", or nothing for a line without one.
 std::optional<QByteArrayView> keyName(QByteArrayView line) {
@@ -111,7 +118,10 @@ Place findPlace(QByteArrayView file, QByteArrayView section, QByteArrayView key)
     Place place;
     bool inSection = false;
     while (const std::optional<LineSpan> line = lines.next()) {
-        const QByteArrayView text = lines.text(*line);
+        QByteArrayView text = lines.text(*line);
+        // A byte-order mark before the first line is no part of it.
+        if (line->begin == 0 && text.startsWith(kUtf8Bom))
+            text = text.sliced(kUtf8Bom.size());
         if (const auto name = sectionName(text)) {
             if (inSection)
                 break;
@@ -180,8 +190,14 @@ QByteArray currentBytes(const QString& file) {
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                               QByteArrayView value) {
     const Place place = findPlace(file, section, key);
-    if (place.keyLine)
-        return spliced(file, place.keyLine->begin, place.keyLine->next, recordLine(key, value));
+    // The stored name keeps its spelling: a login is often case-sensitive
+    // where it is used.
+    if (place.keyLine) {
+        const QByteArrayView stored =
+            *keyName(file.sliced(place.keyLine->begin, place.keyLine->end - place.keyLine->begin));
+        return spliced(file, place.keyLine->begin, place.keyLine->next,
+                       recordLine(trimBlanks(stored), value));
+    }
 
     QByteArray insert;
     qsizetype at = file.size();

@@ -25,8 +25,23 @@ const EditCase kEdits[] = {
     {"empty file gets the section and the record", "", "mail", "bob", "pw", "[mail]\r\nbob=pw\r\n"},
     {"key replaced in place", "[mail]\r\nbob=old\r\nann=a\r\n", "mail", "bob", "new",
      "[mail]\r\nbob=new\r\nann=a\r\n"},
-    {"key found in any letter case, rewritten as given", "[Mail]\r\nBOB=old\r\n", "mAIL", "bob",
-     "new", "[Mail]\r\nbob=new\r\n"},
+    {"key found in any letter case keeps its stored spelling", "[Mail]\r\nBOB=old\r\n", "mAIL",
+     "bob", "new", "[Mail]\r\nBOB=new\r\n"},
+    {"a login written in capitals keeps the stored one", "[mail]\r\nAlice=old\r\n", "mail", "ALICE",
+     "new", "[mail]\r\nAlice=new\r\n"},
+    {"text after the bracket: still the section", "[A] ;x\r\nbob=1\r\n", "a", "bob", "2",
+     "[A] ;x\r\nbob=2\r\n"},
+    {"text glued to the bracket: still the section", "[A]x\r\n", "A", "bob", "2",
+     "[A]x\r\nbob=2\r\n"},
+    {"the name runs to the last bracket", "[A]b]\r\nbob=1\r\n", "A]b", "bob", "2",
+     "[A]b]\r\nbob=2\r\n"},
+    {"a section line after text ends the section before it", "[A]\r\nann=1\r\n[B] x\r\n", "A",
+     "bob", "2", "[A]\r\nann=1\r\nbob=2\r\n[B] x\r\n"},
+    {"a byte-order mark before the first section", "\xEF\xBB\xBF[mail]\r\nbob=1\r\n", "mail", "bob",
+     "2", "\xEF\xBB\xBF[mail]\r\nbob=2\r\n"},
+    {"a byte-order mark, new key in the first section", "\xEF\xBB\xBF[mail]\r\n", "mail", "ann",
+     "1", "\xEF\xBB\xBF[mail]\r\nann=1\r\n"},
+    {"a bracket alone is no section", "[\r\n", "mail", "bob", "1", "[\r\n[mail]\r\nbob=1\r\n"},
     {"new key goes after the section's last line", "[mail]\r\nann=a\r\n[bank]\r\nx=1\r\n", "mail",
      "bob", "pw", "[mail]\r\nann=a\r\nbob=pw\r\n[bank]\r\nx=1\r\n"},
     {"blank lines between sections stay below the new key", "[mail]\r\nann=a\r\n\r\n\r\n[bank]\r\n",
@@ -44,7 +59,7 @@ const EditCase kEdits[] = {
     {"key before the first section is not in any section", "bob=loose\r\n[mail]\r\n", "mail", "bob",
      "pw", "bob=loose\r\n[mail]\r\nbob=pw\r\n"},
     {"hand-written blanks around name and equals sign", "[mail]\r\n Login = x\r\n", "mail", "login",
-     "y", "[mail]\r\nlogin=y\r\n"},
+     "y", "[mail]\r\nLogin=y\r\n"},
     {"blanks around the brackets and the section name", "  [ mail ]  \r\nbob=1\r\n", "mail", "bob",
      "2", "  [ mail ]  \r\nbob=2\r\n"},
     {"LF-only file keeps its LF lines", "[mail]\nann=a\nbob=old\nzed=z\n", "mail", "bob", "new",
@@ -59,7 +74,7 @@ const EditCase kEdits[] = {
     {"blanks in the fields are written as given", "", " mail ", " bob ", " pw ",
      "[ mail ]\r\n bob = pw \r\n"},
     {"a field with blanks finds its own line again", "[ mail ]\r\n bob = pw \r\n", " mail ",
-     " bob ", "new", "[ mail ]\r\n bob =new\r\n"},
+     " bob ", "new", "[ mail ]\r\nbob=new\r\n"},
     {"first of two equal sections is used", "[mail]\r\nann=1\r\n[MAIL]\r\nbob=2\r\n", "mail", "bob",
      "3", "[mail]\r\nann=1\r\nbob=3\r\n[MAIL]\r\nbob=2\r\n"},
     {"first of two equal keys is replaced", "[mail]\r\nbob=1\r\nBob=2\r\n", "mail", "bob", "3",
@@ -84,7 +99,7 @@ const EditCase kEdits[] = {
      "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n"
      "\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=1\r\n",
      "\xd0\xbf\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0", "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd", "2",
-     "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd=2\r\n"},
+     "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=2\r\n"},
     {"NUL bytes in the file are kept", QByteArray("[mail]\r\nx=\0y\r\n", 14), "mail", "bob", "pw",
      QByteArray("[mail]\r\nx=\0y\r\nbob=pw\r\n", 22)},
 };
@@ -101,7 +116,7 @@ TEST(ApplyProfileString, LargeFileChangesOnlyTheOneLine) {
             "[s" + QByteArray::number(i % 100) + "]\r\nlogin" + QByteArray::number(i) + "=pw\r\n";
     const QByteArray after = applyProfileString(file, "s7", "LOGIN7", "changed");
     QByteArray expected = file;
-    expected.replace("login7=pw\r\n", "LOGIN7=changed\r\n"); // "login7=" occurs once
+    expected.replace("login7=pw\r\n", "login7=changed\r\n"); // "login7=" occurs once
     EXPECT_EQ(after, expected);
 }
 
@@ -123,7 +138,7 @@ TEST_F(ProfileWriterTest, ExistingFileKeepsItsModeAndOtherBytes) {
     putBytes(path("cred.txt"), "top\n[mail]\nbob=old\n\n", 0640);
     writePrivateProfileString("MAIL", "Bob", "new", path("cred.txt"));
     writePrivateProfileString("mail", "ann", "a", path("cred.txt"));
-    EXPECT_EQ(getBytes(path("cred.txt")), "top\n[mail]\nBob=new\r\nann=a\r\n\n");
+    EXPECT_EQ(getBytes(path("cred.txt")), "top\n[mail]\nbob=new\r\nann=a\r\n\n");
     EXPECT_EQ(fileMode(path("cred.txt")), 0640u);
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"});
 }
@@ -131,7 +146,7 @@ TEST_F(ProfileWriterTest, ExistingFileKeepsItsModeAndOtherBytes) {
 TEST_F(ProfileWriterTest, TextIsWrittenInTheCodePage) {
     writePrivateProfileString(u"Почта"_qs, u"иван"_qs, u"пароль"_qs, path("cred.txt"));
     writePrivateProfileString(u"ПОЧТА"_qs, u"ИВАН"_qs, u"новый"_qs, path("cred.txt"));
-    EXPECT_EQ(QString::fromUtf8(getBytes(path("cred.txt"))), u"[Почта]\r\nИВАН=новый\r\n"_qs);
+    EXPECT_EQ(QString::fromUtf8(getBytes(path("cred.txt"))), u"[Почта]\r\nиван=новый\r\n"_qs);
 }
 
 TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {

@@ -49,10 +49,10 @@ TEST_P(AddRecordWrites, OkWritesTheRecordAndReloadsTheList) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AddRecordWrites,
-    ::testing::Values(RecordCase{"LoginInAnotherCaseReplacedInPlace",
+    ::testing::Values(RecordCase{"LoginInAnotherCaseReplacedKeepingItsSpelling",
                                  "[Mail]\r\nAlice=old\r\nbob=x\r\n[Bank]\r\nalice=1\r\n", "mAIL",
                                  "ALICE", "new",
-                                 "[Mail]\r\nALICE=new\r\nbob=x\r\n[Bank]\r\nalice=1\r\n"},
+                                 "[Mail]\r\nAlice=new\r\nbob=x\r\n[Bank]\r\nalice=1\r\n"},
                       RecordCase{"NewLoginAtTheEndOfItsSection",
                                  "[Mail]\r\nbob=x\r\n[Bank]\r\nn=1\r\n", "Mail", "carol", "c",
                                  "[Mail]\r\nbob=x\r\ncarol=c\r\n[Bank]\r\nn=1\r\n"},
@@ -212,7 +212,9 @@ TEST_F(AddRecord, WriteIntoAMissingFolderIsReportedAndTheWindowStaysOpen) {
         {path, "Unable to write to " + path},
         {QString(), "Unable to write to "},
     };
-    for (const auto& [filePath, message] : paths) {
+    for (const auto& entry : paths) {
+        const QString& filePath = entry.first;
+        const QString& message = entry.second;
         if (!frm_main)
             startWithPath(filePath);
         setString(QStringLiteral("FilePath"), filePath);

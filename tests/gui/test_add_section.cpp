@@ -172,6 +172,39 @@ TEST_F(AddSection, DeletedFileIsReportedAndTheWindowStaysOpen) {
     EXPECT_FALSE(QFile::exists(sectionsFile())); // not created here
 }
 
+// A pasted line break would add more than one name and a zero character would
+// hide every later name: refused in the interface's language, nothing written.
+TEST_F(AddSection, NamesWithLineBreaksOrZeroCharactersAreRefused) {
+    const QString names[] = {"Evil\r\n[Injected]", "a\nb", "a\rb",
+                             QString("Nul") + QChar(0) + "Name"};
+    const struct {
+        bool english;
+        const char* text;
+    } languages[] = {
+        {false, "Имя секции не должно содержать перевод строки или нулевой символ"},
+        {true, "The section name must not hold a line break or a zero character"},
+    };
+    startWithSections("Mail\r\n");
+    for (const auto& lang : languages) {
+        if (lang.english)
+            frm_main->English1->trigger();
+        for (const QString& name : names) {
+            ASSERT_TRUE(inAddWindow([&] {
+                ASSERT_TRUE(inAddSectionWindow([&] {
+                    frm_addsec->ed_addsec->setText(name); // as pasted
+                    click(frm_addsec->btn_addclose);
+                    EXPECT_TRUE(frm_addsec->isVisible());
+                }));
+                EXPECT_EQ(sectionEntries(), QStringList{"Mail"});
+            }));
+            ASSERT_FALSE(shownErrors().isEmpty());
+            EXPECT_EQ(shownErrors().last(), QString::fromUtf8(lang.text));
+        }
+    }
+    EXPECT_EQ(shownErrors().size(), 8);
+    EXPECT_EQ(readBytes(sectionsFile()), QByteArray("Mail\r\n"));
+}
+
 TEST_F(AddSection, CancelEscAndCloseWriteNothingAndKeepTheText) {
     const std::vector<std::pair<const char*, std::function<void()>>> ways{
         {"Cancel", [] { click(frm_addsec->btn_cencel); }},

@@ -247,6 +247,18 @@ TEST_F(MainWindow, ClickingCellsCopiesTheirText) {
     EXPECT_EQ(clipboard(), QStringLiteral("only"));
 }
 
+// The start-up reload keeps zero characters in a line; the copy ends at the first.
+TEST_F(MainWindow, ACopyEndsAtTheFirstZeroCharacter) {
+    const QString path = files.write("c.txt", QByteArray("a=1\0b=x\r\nz=\0hidden\r\n", 22));
+    seedFirstRunSettings();
+    setString("FilePath", path);
+    start();
+    clickCell(1, 0);
+    EXPECT_EQ(clipboard(), QStringLiteral("1"));
+    clickCell(1, 1); // nothing before the zero: nothing copied
+    EXPECT_EQ(clipboard(), QStringLiteral("1"));
+}
+
 TEST_F(MainWindow, KeysMoveTheCurrentCellAndCopy) {
     const QString path = files.write("c.txt", "a=1\r\nb=2\r\nc=3\r\n");
     seedFirstRunSettings();
