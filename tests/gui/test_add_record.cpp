@@ -41,7 +41,8 @@ TEST_P(AddRecordWrites, OkWritesTheRecordAndReloadsTheList) {
         EXPECT_FALSE(frm_add->isVisible());
     }));
     EXPECT_EQ(credBytes(), c.after);
-    EXPECT_TRUE(listRows().contains(c.login + '|' + c.pass, Qt::CaseInsensitive)); // stored spelling
+    EXPECT_TRUE(
+        listRows().contains(c.login + '|' + c.pass, Qt::CaseInsensitive)); // stored spelling
     EXPECT_EQ(listRows().size(), QString::fromLatin1(c.after).count(QLatin1String("\r\n")));
     EXPECT_TRUE(shownErrors().isEmpty());
     EXPECT_EQ(readBytes(sectionsFile()), QByteArray()); // only the Add section window adds names
