@@ -31,6 +31,7 @@
 #include <QTimer>
 
 using kv::settings::kProgramKey;
+namespace settings = kv::settings;
 namespace ui = kv::ui;
 
 Tfrm_main* frm_main = nullptr;
@@ -184,7 +185,7 @@ void Tfrm_main::FormCreate() {
         kv::platform::createEmptyFile(sections, kv::platform::FileMode::Shared);
 
     if (reg_->openKey(kProgramKey, false)) {
-        const QString path = reg_->readString(QStringLiteral("Filepath"));
+        const QString path = reg_->readString(settings::kFilePath);
         if (!path.isEmpty()) {
             try {
                 loadListWhole(path);
@@ -193,30 +194,23 @@ void Tfrm_main::FormCreate() {
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
             }
         }
-        const bool onTop = reg_->readBool(QStringLiteral("fsStayOnTop"));
+        const bool onTop = reg_->readBool(settings::kStayOnTop);
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         N18->setChecked(onTop);
-        if (reg_->readString(QStringLiteral("Lang")) == QLatin1String("ru"))
+        if (reg_->readString(settings::kLang) == settings::kLangRussian)
             N20->setChecked(true);
         else
             English1->setChecked(true);
-        if (reg_->readBool(QStringLiteral("Position"))) {
-            ui::setTop(this, reg_->readInteger(QStringLiteral("PosY")));
-            ui::setLeft(this, reg_->readInteger(QStringLiteral("PosX")));
+        if (reg_->readBool(settings::kPosition)) {
+            ui::setTop(this, reg_->readInteger(settings::kPosY));
+            ui::setLeft(this, reg_->readInteger(settings::kPosX));
             N11->setChecked(true);
         } else {
             ui::placeAtTopRight(this);
             N11->setChecked(false);
         }
     } else {
-        reg_->createKey(kProgramKey);
-        reg_->openKey(kProgramKey, true);
-        reg_->writeString(QStringLiteral("Filepath"), QString());
-        reg_->writeBool(QStringLiteral("fsStayOnTop"), true);
-        reg_->writeBool(QStringLiteral("Position"), false);
-        reg_->writeBool(QStringLiteral("Buttons"), false);
-        reg_->writeBool(QStringLiteral("Lock"), false);
-        reg_->writeString(QStringLiteral("Lang"), QStringLiteral("ru"));
+        settings::writeFirstRunValues(*reg_);
         ui::placeAtTopRight(this);
     }
 
@@ -232,7 +226,7 @@ void Tfrm_main::FormCreate() {
     IconData.szTip = QApplication::applicationName();
     IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
 
-    if (reg_->readBool(QStringLiteral("Lock")))
+    if (reg_->readBool(settings::kLock))
         ui::setClientHeight(this, 20);
     reg_.reset();
 }
@@ -263,19 +257,19 @@ void Tfrm_main::runActivationOnce() {
 void Tfrm_main::FormActivate() {
     iniRegistry();
     reg_->openKey(kProgramKey, false);
-    const QString lang = reg_->readString(QStringLiteral("Lang"));
-    if (lang == QLatin1String("ru"))
+    const QString lang = reg_->readString(settings::kLang);
+    if (lang == settings::kLangRussian)
         N20->setChecked(true);
-    if (lang == QLatin1String("en"))
+    if (lang == settings::kLangEnglish)
         English1->setChecked(true);
-    if (lang == QLatin1String("en")) {
+    if (lang == settings::kLangEnglish) {
         setWindowTitle(QStringLiteral("Enter password"));
         SpeedButton1->setToolTip(QStringLiteral("Save file"));
         SpeedButton2->setToolTip(QStringLiteral("Open file"));
         SpeedButton3->setToolTip(QStringLiteral("Add record"));
         SpeedButton4->setToolTip(QStringLiteral("Edit file"));
         SpeedButton5->setToolTip(QStringLiteral("Exit"));
-    } else if (lang == QLatin1String("ru")) {
+    } else if (lang == settings::kLangRussian) {
         setWindowTitle(QStringLiteral("Введите пароль"));
         SpeedButton2->setToolTip(QStringLiteral("Открыть файл"));
         SpeedButton1->setToolTip(QStringLiteral("Сохранить файл"));
@@ -288,12 +282,12 @@ void Tfrm_main::FormActivate() {
 
     iniRegistry();
     if (reg_->openKey(kProgramKey, false)) {
-        const QString path = reg_->readString(QStringLiteral("Filepath"));
+        const QString path = reg_->readString(settings::kFilePath);
         if (!path.isEmpty() && QFileInfo(path).isFile())
             reloadListLines(path);
     }
 
-    if (reg_->readBool(QStringLiteral("Lock"))) {
+    if (reg_->readBool(settings::kLock)) {
         N23->setChecked(true);
         str_vernat->hide();
         for (QMenu* m : {N1, N16, N10})
@@ -309,7 +303,7 @@ void Tfrm_main::FormActivate() {
     } else {
         setWindowTitle(QStringLiteral("Korvalind"));
         N4->setVisible(true);
-        const bool buttons = reg_->readBool(QStringLiteral("Buttons"));
+        const bool buttons = reg_->readBool(settings::kButtons);
         N21->setChecked(buttons);
         if (buttons) {
             ui::setOuterHeight(this, ui::outerSize(this).height() + kButtonBarHeight);
@@ -317,7 +311,7 @@ void Tfrm_main::FormActivate() {
         } else {
             N21->setIcon(ui::imageListIcon(9));
         }
-        N18->setChecked(reg_->readBool(QStringLiteral("fsStayOnTop")));
+        N18->setChecked(reg_->readBool(settings::kStayOnTop));
     }
     reg_.reset();
 }
@@ -333,8 +327,8 @@ void Tfrm_main::FormClose() {
     kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
     iniRegistry();
     reg_->openKey(kProgramKey, true);
-    reg_->writeInteger(QStringLiteral("PosX"), ui::outerLeft(this));
-    reg_->writeInteger(QStringLiteral("PosY"), ui::outerTop(this));
+    reg_->writeInteger(settings::kPosX, ui::outerLeft(this));
+    reg_->writeInteger(settings::kPosY, ui::outerTop(this));
     reg_.reset();
 }
 
@@ -368,7 +362,7 @@ void Tfrm_main::N2Click() {
         return;
     const QString path = dlg_open.fileName;
     loadListWhole(path);
-    kv::settings::writeAutoLoadPath(path);
+    settings::writeAutoLoadPath(path);
 }
 
 // New: an empty file (an existing one is emptied after the dialog asked).
@@ -378,7 +372,7 @@ void Tfrm_main::N3Click() {
     const QString path = dlg_save.fileName;
     kv::platform::createEmptyFile(path);
     loadListWhole(path);
-    kv::settings::writeAutoLoadPath(path);
+    settings::writeAutoLoadPath(path);
 }
 
 void Tfrm_main::N9Click() {
@@ -421,11 +415,11 @@ void Tfrm_main::N18Click() {
         show(); // changing the style re-creates the native window
         activateWindow();
     }
-    storeBool(QStringLiteral("fsStayOnTop"), onTop);
+    storeBool(settings::kStayOnTop, onTop);
 }
 
 void Tfrm_main::N11Click() {
-    storeBool(QStringLiteral("Position"), N11->isChecked());
+    storeBool(settings::kPosition, N11->isChecked());
 }
 
 void Tfrm_main::N21Click() {
@@ -433,29 +427,29 @@ void Tfrm_main::N21Click() {
     N21->setIcon(ui::imageListIcon(on ? 10 : 9));
     const int height = ui::outerSize(this).height();
     ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
-    storeBool(QStringLiteral("Buttons"), on);
+    storeBool(settings::kButtons, on);
 }
 
 // The protection item opens the key without creating it.
 void Tfrm_main::N23Click() {
-    storeBool(QStringLiteral("Lock"), N23->isChecked(), false);
+    storeBool(settings::kLock, N23->isChecked(), false);
 }
 
 void Tfrm_main::writeLang(const QString& lang) {
     iniRegistry();
     reg_->openKey(kProgramKey, true);
-    reg_->writeString(QStringLiteral("Lang"), lang);
+    reg_->writeString(settings::kLang, lang);
     reg_.reset();
 }
 
 void Tfrm_main::N20Click() {
     LangSelect();
-    writeLang(QStringLiteral("ru"));
+    writeLang(settings::kLangRussian);
 }
 
 void Tfrm_main::English1Click() {
     LangSelect();
-    writeLang(QStringLiteral("en"));
+    writeLang(settings::kLangEnglish);
 }
 
 void Tfrm_main::LangSelect() {
@@ -538,9 +532,9 @@ void Tfrm_main::unlock() {
     iniRegistry();
     reg_->openKey(kProgramKey, false);
     setWindowTitle(QStringLiteral("Korvalind"));
-    const bool buttons = reg_->readBool(QStringLiteral("Buttons"));
+    const bool buttons = reg_->readBool(settings::kButtons);
     N21->setChecked(buttons);
-    N23->setChecked(reg_->readBool(QStringLiteral("Lock")));
+    N23->setChecked(reg_->readBool(settings::kLock));
     if (buttons) {
         ui::setOuterHeight(this, ui::outerSize(this).height() + 258);
         N21->setIcon(ui::imageListIcon(10));

@@ -12,8 +12,6 @@ namespace kv {
 
 namespace {
 
-const QString kValueName = QStringLiteral("DestParam");
-
 // The check runs on every keystroke of the lock box, so one check must stay
 // well below the time between two keys: 2 passes over 19 MiB (the smallest
 // Argon2id setting commonly recommended) take some 10 to 20 ms here.
@@ -88,7 +86,7 @@ bool passwordMatches(const QString& typed) {
     settings::Registry reg;
     if (!reg.openKey(settings::kPasswordKey, true))
         return false; // no record can be read, so nothing verifies
-    QString record = reg.readString(kValueName);
+    QString record = reg.readString(settings::kDestParam);
     if (isDigestRecord(record))
         return digestMatches(record, typed);
     const bool same = sameText(record, typed);
@@ -102,12 +100,12 @@ void storePassword(const QString& password) {
     {
         const SecretBytes bytes(password);
         if (crypto_pwhash_str(digest, bytes.data(), bytes.size(), kOpsLimit, kMemLimit) != 0)
-            throw Error("Failed to set data for '%s'", kValueName);
+            throw Error("Failed to set data for '%s'", settings::kDestParam);
     }
     settings::Registry reg;
     reg.openKey(settings::kPasswordKey, true);
     // Without an open key the write fails with the store's own error.
-    reg.writeString(kValueName, QString::fromLatin1(digest));
+    reg.writeString(settings::kDestParam, QString::fromLatin1(digest));
 }
 
 } // namespace kv

@@ -114,13 +114,26 @@ bool Registry::deleteValue(const QString& name) {
 QString readAutoLoadPath() {
     Registry reg;
     reg.openKey(kProgramKey, false);
-    return reg.readString(QStringLiteral("FilePath"));
+    return reg.readString(kFilePath);
 }
 
 void writeAutoLoadPath(const QString& path) {
     Registry reg;
     reg.openKey(kProgramKey, true);
-    reg.writeString(QStringLiteral("FilePath"), path);
+    reg.writeString(kFilePath, path);
+}
+
+void writeFirstRunValues(Registry& reg) {
+    reg.createKey(kProgramKey);
+    reg.openKey(kProgramKey, true);
+    // The first run has always spelled it this way; a later write of kFilePath
+    // replaces the same value.
+    reg.writeString(QStringLiteral("Filepath"), QString());
+    reg.writeBool(kStayOnTop, true);
+    reg.writeBool(kPosition, false);
+    reg.writeBool(kButtons, false);
+    reg.writeBool(kLock, false);
+    reg.writeString(kLang, kLangRussian);
 }
 
 } // namespace kv::settings

@@ -5,14 +5,12 @@
 //   "Failed to create key %s", "Failed to get data for '%s'",
 //   "Invalid data type for '%s'", "Failed to set data for '%s'".
 #include "platform/RegistryHive.h"
+#include "settings/Names.h"
 
 #include <QString>
 #include <optional>
 
 namespace kv::settings {
-
-inline const QString kProgramKey = QStringLiteral("Software\\Korvalind");
-inline const QString kPasswordKey = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion");
 
 class Registry {
 public:
@@ -52,5 +50,9 @@ private:
 // missing), written with the key created when needed.
 QString readAutoLoadPath();
 void writeAutoLoadPath(const QString& path);
+
+// The first run: creates the program's key, opens it on `reg` and writes the
+// first-run values in their order. Throws the store's error when it cannot.
+void writeFirstRunValues(Registry& reg);
 
 } // namespace kv::settings

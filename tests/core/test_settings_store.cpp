@@ -33,18 +33,10 @@ protected:
     }
 };
 
-// The main window's first run, as its creation routine does it.
+// The main window's creation routine: the first-run values only when the key is missing.
 void firstRun(Registry& r) {
-    if (r.openKey(kProgramKey, false))
-        return;
-    r.createKey(kProgramKey);
-    r.openKey(kProgramKey, true);
-    r.writeString(QStringLiteral("Filepath"), QString());
-    r.writeBool(QStringLiteral("fsStayOnTop"), true);
-    r.writeBool(QStringLiteral("Position"), false);
-    r.writeBool(QStringLiteral("Buttons"), false);
-    r.writeBool(QStringLiteral("Lock"), false);
-    r.writeString(QStringLiteral("Lang"), QStringLiteral("ru"));
+    if (!r.openKey(kProgramKey, false))
+        kv::settings::writeFirstRunValues(r);
 }
 
 // ---- keys

@@ -111,14 +111,7 @@ bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::
 
 void AppFixture::seedFirstRunSettings() {
     kv::settings::Registry r;
-    r.createKey(kv::settings::kProgramKey);
-    r.openKey(kv::settings::kProgramKey, true);
-    r.writeString(QStringLiteral("Filepath"), QString());
-    r.writeBool(QStringLiteral("fsStayOnTop"), true);
-    r.writeBool(QStringLiteral("Position"), false);
-    r.writeBool(QStringLiteral("Buttons"), false);
-    r.writeBool(QStringLiteral("Lock"), false);
-    r.writeString(QStringLiteral("Lang"), QStringLiteral("ru"));
+    kv::settings::writeFirstRunValues(r);
 }
 
 void AppFixture::setString(const QString& name, const QString& value) {
