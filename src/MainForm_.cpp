@@ -38,7 +38,15 @@ Tfrm_main* frm_main = nullptr;
 
 namespace {
 const QString kDesignFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
-constexpr int kButtonBarHeight = 28;
+constexpr QSize kDesignClientSize{224, 246};
+constexpr int kButtonBarHeight = 28;    // the Buttons option adds this to the outer height
+constexpr int kButtonSize = 25;         // the bar's square buttons sit on the client's bottom edge
+constexpr int kLockedClientHeight = 20; // the locked layout at creation
+// The unlock's own heights: 258 more with the bar, else a client height of 248.
+constexpr int kUnlockButtonBarGrowth = 258;
+constexpr int kUnlockClientHeight = 248;
+constexpr int kTrayIconId = 100;
+constexpr int kTrayCallbackMessage = kv::platform::kWmUser;
 } // namespace
 
 Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
@@ -52,7 +60,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     // An empty menu bar (the locked layout hides every menu) keeps its height,
     // so the client area keeps the height it was given.
     MainMenu->setFixedHeight(MainMenu->sizeHint().height());
-    ui::setClientSize(this, 224, 246);
+    ui::setClientSize(this, kDesignClientSize.width(), kDesignClientSize.height());
     setFixedSize(size()); // single border: the user cannot resize it
 
     ed_passw->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
@@ -67,20 +75,20 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     N25->setObjectName(QStringLiteral("N25"));
 
     // Pictures from the image list.
-    N3->setIcon(ui::imageListIcon(0));
-    N2->setIcon(ui::imageListIcon(1));
-    N15->menuAction()->setIcon(ui::imageListIcon(2));
-    N13->setIcon(ui::imageListIcon(3));
-    N14->setIcon(ui::imageListIcon(4));
-    N9->setIcon(ui::imageListIcon(5));
-    N7->setIcon(ui::imageListIcon(6));
-    N12->setIcon(ui::imageListIcon(7));
-    N19->menuAction()->setIcon(ui::imageListIcon(8));
-    N22->menuAction()->setIcon(ui::imageListIcon(11));
-    SpeedButton2->setIcon(ui::imageListIcon(1));
-    SpeedButton1->setIcon(ui::imageListIcon(0));
-    SpeedButton4->setIcon(ui::imageListIcon(4));
-    SpeedButton3->setIcon(ui::imageListIcon(6));
+    N3->setIcon(ui::imageListIcon(ui::kImgNew));
+    N2->setIcon(ui::imageListIcon(ui::kImgOpen));
+    N15->menuAction()->setIcon(ui::imageListIcon(ui::kImgWindow));
+    N13->setIcon(ui::imageListIcon(ui::kImgAbout));
+    N14->setIcon(ui::imageListIcon(ui::kImgAdd));
+    N9->setIcon(ui::imageListIcon(ui::kImgExit));
+    N7->setIcon(ui::imageListIcon(ui::kImgEdit));
+    N12->setIcon(ui::imageListIcon(ui::kImgTree));
+    N19->menuAction()->setIcon(ui::imageListIcon(ui::kImgGlobe));
+    N22->menuAction()->setIcon(ui::imageListIcon(ui::kImgKey));
+    SpeedButton2->setIcon(ui::imageListIcon(ui::kImgOpen));
+    SpeedButton1->setIcon(ui::imageListIcon(ui::kImgNew));
+    SpeedButton4->setIcon(ui::imageListIcon(ui::kImgAdd));
+    SpeedButton3->setIcon(ui::imageListIcon(ui::kImgEdit));
     SpeedButton5->setIcon(ui::exitButtonIcon());
     QFont bold = N9->font();
     bold.setBold(true);
@@ -216,18 +224,18 @@ void Tfrm_main::FormCreate() {
 
     kv::platform::setNoTaskbarButton(this);
 
-    IconData.cbSize = 88;
+    IconData.cbSize = kv::platform::kNotifyIconDataSize;
     winId(); // the native window must exist for the record
     IconData.hWnd = this;
-    IconData.uID = 100;
-    IconData.uFlags = 7;
-    IconData.uCallbackMessage = 1024;
+    IconData.uID = kTrayIconId;
+    IconData.uFlags = kv::platform::NIF_MESSAGE | kv::platform::NIF_ICON | kv::platform::NIF_TIP;
+    IconData.uCallbackMessage = kTrayCallbackMessage;
     IconData.hIcon = ui::applicationIcon();
     IconData.szTip = QApplication::applicationName();
     IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
 
     if (reg_->readBool(settings::kLock))
-        ui::setClientHeight(this, 20);
+        ui::setClientHeight(this, kLockedClientHeight);
     reg_.reset();
 }
 
@@ -307,9 +315,9 @@ void Tfrm_main::FormActivate() {
         N21->setChecked(buttons);
         if (buttons) {
             ui::setOuterHeight(this, ui::outerSize(this).height() + kButtonBarHeight);
-            N21->setIcon(ui::imageListIcon(10));
+            N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
         } else {
-            N21->setIcon(ui::imageListIcon(9));
+            N21->setIcon(ui::imageListIcon(ui::kImgButtonsOff));
         }
         N18->setChecked(reg_->readBool(settings::kStayOnTop));
     }
@@ -340,7 +348,7 @@ void Tfrm_main::resizeEvent(QResizeEvent* e) {
 // The buttons are anchored to the bottom of the client area: at the designed
 // height the list covers them, 28 pixels more bring them into view.
 void Tfrm_main::placeButtonBar() {
-    const int top = client->height() - 25;
+    const int top = client->height() - kButtonSize;
     for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
         b->move(b->x(), top);
     str_vernat->raise();
@@ -424,7 +432,7 @@ void Tfrm_main::N11Click() {
 
 void Tfrm_main::N21Click() {
     const bool on = N21->isChecked();
-    N21->setIcon(ui::imageListIcon(on ? 10 : 9));
+    N21->setIcon(ui::imageListIcon(on ? ui::kImgButtonsOn : ui::kImgButtonsOff));
     const int height = ui::outerSize(this).height();
     ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
     storeBool(settings::kButtons, on);
@@ -536,11 +544,11 @@ void Tfrm_main::unlock() {
     N21->setChecked(buttons);
     N23->setChecked(reg_->readBool(settings::kLock));
     if (buttons) {
-        ui::setOuterHeight(this, ui::outerSize(this).height() + 258);
-        N21->setIcon(ui::imageListIcon(10));
+        ui::setOuterHeight(this, ui::outerSize(this).height() + kUnlockButtonBarGrowth);
+        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
     } else {
-        N21->setIcon(ui::imageListIcon(9));
-        ui::setClientHeight(this, 248);
+        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOff));
+        ui::setClientHeight(this, kUnlockClientHeight);
     }
     reg_.reset();
 }

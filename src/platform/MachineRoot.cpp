@@ -6,6 +6,9 @@
 namespace kv::platform {
 
 namespace {
+// The system call answers into a buffer of this many characters.
+constexpr qsizetype kWindowsDirBuffer = 255;
+
 QString& overrideRoot() {
     static QString root;
     return root;
@@ -34,7 +37,7 @@ QString hivePath() {
 QString windowsDirectory() {
     QString dir = machineRoot() + QStringLiteral("/Windows");
     QDir().mkpath(dir);
-    return dir.left(255);
+    return dir.left(kWindowsDirBuffer);
 }
 
 } // namespace kv::platform

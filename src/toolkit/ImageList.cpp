@@ -16,7 +16,6 @@ constexpr const char* kNames[kImageCount] = {
     "img00_new",  "img01_open", "img02_window", "img03_about", "img04_add",   "img05_exit",
     "img06_edit", "img07_tree", "img08_globe",  "img09_b",     "img10_b_off", "img11_key",
 };
-constexpr int kExitIndex = 5;
 
 void ensureResources() {
     static const bool done = (initKorvalindResources(), true);
@@ -37,7 +36,7 @@ QIcon imageListIcon(int index) {
 }
 
 QIcon exitButtonIcon() {
-    QIcon icon = imageListIcon(kExitIndex);
+    QIcon icon = imageListIcon(kImgExit);
     icon.addPixmap(QPixmap(iconPath("img05_exit_disabled")), QIcon::Disabled);
     return icon;
 }

@@ -5,7 +5,22 @@
 
 namespace kv::ui {
 
-constexpr int kImageCount = 12;
+// The pictures by what they show and who uses them.
+enum ImageIndex : int {
+    kImgNew = 0,        // a sheet with a burst of rays: File > New
+    kImgOpen = 1,       // an open folder: File > Open
+    kImgWindow = 2,     // a window with a bar chart: the window position submenu
+    kImgAbout = 3,      // a question mark: Help > About
+    kImgAdd = 4,        // an arrow at a sheet: File > Add record
+    kImgExit = 5,       // a green gem: File > Exit
+    kImgEdit = 6,       // a hand writing: File > Edit
+    kImgTree = 7,       // a tree of folders: Settings > File path
+    kImgGlobe = 8,      // a globe: the language submenu
+    kImgButtonsOff = 9, // a plain B: Settings > Buttons while the bar is off
+    kImgButtonsOn = 10, // a struck-through B: Settings > Buttons while the bar is on
+    kImgKey = 11,       // a key: the protection submenu
+    kImageCount = 12
+};
 
 // An index outside 0..11 gives an empty icon.
 QIcon imageListIcon(int index);

@@ -10,9 +10,6 @@ namespace kv::platform {
 
 namespace {
 
-constexpr int kNifMessage = 1;
-constexpr int kNifIcon = 2;
-constexpr int kNifTip = 4;
 constexpr int kTipLength = 63;
 
 using IconKey = std::pair<const QWidget*, int>;
@@ -23,9 +20,9 @@ std::map<IconKey, QPointer<QSystemTrayIcon>>& icons() {
 }
 
 void applyRecord(QSystemTrayIcon* icon, const NotifyIconData& data) {
-    if (data.uFlags & kNifIcon)
+    if (data.uFlags & NIF_ICON)
         icon->setIcon(data.hIcon);
-    if (data.uFlags & kNifTip)
+    if (data.uFlags & NIF_TIP)
         icon->setToolTip(data.szTip.left(kTipLength));
 }
 
@@ -33,7 +30,7 @@ void applyRecord(QSystemTrayIcon* icon, const NotifyIconData& data) {
 // callback message: the owner may remove the icon in answer, and the icon's
 // own widget must not be deleted under its mouse handler.
 void connectCallback(QSystemTrayIcon* icon, const NotifyIconData& data) {
-    if (!(data.uFlags & kNifMessage) || !data.callback)
+    if (!(data.uFlags & NIF_MESSAGE) || !data.callback)
         return;
     QObject* owner = data.hWnd ? static_cast<QObject*>(data.hWnd) : icon;
     QObject::connect(

@@ -22,6 +22,12 @@ struct NotifyIconData {
 };
 
 enum NotifyMessage { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
+// Which members of the record are valid (uFlags).
+enum NotifyFlag { NIF_MESSAGE = 1, NIF_ICON = 2, NIF_TIP = 4 };
+// cbSize of the record the program fills, the size of NOTIFYICONDATAA.
+constexpr int kNotifyIconDataSize = 88;
+// The first message number free for a program's own use.
+constexpr int kWmUser = 1024;
 constexpr int kWmLButtonDblClk = 515;
 constexpr int kWmRButtonDown = 516;
 
