@@ -24,51 +24,69 @@ public:
     void loadListWhole(const QString& path);
     void reloadListLines(const QString& path);
 
-    kv::ui::FileDialog dlg_open{kv::ui::FileDialog::Kind::Open};
-    kv::ui::FileDialog dlg_save{kv::ui::FileDialog::Kind::Save};
-    QAction* N6 = nullptr; // separators of the File and protection menus
-    QAction* N8 = nullptr;
-    QAction* N25 = nullptr;
-    QMenu* TrayPopupMenu = nullptr;
-    QAction* MenuItemShow = nullptr;
-    QAction* MenuItemExit = nullptr;
-    QAction* N5 = nullptr;
-    QAction* N4 = nullptr;
-    kv::platform::NotifyIconData IconData;
+    // The menus and most controls come from MainForm_.ui, whose comments name
+    // each one. Captions here are English / Russian.
+    kv::ui::FileDialog dlg_open{kv::ui::FileDialog::Kind::Open}; // File > Open
+    kv::ui::FileDialog dlg_save{kv::ui::FileDialog::Kind::Save}; // File > New
+
+    QAction* N6 = nullptr;  // separator in File, above Edit file
+    QAction* N8 = nullptr;  // separator in File, above Exit
+    QAction* N25 = nullptr; // separator in Options > Protect, above Set password
+
+    QMenu* TrayPopupMenu = nullptr;  // the tray icon's right-click menu
+    QAction* N4 = nullptr;           // tray > Add record / Добавить
+    QAction* MenuItemShow = nullptr; // tray > Show program / Показать
+    QAction* N5 = nullptr;           // tray separator, above Exit
+    QAction* MenuItemExit = nullptr; // tray > Exit / Выход
+
+    kv::platform::NotifyIconData IconData; // the tray icon record
 
     bool activationDone() const { return activated_; }
 
-    // Handlers.
+    // Handlers of the window and the list.
     void FormCreate();
     void FormActivate();
     void FormClose();
-    void str_vernatSelectCell(int col, int row);
-    void N2Click();
-    void N3Click();
-    void N9Click();
-    void N14Click();
-    void N7Click();
-    void N12Click();
-    void N13Click();
-    void N18Click();
-    void N11Click();
-    void N21Click();
-    void N23Click();
-    void N24Click();
-    void N20Click();
-    void English1Click();
-    void N4Click();
-    void MenuItemShowClick();
-    void MenuItemExitClick();
-    void SpeedButton1Click() { N3Click(); }
-    void SpeedButton2Click() { N2Click(); }
-    void SpeedButton3Click() { N7Click(); }
-    void SpeedButton4Click() { N14Click(); }
-    void SpeedButton5Click() { N9Click(); }
-    void TrayNotify(int mouseMessage);
-    void SysCommandHook();
-    void btn_okpasswClick();
-    void ed_passwChange();
+    void str_vernatSelectCell(int col, int row); // a click on a cell copies it
+
+    // File / Файл
+    void N2Click();  // Open / Открыть, Ctrl+O
+    void N3Click();  // New / Новый, Ctrl+N
+    void N14Click(); // Add record / Добавить запись, Ctrl+A
+    void N7Click();  // Edit file / Редактировать, Ctrl+R
+    void N9Click();  // Exit / Выход, Alt+X
+
+    // Options / Настройки
+    void N12Click();      // File path / Путь к файлу, Ctrl+F
+    void N21Click();      // Buttons / Кнопки, Ctrl+B
+    void N18Click();      // Window position > AlwaysOnTop, Ctrl+Alt+O
+    void N11Click();      // Window position > Remember position, Ctrl+Alt+M
+    void N23Click();      // Protect > Password on startup, Ctrl+Alt+L
+    void N24Click();      // Protect > Set password, Ctrl+Alt+S
+    void N20Click();      // Language > Russian, Ctrl+Alt+R
+    void English1Click(); // Language > English, Ctrl+Alt+E
+
+    // Help / Справка
+    void N13Click(); // About... / О...
+
+    // The tray icon and its menu.
+    void TrayNotify(int mouseMessage); // double-click or right press on the icon
+    void N4Click();                    // Add record / Добавить
+    void MenuItemShowClick();          // Show program / Показать
+    void MenuItemExitClick();          // Exit / Выход
+    void SysCommandHook();             // minimising hides the window behind the icon
+
+    // The button bar, left to right. The hints of the middle three name
+    // another button's command.
+    void SpeedButton2Click() { N2Click(); }  // hint "Open file": Open
+    void SpeedButton1Click() { N3Click(); }  // hint "Save file": New
+    void SpeedButton4Click() { N14Click(); } // hint "Edit file": Add record
+    void SpeedButton3Click() { N7Click(); }  // hint "Add record": Edit file
+    void SpeedButton5Click() { N9Click(); }  // hint "Exit": Exit
+
+    // The locked layout.
+    void ed_passwChange();   // the password box: OK follows the check
+    void btn_okpasswClick(); // OK: unlock
 
 protected:
     bool event(QEvent* e) override;
