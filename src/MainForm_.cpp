@@ -15,6 +15,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
@@ -52,16 +53,16 @@ constexpr int kTrayCallbackMessage = kv::platform::kWmUser;
 Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_main"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    kv::ui::applyFormLook(this);
     str_vernat->setStrings({QStringLiteral("=")});
+    ui::applyFormLook(this); // the menu bar's height follows the font
     // An empty menu bar (the locked layout hides every menu) keeps its height,
     // so the client area keeps the height it was given.
     MainMenu->setFixedHeight(MainMenu->sizeHint().height());
-    ui::setClientSize(this, kDesignClientSize.width(), kDesignClientSize.height());
-    setFixedSize(size()); // single border: the user cannot resize it
+    // Single border: the user cannot resize it. A remembered place is taken as
+    // it is, on a screen or not.
+    ui::setUpForm(this,
+                  {.flags = ui::kMainFrame, .clientSize = kDesignClientSize, .keepOnScreen = false});
+    ui::setProgramWindow(this);
 
     ed_passw->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
     lb_passw->lower(); // a label lies beneath the controls: the box is drawn over it

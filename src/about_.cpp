@@ -2,14 +2,12 @@
 
 #include "MainForm_.h"
 #include "platform/gui/Shell.h"
-#include "toolkit/DialogKeys.h"
-#include "toolkit/FormLook.h"
+#include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/Placement.h"
 
-#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
 
@@ -69,12 +67,8 @@ QPixmap badgePicture() {
 Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_about"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    ui::applyFormLook(this);
+    ui::setUpForm(this, {.clientSize = {355, 128}, .cancel = btn_close});
     showButtonFace();
-    setFixedSize(size()); // not resizable
-    ui::setClientSize(this, 355, 128);
     setMouseTracking(true); // the bare surface hears moves without a button pressed
     setUpPictures();
     setUpLinks();
@@ -165,11 +159,6 @@ void Tfrm_about::mouseMoveEvent(QMouseEvent* e) {
     if (!childAt(e->position().toPoint()))
         ui::guarded([this] { FormMouseMove(); });
     QDialog::mouseMoveEvent(e);
-}
-
-void Tfrm_about::keyPressEvent(QKeyEvent* e) {
-    if (!ui::dialogKey(e, btn_close))
-        QDialog::keyPressEvent(e);
 }
 
 void Tfrm_about::FormCreate() {

@@ -5,7 +5,6 @@
 
 #include <QDialog>
 
-class QKeyEvent;
 class QMouseEvent;
 
 class Tfrm_about : public QDialog, public Ui::Tfrm_about {
@@ -26,7 +25,6 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void showButtonFace();

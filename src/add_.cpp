@@ -1,7 +1,6 @@
 #include "add_.h"
 
 #include "core/SectionsList.h"
-#include "toolkit/DialogKeys.h"
 
 #include "MainForm_.h"
 #include "addsec_.h"
@@ -10,13 +9,11 @@
 #include "platform/MachineRoot.h"
 #include "platform/ProfileWriter.h"
 #include "settings/Registry.h"
-#include "toolkit/FormLook.h"
+#include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 
 #include <QFileInfo>
-#include <QKeyEvent>
-#include <QShowEvent>
 
 Tfrm_add* frm_add = nullptr;
 
@@ -30,11 +27,12 @@ Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
     // no snapping to an entry that differs in letter case.
     cmb_section->setCompleter(nullptr);
     setObjectName(QStringLiteral("frm_add"));
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowStaysOnTopHint);
+    ui::setUpForm(this, {.flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                  Qt::WindowStaysOnTopHint,
+                         .clientSize = {225, 172},
+                         .cancel = btn_cencel,
+                         .onOpen = [this] { FormActivate(); }});
     setWindowModality(Qt::ApplicationModal);
-    ui::applyFormLook(this);
-    setFixedSize(225, 172);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
 }
@@ -47,22 +45,15 @@ void Tfrm_add::connectHandlers() {
     ui::connectGuarded(btn_addsec, &QPushButton::clicked, this, [this] { btn_addsecClick(); });
 }
 
-// The main window's pos() is its frame's corner also while its frame is still
-// pending (created but not yet shown), when its frame geometry is not.
+// The main window's corner as it was placed at start-up; both frames are known
+// only once they are shown, so the corner is taken again then.
 void Tfrm_add::FormCreate() {
-    ui::moveOuter(this, frm_main->pos().x(), frm_main->pos().y());
+    ui::placeFrame(this, [] { return ui::designedCorner(frm_main); });
     windowsDir_ = kv::platform::windowsDirectory();
     loadSectionEntries();
 }
 
-// Once per opening: a spontaneous show (the window system's) is no opening, and
-// focus coming back from the Add section window raises no show at all.
-void Tfrm_add::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::guarded([this] { FormActivate(); });
-}
-
+// Once per opening: focus coming back from the Add section window is no opening.
 void Tfrm_add::FormActivate() {
     ed_name->clear();
     ed_pass->clear();
@@ -115,9 +106,4 @@ void Tfrm_add::btn_cencelClick() {
 
 void Tfrm_add::btn_addsecClick() {
     frm_addsec->exec();
-}
-
-void Tfrm_add::keyPressEvent(QKeyEvent* e) {
-    if (!ui::dialogKey(e, btn_cencel))
-        QDialog::keyPressEvent(e);
 }

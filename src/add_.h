@@ -6,9 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-class QKeyEvent;
-class QPushButton;
-
 class Tfrm_add : public QDialog, public Ui::Tfrm_add {
     Q_OBJECT
 public:
@@ -26,10 +23,6 @@ public:
     void btn_recClick();
     void btn_cencelClick();
     void btn_addsecClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void connectHandlers();

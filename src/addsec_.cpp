@@ -1,7 +1,6 @@
 #include "addsec_.h"
 
 #include "core/SectionsList.h"
-#include "toolkit/DialogKeys.h"
 
 #include "MainForm_.h"
 #include "add_.h"
@@ -10,11 +9,10 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
-#include "toolkit/FormLook.h"
+#include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 
-#include <QKeyEvent>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -22,24 +20,11 @@ Tfrm_addsec* frm_addsec = nullptr;
 
 namespace ui = kv::ui;
 
-namespace {
-
-// Height of a window's frame (title bar and borders); 0 until the window system
-// has framed it.
-int frameHeight(const QWidget* w) {
-    return ui::outerSize(w).height() - w->height();
-}
-
-} // namespace
-
 // A dialog frame with a close button only, owned by the main window.
 Tfrm_addsec::Tfrm_addsec(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_addsec"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    ui::applyFormLook(this);
-    setFixedSize(225, 69);
+    ui::setUpForm(this, {.clientSize = {225, 69}, .cancel = btn_cencel});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
 }
@@ -50,27 +35,14 @@ void Tfrm_addsec::connectHandlers() {
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
 }
 
-// Directly below the Add record window's frame, where that window stood at creation.
+// Directly below the Add record window's frame, where that window was placed.
+// Its frame (title bar included) is known only once it was shown, before this
+// window opens from it: the place is taken again then.
 void Tfrm_addsec::FormCreate() {
-    addFrameAtCreate_ = frameHeight(frm_add);
-    const QPoint corner = frm_add->pos(); // the frame's corner
-    ui::moveOuter(this, corner.x(), corner.y() + ui::outerSize(frm_add).height());
-}
-
-// At creation the Add record window had not been framed yet, so its outer height
-// lacked the title bar. Before the first opening (from that window, framed by
-// then) the missing part is added, so that the two windows touch instead of
-// overlapping. move() places the frame's corner both before this window has a
-// native window (first opening) and once its own frame is known.
-void Tfrm_addsec::setVisible(bool visible) {
-    if (visible && !placedWithFrame_) {
-        const int missing = frameHeight(frm_add) - addFrameAtCreate_;
-        if (missing > 0) {
-            ui::moveOuter(this, pos().x(), pos().y() + missing);
-            placedWithFrame_ = true;
-        }
-    }
-    QDialog::setVisible(visible);
+    ui::placeFrame(this, [] {
+        const QPoint corner = ui::designedCorner(frm_add);
+        return QPoint(corner.x(), corner.y() + ui::outerSize(frm_add).height());
+    });
 }
 
 void Tfrm_addsec::showEvent(QShowEvent* e) {
@@ -109,9 +81,4 @@ void Tfrm_addsec::btn_addcloseClick() {
 
 void Tfrm_addsec::btn_cencelClick() {
     reject();
-}
-
-void Tfrm_addsec::keyPressEvent(QKeyEvent* e) {
-    if (!ui::dialogKey(e, btn_cencel))
-        QDialog::keyPressEvent(e);
 }

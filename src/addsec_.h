@@ -5,13 +5,12 @@
 
 #include <QDialog>
 
-class QKeyEvent;
+class QShowEvent;
 
 class Tfrm_addsec : public QDialog, public Ui::Tfrm_addsec {
     Q_OBJECT
 public:
     explicit Tfrm_addsec(QWidget* parent = nullptr);
-    void setVisible(bool visible) override;
 
     // Handlers.
     void FormCreate();
@@ -21,14 +20,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void connectHandlers();
     void keepAboveTheAddRecordWindow();
-
-    int addFrameAtCreate_ = 0; // the Add record window's frame height then (0 before it was shown)
-    bool placedWithFrame_ = false;
 };
 
 extern Tfrm_addsec* frm_addsec;

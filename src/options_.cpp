@@ -3,11 +3,10 @@
 #include "MainForm_.h"
 #include "core/CredentialFile.h"
 #include "settings/Registry.h"
-#include "toolkit/FormLook.h"
+#include "toolkit/Form.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
 
-#include <QKeyEvent>
 #include <QPalette>
 
 Tfrm_options* frm_options = nullptr;
@@ -31,10 +30,11 @@ QColor activeBorderColour() {
 Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_options"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
-    ui::applyFormLook(this);
-    setFixedSize(315, 199);
+    // Both buttons are cancel buttons and OK comes first, so Esc is OK.
+    ui::setUpForm(this,
+                  {.flags = ui::kDialogFrame | Qt::WindowSystemMenuHint | Qt::WindowStaysOnTopHint,
+                   .clientSize = {315, 199},
+                   .cancel = btn_close});
 
     QPalette look = lb_autoload->palette();
     look.setColor(QPalette::Window, activeBorderColour());
@@ -98,23 +98,4 @@ void Tfrm_options::btn_closeClick() {
 
 void Tfrm_options::btn_cencelClick() {
     reject();
-}
-
-// Both buttons are cancel buttons and OK comes first, so Esc is OK. No button
-// is the default one: Enter presses only a button that has the focus.
-void Tfrm_options::keyPressEvent(QKeyEvent* e) {
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        btn_close->click();
-        e->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (auto* focused = qobject_cast<QPushButton*>(focusWidget()))
-            focused->click();
-        e->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
-    }
 }

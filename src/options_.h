@@ -6,8 +6,6 @@
 #include <QDialog>
 #include <QString>
 
-class QKeyEvent;
-
 class Tfrm_options : public QDialog, public Ui::Tfrm_options {
     Q_OBJECT
 public:
@@ -23,9 +21,6 @@ public:
     void filleDblClick();
     void btn_closeClick();
     void btn_cencelClick();
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void connectHandlers();

@@ -2,14 +2,9 @@
 
 #include "MainForm_.h"
 #include "core/PasswordRecord.h"
-#include "toolkit/DialogKeys.h"
-#include "toolkit/FormLook.h"
+#include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
-
-#include <QHideEvent>
-#include <QKeyEvent>
-#include <QShowEvent>
 
 Tfrm_setpass* frm_setpass = nullptr;
 
@@ -19,13 +14,12 @@ namespace ui = kv::ui;
 Tfrm_setpass::Tfrm_setpass(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_setpass"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    ui::applyFormLook(this);
-    setFixedSize(178, 98); // no menu bar: the client area is the whole widget
+    // A closed window keeps no password in its box.
+    ui::setUpForm(this, {.clientSize = {178, 98},
+                         .cancel = btn_cancel,
+                         .onOpen = [this] { FormActivate(); },
+                         .onClose = [this] { ed_pass->clear(); }});
     ed_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
-    // The frame is known only after the first show; the window is centred again then.
-    ui::keepPlacementUntilFramed(this, [this] { return centredOverMain(); });
     connectHandlers();
 }
 
@@ -36,27 +30,12 @@ void Tfrm_setpass::connectHandlers() {
     ui::connectGuarded(btn_cancel, &QPushButton::clicked, this, [this] { btn_cancelClick(); });
 }
 
-// Once per opening; a show by the window system is no opening.
-void Tfrm_setpass::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (!e->spontaneous())
-        ui::guarded([this] { FormActivate(); });
-}
-
-// A closed window keeps no password in its box.
-void Tfrm_setpass::hideEvent(QHideEvent* e) {
-    QDialog::hideEvent(e);
-    if (!e->spontaneous())
-        ed_pass->clear();
-}
-
-// Centred over the main window as it is now, outer sizes, top first.
+// Centred over the main window as it is now, outer sizes; the frame is known
+// only after the first show, so the window is centred again then.
 void Tfrm_setpass::FormActivate() {
     ed_pass->clear();
     ed_passChange();
-    const QPoint corner = centredOverMain();
-    ui::setTop(this, corner.y());
-    ui::setLeft(this, corner.x());
+    ui::placeFrame(this, [this] { return centredOverMain(); });
     ed_pass->setFocus();
 }
 
@@ -85,13 +64,4 @@ void Tfrm_setpass::btn_closeClick() {
 
 void Tfrm_setpass::btn_cancelClick() {
     reject();
-}
-
-void Tfrm_setpass::keyPressEvent(QKeyEvent* e) {
-    const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-    // Enter ticks no check box: only a focused push button takes it.
-    if (enter && focusWidget() == chb_showpass)
-        return;
-    if (!ui::dialogKey(e, btn_cancel))
-        QDialog::keyPressEvent(e);
 }

@@ -5,10 +5,6 @@
 #include <QDialog>
 #include <QPoint>
 
-class QHideEvent;
-class QKeyEvent;
-class QShowEvent;
-
 class Tfrm_setpass : public QDialog, public Ui::Tfrm_setpass {
     Q_OBJECT
 public:
@@ -20,11 +16,6 @@ public:
     void chb_showpassClick();
     void btn_closeClick();
     void btn_cancelClick();
-
-protected:
-    void showEvent(QShowEvent* e) override;
-    void hideEvent(QHideEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void connectHandlers();

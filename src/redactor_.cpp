@@ -5,14 +5,13 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "settings/Registry.h"
-#include "toolkit/FormLook.h"
+#include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
-#include <QShowEvent>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
@@ -53,10 +52,14 @@ Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_ma
     setupUi(this);
     mm_red->installEventFilter(this);
     setObjectName(QStringLiteral("frm_redactor"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint);
-    ui::applyFormLook(this);
-    setFixedSize(223, 309);
+    // Esc presses Cancel only while a button has the focus: in the box it does nothing.
+    ui::setUpForm(this, {.clientSize = {223, 309},
+                         .cancel = btn_cencel,
+                         .escOnlyOnButtons = true,
+                         .onOpen = [this] {
+                             fitOuterWidthOnceFramed();
+                             FormActivate();
+                         }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
 }
@@ -76,15 +79,10 @@ void Tfrm_redactor::FormCreate() {
     btn_save->setEnabled(false);
 }
 
-// Once per opening; a show by the window system is no opening.
-void Tfrm_redactor::showEvent(QShowEvent* e) {
-    QDialog::showEvent(e);
-    if (e->spontaneous())
-        return;
+void Tfrm_redactor::fitOuterWidthOnceFramed() {
     fitOuterWidth();
     for (int delay : {0, 50, 200})
         QTimer::singleShot(delay, this, [this] { fitOuterWidth(); });
-    ui::guarded([this] { FormActivate(); });
 }
 
 // The frames of both windows are known only once they are mapped, so the
@@ -183,25 +181,4 @@ void Tfrm_redactor::btn_closeClick() {
 
 void Tfrm_redactor::btn_cencelClick() {
     reject();
-}
-
-// No button is the default one: Enter in the box starts a new line and on a
-// button presses it. Esc presses Cancel only while a button has the focus.
-void Tfrm_redactor::keyPressEvent(QKeyEvent* e) {
-    auto* focused = qobject_cast<QPushButton*>(focusWidget());
-    switch (e->key()) {
-    case Qt::Key_Escape:
-        if (focused && btn_cencel->isEnabled())
-            btn_cencel->click();
-        e->accept();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (focused)
-            focused->click();
-        e->accept();
-        return;
-    default:
-        QDialog::keyPressEvent(e);
-    }
 }

@@ -5,8 +5,7 @@
 #include <QDialog>
 #include <QString>
 
-class QKeyEvent;
-class QShowEvent;
+class QEvent;
 
 class Tfrm_redactor : public QDialog, public Ui::Tfrm_redactor {
     Q_OBJECT
@@ -25,13 +24,12 @@ public:
     void btn_cencelClick();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void connectHandlers();
     void fitOuterWidth();
+    void fitOuterWidthOnceFramed();
     void clearText();
     void loadText(const QString& path);
 

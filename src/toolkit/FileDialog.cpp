@@ -1,5 +1,7 @@
 #include "toolkit/FileDialog.h"
 
+#include "toolkit/Form.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <deque>
@@ -87,7 +89,9 @@ bool FileDialog::execute(QWidget* parent) {
     }
     offerStart(dlg, fileName, initialDir);
 
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+    const int answer = dlg.exec();
+    activate(parent ? parent->window() : nullptr); // the keys go back where they came from
+    if (answer != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return false;
     fileName = dlg.selectedFiles().constFirst();
     if (const qsizetype chosen = indexOfFilter(filters, dlg.selectedNameFilter()); chosen >= 0)

@@ -1,13 +1,11 @@
 #include "toolkit/Geometry.h"
 
-#include <QEvent>
+#include "toolkit/Form.h"
+
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
 
 namespace kv::ui {
 
@@ -54,52 +52,6 @@ void setWidgetHeight(QWidget* w, int height) {
         w->resize(w->width(), height);
 }
 
-const char* const kShownOnce = "kvShownOnce";
-
-// Watches a window's first show and sets its intended frame position again
-// while the frame appears.
-class FrameWatcher : public QObject {
-public:
-    static FrameWatcher* of(QWidget* w) {
-        auto* found = w->findChild<QObject*>(QLatin1String(kName), Qt::FindDirectChildrenOnly);
-        return found ? static_cast<FrameWatcher*>(found) : new FrameWatcher(w);
-    }
-    void setTarget(std::function<QPoint()> target) { target_ = std::move(target); }
-
-    bool eventFilter(QObject* obj, QEvent* e) override {
-        if (e->type() != QEvent::Show || obj != parent())
-            return false;
-        auto* w = static_cast<QWidget*>(obj);
-        if (w->property(kShownOnce).toBool())
-            return false;
-        w->setProperty(kShownOnce, true);
-        QPointer<FrameWatcher> self(this);
-        for (int delay : {0, 50, 150, 400}) {
-            QTimer::singleShot(delay, this, [self] {
-                if (self)
-                    self->apply();
-            });
-        }
-        return false;
-    }
-
-private:
-    static constexpr const char* kName = "kvFrameWatcher";
-    explicit FrameWatcher(QWidget* w) : QObject(w) {
-        setObjectName(QLatin1String(kName));
-        w->installEventFilter(this);
-    }
-    void apply() {
-        auto* w = static_cast<QWidget*>(parent());
-        if (!target_ || !w->isVisible())
-            return;
-        const QPoint want = target_();
-        if (w->pos() != want)
-            w->move(want);
-    }
-    std::function<QPoint()> target_;
-};
-
 } // namespace
 
 int primaryScreenWidth() {
@@ -125,22 +77,13 @@ int outerTop(const QWidget* w) {
     return w->pos().y();
 }
 
-// For a window, move() places the frame's top left corner. Until the window
-// manager has told the frame's size (shortly after the first map), X11 may take
-// a position, or a resize, as the client's corner; so a window placed before
-// it was first shown is put where it was meant to be once its frame is known.
+// For a window, move() places the frame's top left corner. A window that was
+// never shown is placed there again once its frame is known.
 void moveOuter(QWidget* w, int left, int top) {
-    w->move(left, top);
-    if (!w->isWindow())
-        return;
-    if (w->windowHandle() && !w->isVisible())
-        w->windowHandle()->setFramePosition(QPoint(left, top));
-    if (!w->property(kShownOnce).toBool())
-        keepPlacementUntilFramed(w, [left, top] { return QPoint(left, top); });
-}
-
-void keepPlacementUntilFramed(QWidget* w, std::function<QPoint()> target) {
-    FrameWatcher::of(w)->setTarget(std::move(target));
+    if (w->isWindow())
+        placeFrame(w, [left, top] { return QPoint(left, top); });
+    else
+        w->move(left, top);
 }
 
 void setLeft(QWidget* w, int left) {

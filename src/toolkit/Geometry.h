@@ -4,7 +4,6 @@
 // is the part below the menu bar.
 #include <QPoint>
 #include <QSize>
-#include <functional>
 
 class QWidget;
 
@@ -17,9 +16,6 @@ int outerLeft(const QWidget* w);
 int outerTop(const QWidget* w);
 // Moves the frame's top left corner.
 void moveOuter(QWidget* w, int left, int top);
-// Until the frame of a window that was never shown is known, keep putting the
-// window's frame corner where target() says (called again after the first show).
-void keepPlacementUntilFramed(QWidget* w, std::function<QPoint()> target);
 void setLeft(QWidget* w, int left);
 void setTop(QWidget* w, int top);
 // Fixed-size windows: these change the fixed size.

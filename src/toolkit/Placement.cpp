@@ -1,5 +1,6 @@
 #include "toolkit/Placement.h"
 
+#include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 
 #include <QWidget>
@@ -12,11 +13,9 @@ QPoint topRightCorner(const QWidget* w) {
 }
 } // namespace
 
+// The outer width grows by the frame once it is known: the place follows it.
 void placeAtTopRight(QWidget* w) {
-    const QPoint at = topRightCorner(w);
-    moveOuter(w, at.x(), at.y());
-    // The outer width grows by the frame once it is known: follow it.
-    keepPlacementUntilFramed(w, [w] { return topRightCorner(w); });
+    placeFrame(w, [w] { return topRightCorner(w); });
 }
 
 } // namespace kv::ui

@@ -1,7 +1,11 @@
 #include "toolkit/Prompts.h"
 
+#include "toolkit/Form.h"
+
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 namespace kv::ui {
 
@@ -14,16 +18,23 @@ QString caption() {
     return QGuiApplication::applicationDisplayName();
 }
 
+// The box belongs to the window it speaks for: it stands above that window,
+// also one that stays on top, and hands the keys back to it when it closes.
 void show(BoxKind kind, const QString& text) {
+    QPointer<QWidget> owner = speakingWindow();
     if (g_scripted) {
-        g_shown.push_back({kind, caption(), text});
+        g_shown.push_back({kind, caption(), text, owner ? owner->objectName() : QString()});
         return;
     }
     const QMessageBox::Icon icon =
         kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
-    QMessageBox box(icon, caption(), text, QMessageBox::Ok, QApplication::activeWindow());
+    QMessageBox box(icon, caption(), text, QMessageBox::Ok, owner);
+    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowModality(Qt::ApplicationModal);
+    QTimer::singleShot(0, &box, [&box] { activate(&box); });
     box.exec();
+    activate(owner);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ struct ShownBox {
     BoxKind kind;
     QString caption;
     QString text;
+    QString owner; // the object name of the window the box belongs to
 };
 
 // Error icon, OK button, the application title as caption.

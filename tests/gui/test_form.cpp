@@ -1,0 +1,94 @@
+// What every window shares: the keys come back to the window a modal window was
+// opened from, boxes belong to the window they speak for, and placed windows
+// stay wholly on the screen.
+#include "AddWindowSteps.h"
+
+#include "about_.h"
+#include "options_.h"
+#include "pass_.h"
+#include "redactor_.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Prompts.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+using namespace kvtest;
+
+class Form : public AppFixture {};
+
+struct Opener {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    QWidget* (*window)();
+    QPushButton* (*cancel)();
+};
+
+// Every modal window of the main window, closed by Esc: the main window is the
+// active one again without anyone asking for it.
+TEST_F(Form, ClosingAModalWindowGivesTheKeysBackToTheMainWindow) {
+    startWithFile("[Mail]\r\nann=1\r\n");
+    const Opener openers[] = {
+        {"Add record", Qt::Key_A, Qt::ControlModifier, []() -> QWidget* { return frm_add; },
+         [] { return frm_add->btn_cencel; }},
+        {"File editor", Qt::Key_R, Qt::ControlModifier, []() -> QWidget* { return frm_redactor; },
+         [] { return frm_redactor->btn_cencel; }},
+        {"Chooser", Qt::Key_F, Qt::ControlModifier, []() -> QWidget* { return frm_options; },
+         [] { return frm_options->btn_cencel; }},
+        {"Set password", Qt::Key_S, Qt::ControlModifier | Qt::AltModifier,
+         []() -> QWidget* { return frm_setpass; }, [] { return frm_setpass->btn_cancel; }},
+    };
+    for (const Opener& o : openers) {
+        bool wasActive = false;
+        EXPECT_TRUE(inWindowOpenedBy(o.window(), o.cancel(), o.key, o.mods, [&] {
+            wasActive = waitFor([&] { return QApplication::activeWindow() == o.window(); });
+        })) << o.name;
+        EXPECT_TRUE(wasActive) << o.name << " did not take the keys when it opened";
+        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; })) << o.name;
+    }
+}
+
+// The Add section window hands the keys back to the Add record window it came from.
+TEST_F(Form, TheAddSectionWindowGivesTheKeysBackToTheAddRecordWindow) {
+    startWithFile("");
+    bool backInAdd = false;
+    ASSERT_TRUE(inAddWindow([&] {
+        ASSERT_TRUE(inAddSectionWindow([] {}));
+        backInAdd = waitFor([] { return QApplication::activeWindow() == frm_add; });
+    }));
+    EXPECT_TRUE(backInAdd);
+    EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+}
+
+TEST_F(Form, ABoxBelongsToTheWindowItSpeaksFor) {
+    seedFirstRunSettings();
+    deleteValue("Buttons"); // the activation routine fails on it
+    start();
+    ASSERT_EQ(kv::ui::prompts::shown().size(), 1);
+    EXPECT_EQ(kv::ui::prompts::shown()[0].owner, "frm_main");
+
+    ASSERT_TRUE(inAddWindow([] { // no section: the record write fails
+        QTest::keyClicks(frm_add->ed_name, "bob");
+        QTest::mouseClick(frm_add->btn_close, Qt::LeftButton);
+    }));
+    ASSERT_EQ(kv::ui::prompts::shown().size(), 2);
+    EXPECT_EQ(kv::ui::prompts::shown()[1].owner, "frm_add");
+}
+
+// At the top right corner the Add record window, one pixel wider than the main
+// window, would stand out of the screen at the main window's corner.
+TEST_F(Form, TheAddRecordWindowStaysWhollyOnTheScreen) {
+    startWithFile("");
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_TRUE(inAddWindow([&] {
+        const int right = kv::ui::outerLeft(frm_add) + kv::ui::outerSize(frm_add).width();
+        EXPECT_EQ(right, screen.right() + 1);
+        EXPECT_EQ(kv::ui::outerTop(frm_add), kv::ui::outerTop(frm_main));
+        ASSERT_TRUE(inAddSectionWindow([] {
+            EXPECT_EQ(kv::ui::outerLeft(frm_addsec), kv::ui::outerLeft(frm_add));
+            EXPECT_EQ(kv::ui::outerTop(frm_addsec),
+                      kv::ui::outerTop(frm_add) + kv::ui::outerSize(frm_add).height());
+        }));
+    }));
+}
