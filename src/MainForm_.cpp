@@ -60,8 +60,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     MainMenu->setFixedHeight(MainMenu->sizeHint().height());
     // Single border: the user cannot resize it. A remembered place is taken as
     // it is, on a screen or not.
-    ui::setUpForm(this,
-                  {.flags = ui::kMainFrame, .clientSize = kDesignClientSize, .keepOnScreen = false});
+    ui::setUpForm(
+        this, {.flags = ui::kMainFrame, .clientSize = kDesignClientSize, .keepOnScreen = false});
     ui::setProgramWindow(this);
 
     ed_passw->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
