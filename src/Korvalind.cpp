@@ -1,11 +1,13 @@
 // Korvalind: a small list of logins and passwords, one click to the clipboard.
 #include "MainForm_.h"
 #include "WindowSet.h"
+#include "platform/Process.h"
 #include "toolkit/ImageList.h"
 
 #include <QApplication>
 
 int main(int, char** argv) {
+    kv::platform::disableCoreDumps();
     // The program reads no command line: Qt is not handed the arguments either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};

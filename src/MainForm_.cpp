@@ -191,7 +191,7 @@ void Tfrm_main::FormCreate() {
     dlg_open.initialDir = QDir::currentPath();
     const QString sections = kv::sectionsListPath(windowsDir_);
     if (!QFileInfo::exists(sections))
-        kv::platform::createEmptyFile(sections, kv::platform::FileMode::Shared);
+        kv::platform::createEmptyFile(sections, kv::platform::machineFileMode());
 
     if (reg_->openKey(kProgramKey, false)) {
         const QString path = reg_->readString(settings::kFilePath);
@@ -379,7 +379,7 @@ void Tfrm_main::N3Click() {
     if (!dlg_save.execute(this))
         return;
     const QString path = dlg_save.fileName;
-    kv::platform::createEmptyFile(path);
+    kv::platform::emptyCredentialFile(path);
     loadListWhole(path);
     settings::writeAutoLoadPath(path);
 }

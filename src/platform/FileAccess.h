@@ -18,26 +18,60 @@ QByteArray readWholeFile(const QString& path);
 // Text-file read (Reset); failure: the runtime's texts.
 QByteArray readTextFile(const QString& path);
 enum class FileMode {
-    OwnerOnly, // credential files: readable by their owner only
-    Shared,    // the program's own lists: as the user's file mask says
+    OwnerOnly, // credential files: a new one is for its owner only; an existing one keeps its mode
+    Private,   // the program's own files in a user's folder: owner only, also when rewritten
+    Shared,    // the program's own files in a shared machine folder: as the user's file mask says
+};
+
+// An exclusive advisory lock (flock) on one file for one read-edit-write, so
+// that two writers never lose each other's change. Writers queue; one that
+// cannot get the lock in a few seconds gets a clear error and writes nothing.
+// The lock is on the file itself: a writer that replaced it by rename leaves
+// the new file to the next one, which locks that file instead. A missing file
+// is created empty (0600) for the lock when asked, and removed again unless
+// the write that followed succeeded (keep()). A path that cannot be opened
+// holds no lock: the write that follows fails with its own text.
+class FileLock {
+public:
+    enum class Missing { Create, Leave };
+    FileLock(const QString& path, Missing missing);
+    ~FileLock();
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+    void keep() { keep_ = true; }
+
+private:
+    QByteArray native_;
+    int fd_ = -1;
+    bool created_ = false;
+    bool keep_ = false;
 };
 
 // Rewrite then close: creates the file empty or cuts it to 0 bytes. A file
 // that did not exist gets the mode asked for; an existing one keeps its mode.
 void createEmptyFile(const QString& path, FileMode mode = FileMode::OwnerOnly);
-// Append: the file must exist already.
+// New of a credential file: createEmptyFile under the file's lock.
+void emptyCredentialFile(const QString& path);
+// Append: the file must exist already. A write that fails part way is cut
+// back, so the file is left as it was.
 void appendToFile(const QString& path, QByteArrayView bytes);
-// Whole-file write, atomic: a failure leaves the old file as it was.
-// "Cannot create file %s" when it cannot be opened for writing,
+// Whole-file write under the file's lock; a failure leaves the old file as it
+// was. "Cannot create file %s" when it cannot be opened for writing,
 // "Stream write error" when writing fails part way.
 void writeWholeFile(const QString& path, QByteArrayView bytes);
 
-// Atomic replace shared by every whole-file writer (temporary file in the same
-// folder, flush, rename; the target's permissions kept, 0600 for a new file).
-// Returns false on any failure; the old file stays intact.
-bool replaceFileAtomically(const QString& path, QByteArrayView bytes, bool* openFailed = nullptr);
+// Replace shared by every whole-file writer. Where the folder can be written
+// and the owner kept, through a temporary file in the same folder (flush,
+// rename) that takes the old file's mode and owner; otherwise in place, with
+// room reserved first and the old bytes put back on failure. A file the user
+// may not write is refused. Returns false on any failure; the
+// old file stays intact. openFailed: the file could not be opened or created.
+bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
+                 bool* openFailed = nullptr);
 
-// Test seam: make the next atomic writes fail after this many bytes (-1: off).
+// Test seams: make the next writes fail after this many bytes (-1: off); how
+// long a writer waits for a file's lock (<= 0: the default).
 void failWritesAfterForTests(qint64 bytes);
+void setLockWaitForTests(int ms);
 
 } // namespace kv::platform

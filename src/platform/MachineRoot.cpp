@@ -1,7 +1,12 @@
 #include "platform/MachineRoot.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::platform {
 
@@ -36,8 +41,36 @@ QString hivePath() {
 
 QString windowsDirectory() {
     QString dir = machineRoot() + QStringLiteral("/Windows");
-    QDir().mkpath(dir);
+    ensureMachineFolder(dir);
     return dir.left(kWindowsDirBuffer);
+}
+
+FileMode machineFileMode() {
+#ifdef KORVALIND_MACHINE_ROOT
+    if (overrideRoot().isEmpty())
+        return FileMode::Shared;
+#endif
+    return FileMode::Private;
+}
+
+bool ensureMachineFolder(const QString& folder) {
+    if (!QDir().mkpath(folder))
+        return false;
+    if (machineFileMode() != FileMode::Private)
+        return true;
+    // The root and the folders below it: owner only.
+    const QString root = QDir::cleanPath(machineRoot());
+    for (QString dir = QDir::cleanPath(folder);
+         dir == root || dir.startsWith(root + QLatin1Char('/')); dir = QFileInfo(dir).path()) {
+        const QByteArray native = QFile::encodeName(dir);
+        struct stat st;
+        if (::stat(native.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
+            (st.st_mode & 077) != 0)
+            ::chmod(native.constData(), st.st_mode & 07700);
+        if (dir == root)
+            break;
+    }
+    return true;
 }
 
 } // namespace kv::platform

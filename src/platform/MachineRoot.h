@@ -1,6 +1,8 @@
 #pragma once
 // The folder that stands for the machine: it holds the registry hive and the
 // Windows folder. Tests point it at a fresh folder of their own.
+#include "platform/FileAccess.h"
+
 #include <QString>
 
 namespace kv::platform {
@@ -11,5 +13,12 @@ QString hivePath();                         // <root>/HKEY_LOCAL_MACHINE.reg
 // The Windows folder (<root>/Windows), created when first asked for. Like the
 // system call it answers into a buffer of 255 characters.
 QString windowsDirectory();
+// The mode of the program's own files there: owner only in a user's own
+// folder; a machine folder fixed at build time is shared, and its files follow
+// the user's file mask and the folder's group.
+FileMode machineFileMode();
+// Creates the folder (and those above it) when missing; in a user's own root
+// it is made owner only, also when an earlier run left it open to others.
+bool ensureMachineFolder(const QString& folder);
 
 } // namespace kv::platform

@@ -219,11 +219,13 @@ void writePrivateProfileString(const QString& section, const QString& key, const
     checkFields(section, key, value);
     if (file.isEmpty())
         throw Error("Unable to write to %s", file);
+    FileLock lock(file, FileLock::Missing::Create);
     const QByteArray before = currentBytes(file);
     const QByteArray after =
         applyProfileString(before, encode(section), encode(key), encode(value));
-    if (!replaceFileAtomically(file, after))
+    if (!replaceFile(file, after))
         throw Error("Unable to write to %s", file);
+    lock.keep();
 }
 
 } // namespace kv::platform

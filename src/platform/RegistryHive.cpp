@@ -1,16 +1,17 @@
 #include "platform/RegistryHive.h"
 
 #include "platform/CodePage.h"
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kv::platform {
@@ -73,13 +74,27 @@ bool hasLineEnd(const QByteArray& line) {
     return line.endsWith('\n');
 }
 
+// Lines end at LF. CRs before it, or at the very end of the file (a CR LF file
+// cut by one byte), are part of the line end: such a line is kept with one
+// CR LF, so that a write repairs it instead of adding a second CR.
 QList<QByteArray> splitLines(const QByteArray& bytes) {
     QList<QByteArray> lines;
     qsizetype start = 0;
     while (start < bytes.size()) {
         const qsizetype nl = bytes.indexOf('\n', start);
         const qsizetype end = nl < 0 ? bytes.size() : nl + 1;
-        lines.append(bytes.mid(start, end - start));
+        QByteArray line = bytes.mid(start, end - start);
+        qsizetype text = line.size() - (nl < 0 ? 0 : 1);
+        qsizetype crs = 0;
+        while (text > 0 && line[text - 1] == '\r') {
+            --text;
+            ++crs;
+        }
+        if (crs > 1 || (crs == 1 && nl < 0)) {
+            line.truncate(text);
+            line += "\r\n";
+        }
+        lines.append(std::move(line));
         start = end;
     }
     return lines;
@@ -489,14 +504,29 @@ private:
 
 // ---- the file
 
+// Far more than any hive of this program; a larger file is refused, not read.
+constexpr qint64 kMaxHiveBytes = 64 * 1024 * 1024;
+
+// The hive's bytes; empty when there is no hive yet, nothing when it cannot be
+// read. Only an ordinary file is read: a pipe would block the start for good,
+// a device would be read without end.
 std::optional<QByteArray> readHive(const QString& path) {
-    if (!QFileInfo::exists(path))
-        return QByteArray();
-    QFile f(path);
-    if (QFileInfo(path).isDir() || !f.open(QIODevice::ReadOnly))
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT)
+            return QByteArray();
         return std::nullopt;
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError)
+    }
+    QFile f;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxHiveBytes ||
+        !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return std::nullopt;
+    }
+    QByteArray bytes = f.read(kMaxHiveBytes + 1);
+    if (f.error() != QFileDevice::NoError || bytes.size() > kMaxHiveBytes)
         return std::nullopt;
     return bytes;
 }
@@ -511,13 +541,22 @@ class HiveLock {
 public:
     explicit HiveLock(const QString& hive) {
         const QByteArray lock = QFile::encodeName(hive + QStringLiteral(".lock"));
-        fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        const bool ownerOnly = machineFileMode() == FileMode::Private;
+        fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC,
+                     ownerOnly ? 0600 : 0666);
         // Another user's lock file of a shared machine root may be read-only
         // for us; flock works on a read-only descriptor too.
         if (fd_ < 0)
-            fd_ = ::open(lock.constData(), O_RDONLY | O_CLOEXEC);
+            fd_ = ::open(lock.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        struct stat st;
+        if (fd_ >= 0 && (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(fd_);
+            fd_ = -1;
+        }
         if (fd_ < 0)
             return;
+        if (ownerOnly && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
+            ::fchmod(fd_, st.st_mode & 0600);
         int rc;
         do
             rc = ::flock(fd_, LOCK_EX);
@@ -539,23 +578,12 @@ private:
     int fd_ = -1;
 };
 
-bool replaceAtomically(const QString& path, const QByteArray& bytes) {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        return false;
-    }
-    return f.commit();
-}
-
 enum class Change { Refused, None, Made };
 
 // Lock, read, change, replace. A file that exists but cannot be read is never
 // written over.
 template <typename F> bool modifyHive(const QString& path, F change) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+    if (!ensureMachineFolder(QFileInfo(path).absolutePath()))
         return false;
     HiveLock lock(path);
     if (!lock.held())
@@ -572,7 +600,7 @@ template <typename F> bool modifyHive(const QString& path, F change) {
     case Change::Made:
         break;
     }
-    return replaceAtomically(path, text.bytes());
+    return replaceFile(path, text.bytes(), machineFileMode());
 }
 
 } // namespace

@@ -2,13 +2,19 @@
 // damaged file does.
 #include "platform/MachineRoot.h"
 #include "platform/RegistryHive.h"
+#include "settings/Registry.h"
+
+#include "ScratchFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -401,6 +407,111 @@ TEST_F(HiveTest, ABrokenLineOfTheNameReadsAsMissingAndAWriteMendsIt) {
     ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("en")));
     EXPECT_EQ(fileBytes(),
               "REGEDIT4\n\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\n\"Lang\"=\"en\"\n; end\n");
+}
+
+// ---- lone carriage returns: a CR LF file cut by one byte, or CR CR LF
+
+struct CrCase {
+    const char* label;
+    QByteArray tail;    // after the header line of the program's key
+    QByteArray written; // the same after a write of Lang
+};
+
+class HiveLoneCr : public HiveTest, public ::testing::WithParamInterface<CrCase> {};
+
+TEST_P(HiveLoneCr, CountsAsTheLineEndAndAWriteLeavesCrLf) {
+    const QByteArray head = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n";
+    writeFile(head + GetParam().tail);
+    EXPECT_EQ(hive().readValue(kKey, QStringLiteral("Buttons")), dwordLE("00000000"));
+    ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("en")));
+    EXPECT_EQ(fileBytes(), head + GetParam().written);
+    EXPECT_EQ(hive().readValue(kKey, QStringLiteral("Buttons")), dwordLE("00000000"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, HiveLoneCr,
+    ::testing::Values(CrCase{"CutAfterTheCr", "\"Buttons\"=dword:00000000\r",
+                             "\"Buttons\"=dword:00000000\r\n\"Lang\"=\"en\"\r\n"},
+                      CrCase{"CrCrLf", "\"Buttons\"=dword:00000000\r\r\n\"x\"=\"1\"\r\r\n",
+                             "\"Buttons\"=dword:00000000\r\n\"x\"=\"1\"\r\n\"Lang\"=\"en\"\r\n"},
+                      CrCase{"ValueReplacedOnACutLine",
+                             "\"Buttons\"=dword:00000000\r\n\"Lang\"=\"ru\"\r",
+                             "\"Buttons\"=dword:00000000\r\n\"Lang\"=\"en\"\r\n"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(HiveTest, AHeaderCutAfterItsCrStillNamesTheKey) {
+    writeFile("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r");
+    EXPECT_TRUE(hive().keyExists(kKey));
+    ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("en")));
+    EXPECT_EQ(fileBytes(),
+              "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n\"Lang\"=\"en\"\r\n");
+}
+
+// ---- files that are no hive: refused with the store's own texts, never waited on
+
+struct SpecialHive {
+    const char* label;
+    std::function<void(const QString& hive)> make;
+};
+
+class HiveSpecialFile : public HiveTest, public ::testing::WithParamInterface<SpecialHive> {};
+
+TEST_P(HiveSpecialFile, IsRefusedWithTheStoreTexts) {
+    GetParam().make(reg::hivePath());
+    const QFileInfo before(reg::hivePath());
+    EXPECT_FALSE(hive().keyExists(kKey));
+    EXPECT_FALSE(hive().readValue(kKey, QStringLiteral("Buttons")));
+    EXPECT_FALSE(hive().writeValue(QString(), QStringLiteral("Lang"), text("en")));
+    kv::settings::Registry store;
+    EXPECT_FALSE(store.openKey(kv::settings::kProgramKey, false));
+    EXPECT_FALSE(store.openKey(kv::settings::kProgramKey, true));
+    EXPECT_EQ(kv::test::errorOf([&] { store.readInteger(QStringLiteral("Buttons")); }),
+              QStringLiteral("Failed to get data for 'Buttons'"));
+    EXPECT_EQ(kv::test::errorOf([&] { store.createKey(kv::settings::kProgramKey); }),
+              QStringLiteral("Failed to create key Software\\Korvalind"));
+    const QFileInfo after(reg::hivePath());
+    EXPECT_EQ(after.isSymLink(), before.isSymLink());
+    EXPECT_EQ(after.size(), before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, HiveSpecialFile,
+    ::testing::Values(
+        SpecialHive{"Fifo",
+                    [](const QString& h) {
+                        ASSERT_EQ(::mkfifo(QFile::encodeName(h).constData(), 0600), 0);
+                    }},
+        SpecialHive{"LinkToDevZero",
+                    [](const QString& h) { ASSERT_TRUE(QFile::link("/dev/zero", h)); }},
+        SpecialHive{"Over64MiB",
+                    [](const QString& h) {
+                        QFile f(h);
+                        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                        f.write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n");
+                        ASSERT_TRUE(f.resize(64 * 1024 * 1024 + 1)); // sparse
+                    }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// ---- modes in a user's own machine root
+
+TEST_F(HiveTest, AUsersOwnRootIsForTheOwnerOnly) {
+    const QString root = dir_.filePath(QStringLiteral("korvalind"));
+    ASSERT_TRUE(QDir().mkpath(root));
+    ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0); // an earlier run's folder
+    reg::setMachineRoot(root);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(hive().createKey(kKey));
+    ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("ru")));
+    const QString windows = reg::windowsDirectory();
+    ::umask(mask);
+    EXPECT_EQ(kv::test::fileMode(root), 0700u);
+    EXPECT_EQ(kv::test::fileMode(windows), 0700u);
+    EXPECT_EQ(kv::test::fileMode(reg::hivePath()), 0600u);
+    EXPECT_EQ(kv::test::fileMode(reg::hivePath() + QStringLiteral(".lock")), 0600u);
+    // A hive an earlier run left open to others is closed by the next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(reg::hivePath()).constData(), 0644), 0);
+    ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("en")));
+    EXPECT_EQ(kv::test::fileMode(reg::hivePath()), 0600u);
 }
 
 // ---- no right to write

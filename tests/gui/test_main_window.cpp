@@ -81,7 +81,14 @@ TEST_F(MainWindow, FirstRunStoresExactlyTheFirstRunValues) {
     EXPECT_FALSE(frm_main->N21->isChecked());
     EXPECT_TRUE(frm_main->windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(listRows(), QStringList{QStringLiteral("|")}); // the design content "="
-    EXPECT_TRUE(QFileInfo::exists(kv::platform::windowsDirectory() + "/sections.ini"));
+    const QString sections = kv::platform::windowsDirectory() + "/sections.ini";
+    EXPECT_TRUE(QFileInfo::exists(sections));
+    // The settings hold the master password's digest: for their owner only.
+    using P = QFileDevice;
+    const auto ownerOnly = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser;
+    for (const QString& f :
+         {sections, kv::platform::hivePath(), kv::platform::hivePath() + QStringLiteral(".lock")})
+        EXPECT_EQ(QFileInfo(f).permissions(), ownerOnly) << f.toStdString();
 }
 
 TEST_F(MainWindow, OpensAtTheTopRightCornerWithItsDesignedSize) {

@@ -1,0 +1,299 @@
+// Every writer of the program against every fault a disk or the file system
+// can put in its way: a failed write keeps the old bytes, says what went wrong
+// and never reports success. Cases as a plain user run in a child process that
+// takes a throwaway uid (tests run as root, which no mode would stop).
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
+#include "platform/ProfileWriter.h"
+#include "settings/Registry.h"
+
+#include "ScratchFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kv::test::entriesOf;
+using kv::test::errorOf;
+using kv::test::getBytes;
+using kv::test::putBytes;
+
+namespace {
+
+constexpr uid_t kPlainUser = 54321; // nobody on the machine has these ids
+constexpr uid_t kOtherUser = 54322;
+
+enum class Writer { Hive, Record, Editor, SectionsAppend, New };
+
+const char* nameOf(Writer w) {
+    switch (w) {
+    case Writer::Hive:
+        return "hive";
+    case Writer::Record:
+        return "record write";
+    case Writer::Editor:
+        return "editor OK";
+    case Writer::SectionsAppend:
+        return "sections append";
+    case Writer::New:
+        return "New";
+    }
+    return "";
+}
+
+QString fileNameFor(Writer w) {
+    return w == Writer::Hive ? QStringLiteral("HKEY_LOCAL_MACHINE.reg")
+                             : QStringLiteral("cred.txt");
+}
+
+// Old contents a page long, so that even a short append needs room the full
+// disk does not have.
+QByteArray oldBytesFor(Writer w) {
+    QByteArray bytes =
+        w == Writer::Hive
+            ? QByteArray("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n"
+                         "\"Lang\"=\"ru\"\r\n")
+            : QByteArray("[mail]\r\nbob=old\r\n");
+    const QByteArray pad = w == Writer::Hive ? ";" : "#";
+    while (bytes.size() < 4096)
+        bytes += pad + QByteArray(qMin<qsizetype>(60, 4096 - bytes.size() - 3), 'x') + "\r\n";
+    return bytes.first(4096);
+}
+
+// The writer as its window calls it; the text it would show, "" on success.
+QString runWriter(Writer w, const QString& folder) {
+    const QString file = folder + QLatin1Char('/') + fileNameFor(w);
+    return errorOf([&] {
+        switch (w) {
+        case Writer::Hive: {
+            kv::platform::setMachineRoot(folder);
+            kv::settings::Registry reg;
+            reg.openKey(kv::settings::kProgramKey, false);
+            reg.writeString(QStringLiteral("Lang"), QStringLiteral("en"));
+            break;
+        }
+        case Writer::Record:
+            kv::platform::writePrivateProfileString("mail", "bob", "new", file);
+            break;
+        case Writer::Editor:
+            kv::platform::writeWholeFile(file, "[mail]\r\nbob=edited\r\n");
+            break;
+        case Writer::SectionsAppend:
+            kv::platform::appendToFile(file, "Work\r\n");
+            break;
+        case Writer::New:
+            kv::platform::emptyCredentialFile(file);
+            break;
+        }
+    });
+}
+
+// The text a writer shows when it cannot write at all.
+QString refusal(Writer w, const QString& file) {
+    switch (w) {
+    case Writer::Hive:
+        return QStringLiteral("Failed to set data for 'Lang'");
+    case Writer::Record:
+        return "Unable to write to " + file;
+    case Writer::Editor:
+        return "Cannot create file " + file;
+    case Writer::SectionsAppend:
+    case Writer::New:
+        return QStringLiteral("File access denied");
+    }
+    return QString();
+}
+
+// Runs the call in a child process as that user; gives its text back.
+QString asUser(uid_t uid, const std::function<QString()>& call) {
+    int out[2];
+    if (::pipe(out) != 0)
+        return QStringLiteral("(no pipe)");
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(out[0]);
+        QByteArray text = "(cannot become the plain user)";
+        if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+            ::setresuid(uid, uid, uid) == 0)
+            text = call().toUtf8();
+        [[maybe_unused]] const ssize_t n = ::write(out[1], text.constData(), size_t(text.size()));
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    QByteArray text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return QString::fromUtf8(text);
+}
+
+void chown(const QString& path, uid_t uid) {
+    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), uid, uid), 0);
+}
+void chmod(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+enum class Fault {
+    FullDisk,
+    ReadOnlyFile,
+    ReadOnlyFolder,
+    FolderInPlaceOfTheFile,
+    AnotherUsersFile,
+    PlainUserInAFolderNotTheirs,
+};
+
+struct Cell {
+    Fault fault;
+    Writer writer;
+};
+
+std::string cellName(const ::testing::TestParamInfo<Cell>& info) {
+    static const char* faults[] = {"FullDisk",         "ReadOnlyFile",
+                                   "ReadOnlyFolder",   "FolderInPlaceOfTheFile",
+                                   "AnotherUsersFile", "PlainUserInAFolderNotTheirs"};
+    std::string w = nameOf(info.param.writer);
+    std::string out = faults[int(info.param.fault)];
+    out += '_';
+    for (char c : w)
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            out += c;
+    return out;
+}
+
+class WriteFault : public ::testing::TestWithParam<Cell> {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0)
+            GTEST_SKIP() << "the faults need root to set up (CI runs as root)";
+        ASSERT_TRUE(disk_.mounted()) << "cannot mount a tmpfs as root";
+        // A folder a plain user can walk through, below the disk.
+        chmod(disk_.path(), 0755);
+        folder_ = disk_.file(QStringLiteral("f"));
+        ASSERT_TRUE(QDir().mkdir(folder_));
+        file_ = folder_ + QLatin1Char('/') + fileNameFor(GetParam().writer);
+        old_ = oldBytesFor(GetParam().writer);
+    }
+    void TearDown() override { kv::platform::setMachineRoot(QString()); }
+
+    // Puts the old file in place, and the hive's lock beside it.
+    void putOld(mode_t mode = 0644) {
+        putBytes(file_, old_, mode);
+        if (GetParam().writer == Writer::Hive)
+            putBytes(file_ + QStringLiteral(".lock"), QByteArray(), 0666);
+    }
+
+    QString run() { return runWriter(GetParam().writer, folder_); }
+    QString runAsPlainUser() {
+        const Writer w = GetParam().writer;
+        const QString folder = folder_;
+        return asUser(kPlainUser, [w, folder] { return runWriter(w, folder); });
+    }
+
+    kv::test::TinyTmpfs disk_{"size=64k"};
+    QString folder_, file_;
+    QByteArray old_;
+};
+
+TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
+    const Writer w = GetParam().writer;
+    QString text;
+    switch (GetParam().fault) {
+    case Fault::FullDisk: {
+        putOld();
+        // Fill every page that is left.
+        QFile filler(disk_.file(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        text = run();
+        if (w == Writer::New) {
+            EXPECT_EQ(text, QString()); // emptying a file needs no room
+            EXPECT_EQ(getBytes(file_), QByteArray());
+            return;
+        }
+        const QString expected = w == Writer::Hive     ? refusal(w, file_)
+                                 : w == Writer::Record ? refusal(w, file_)
+                                 : w == Writer::Editor ? QStringLiteral("Stream write error")
+                                                       : QStringLiteral("I/O error 28");
+        EXPECT_EQ(text, expected);
+        break;
+    }
+    case Fault::ReadOnlyFile:
+        putOld(0444);
+        chown(folder_, kPlainUser);
+        chown(file_, kPlainUser);
+        text = runAsPlainUser();
+        EXPECT_EQ(text, refusal(w, file_));
+        break;
+    case Fault::ReadOnlyFolder:
+        putOld();
+        ASSERT_TRUE(disk_.makeReadOnly());
+        text = run();
+        EXPECT_EQ(text, refusal(w, file_));
+        break;
+    case Fault::FolderInPlaceOfTheFile:
+        ASSERT_TRUE(QDir().mkdir(file_));
+        old_.clear();
+        text = run();
+        EXPECT_EQ(text, refusal(w, file_));
+        EXPECT_TRUE(QFileInfo(file_).isDir());
+        EXPECT_EQ(entriesOf(folder_), QStringList{fileNameFor(w)});
+        return;
+    case Fault::AnotherUsersFile:
+        putOld(0600);
+        chown(folder_, kPlainUser);
+        chown(file_, kOtherUser);
+        text = runAsPlainUser();
+        EXPECT_EQ(text, refusal(w, file_));
+        break;
+    case Fault::PlainUserInAFolderNotTheirs: {
+        // The file is theirs to write, the folder is not: written in place.
+        putOld(0640);
+        chown(file_, kPlainUser);
+        if (w == Writer::Hive)
+            chown(file_ + QStringLiteral(".lock"), kPlainUser);
+        const QStringList before = entriesOf(folder_);
+        text = runAsPlainUser();
+        EXPECT_EQ(text, QString());
+        EXPECT_NE(getBytes(file_), old_);
+        // The program's own hive is made owner only on every write.
+        EXPECT_EQ(kv::test::fileMode(file_), w == Writer::Hive ? 0600u : 0640u);
+        struct stat st {};
+        ::stat(QFile::encodeName(file_).constData(), &st);
+        EXPECT_EQ(st.st_uid, kPlainUser);
+        EXPECT_EQ(entriesOf(folder_), before);
+        return;
+    }
+    }
+    EXPECT_FALSE(text.isEmpty()) << "a failed write was reported as success";
+    EXPECT_EQ(getBytes(file_), old_);
+    QStringList expectedEntries{fileNameFor(w)};
+    if (w == Writer::Hive)
+        expectedEntries << fileNameFor(w) + QStringLiteral(".lock");
+    EXPECT_EQ(entriesOf(folder_), expectedEntries) << "a temporary file was left";
+}
+
+std::vector<Cell> allCells() {
+    std::vector<Cell> cells;
+    for (Fault f : {Fault::FullDisk, Fault::ReadOnlyFile, Fault::ReadOnlyFolder,
+                    Fault::FolderInPlaceOfTheFile, Fault::AnotherUsersFile,
+                    Fault::PlainUserInAFolderNotTheirs})
+        for (Writer w :
+             {Writer::Hive, Writer::Record, Writer::Editor, Writer::SectionsAppend, Writer::New})
+            cells.push_back({f, w});
+    return cells;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WriteFault, ::testing::ValuesIn(allCells()), cellName);
+
+} // namespace
