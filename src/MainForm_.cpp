@@ -183,8 +183,26 @@ void Tfrm_main::reloadListLines(const QString& path) {
     str_vernat->setStrings(kv::loadNonEmptyLines(path));
 }
 
-// Creation routine: runs once while the window is created.
+// Creation routine: runs once while the window is created. The taskbar style
+// and the tray record do not depend on the store, so they are carried out also
+// when an earlier step fails: without them a minimise would hide the window
+// behind an icon that is never shown.
 void Tfrm_main::FormCreate() {
+    try {
+        readStartSettings();
+    } catch (...) {
+        reg_.reset();
+        setUpTaskbarAndTray();
+        throw;
+    }
+    setUpTaskbarAndTray();
+    if (reg_->readBool(settings::kLock))
+        ui::setClientHeight(this, kLockedClientHeight);
+    reg_.reset();
+}
+
+// Steps up to the placement: folders, the sections list and the stored settings.
+void Tfrm_main::readStartSettings() {
     windowsDir_ = kv::platform::windowsDirectory();
     iniRegistry();
     dlg_save.initialDir = QDir::currentPath();
@@ -222,7 +240,9 @@ void Tfrm_main::FormCreate() {
         settings::writeFirstRunValues(*reg_);
         ui::placeAtTopRight(this);
     }
+}
 
+void Tfrm_main::setUpTaskbarAndTray() {
     kv::platform::setNoTaskbarButton(this);
 
     IconData.cbSize = kv::platform::kNotifyIconDataSize;
@@ -234,10 +254,6 @@ void Tfrm_main::FormCreate() {
     IconData.hIcon = ui::applicationIcon();
     IconData.szTip = QApplication::applicationName();
     IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
-
-    if (reg_->readBool(settings::kLock))
-        ui::setClientHeight(this, kLockedClientHeight);
-    reg_.reset();
 }
 
 void Tfrm_main::showEvent(QShowEvent* e) {

@@ -99,6 +99,8 @@ private:
     void connectHandlers();
     void buildTrayMenu();
     void placeButtonBar();
+    void readStartSettings();
+    void setUpTaskbarAndTray();
     void runActivationOnce();
     void showFromTray();
     void unlock();

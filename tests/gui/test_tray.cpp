@@ -6,14 +6,17 @@
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "add_.h"
+#include "platform/MachineRoot.h"
 #include "platform/gui/NotifyArea.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QDir>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -88,6 +91,63 @@ TEST_F(Tray, MinimisingWithoutANotificationAreaKeepsTheWindowShown) {
         EXPECT_TRUE(shownErrors().isEmpty());
         kv::destroyWindowSet();
     }
+}
+
+// A creation routine stopped by a settings error still fills the tray record
+// (and gives the window its taskbar style), so a minimise afterwards can hide
+// the window only behind an icon that is shown; here, with no notification
+// area, the window stays shown.
+TEST_F(Tray, ASettingsErrorAtCreationStillFillsTheRecord) {
+    const struct {
+        const char* name;
+        std::function<void()> seed;
+        const char* error;
+    } cases[] = {
+        {"positionWithoutPosY", [this] { seedFirstRunSettings(), setInteger("Position", 1); },
+         "Failed to get data for 'PosY'"},
+        {"positionWithoutPosX",
+         [this] { seedFirstRunSettings(), setInteger("Position", 1), setInteger("PosY", 5); },
+         "Failed to get data for 'PosX'"},
+        {"noStayOnTop", [this] { seedFirstRunSettings(), deleteValue("fsStayOnTop"); },
+         "Failed to get data for 'fsStayOnTop'"},
+        {"positionAsText", [this] { seedFirstRunSettings(), setString("Position", "yes"); },
+         "Invalid data type for 'Position'"},
+        {"noLock", [this] { seedFirstRunSettings(), deleteValue("Lock"); },
+         "Failed to get data for 'Lock'"},
+        {"firstRunStoreNotWritable", [] { QDir().mkpath(kv::platform::hivePath()); },
+         "Failed to create key Software\\Korvalind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(machine.path()).removeRecursively();
+        QDir().mkpath(machine.path());
+        kv::ui::prompts::clearShown();
+        c.seed();
+        start();
+        EXPECT_EQ(shownErrors().value(0), QString::fromUtf8(c.error));
+        const auto& r = frm_main->IconData;
+        EXPECT_EQ(r.hWnd, frm_main);
+        EXPECT_EQ(r.uFlags, 7);
+        EXPECT_FALSE(r.hIcon.isNull());
+        EXPECT_EQ(r.szTip, QStringLiteral("Korvalind"));
+        EXPECT_TRUE(r.callback);
+
+        frm_main->setWindowState(frm_main->windowState() | Qt::WindowMinimized);
+        ASSERT_TRUE(waitFor([] { return !(frm_main->windowState() & Qt::WindowMinimized); }));
+        QApplication::processEvents();
+        EXPECT_TRUE(frm_main->isVisible() || kv::platform::notifyIconShown());
+        kv::destroyWindowSet();
+    }
+}
+
+// An add whose record has no icon shows nothing, so it fails.
+TEST_F(Tray, AnAddWithoutAnIconFails) {
+    start();
+    kv::platform::NotifyIconData empty;
+    empty.hWnd = frm_main;
+    empty.uID = 100;
+    EXPECT_FALSE(kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, empty));
+    EXPECT_FALSE(kv::platform::notifyIconShown());
 }
 
 // A double-click on the icon shows the hidden window and removes the icon,

@@ -58,7 +58,11 @@ QSystemTrayIcon* find(const IconKey& key) {
     return it->second;
 }
 
+// A record without an icon puts nothing into the notification area (Qt only
+// warns), so such an add fails: the caller must not hide its window behind it.
 bool add(const IconKey& key, const NotifyIconData& data) {
+    if (!(data.uFlags & kNifIcon) || data.hIcon.isNull())
+        return false;
     if (find(key) || !QSystemTrayIcon::isSystemTrayAvailable())
         return false;
     auto* icon = new QSystemTrayIcon;

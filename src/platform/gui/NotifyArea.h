@@ -31,7 +31,8 @@ constexpr int kWmUser = 1024;
 constexpr int kWmLButtonDblClk = 515;
 constexpr int kWmRButtonDown = 516;
 
-// False when the request failed (no notification area for an add).
+// False when the request failed: for an add, no notification area or a record
+// without an icon (nothing would be shown).
 bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data);
 bool notifyIconShown();
 
