@@ -118,10 +118,17 @@ void Tfrm_redactor::clearText() {
     loaded_.clear();
 }
 
+// A byte of the file is at least one character of the box (in a single-byte
+// code page exactly one), so a file larger than the capacity is refused from
+// its size, before a gigabyte is read and decoded for nothing.
 void Tfrm_redactor::loadText(const QString& path) {
-    const QString text = withCrLf(kv::platform::decode(kv::platform::readWholeFile(path)));
+    const QString tooLarge = QStringLiteral("Text exceeds memo capacity");
+    const std::optional<QByteArray> bytes = kv::platform::readWholeFileUpTo(path, kv::g_capacity);
+    if (!bytes)
+        throw kv::Error(tooLarge);
+    const QString text = withCrLf(kv::platform::decode(*bytes));
     if (text.size() > kv::g_capacity)
-        throw kv::Error(QStringLiteral("Text exceeds memo capacity"));
+        throw kv::Error(tooLarge);
     if (text == memoText())
         return;
     {

@@ -80,17 +80,26 @@ bool folderOfFileExists(const QString& path) {
 }
 
 // Reads everything from fd; the size hint saves reallocations for regular files.
-// Returns 0 or the errno of the failing read.
-int readAll(int fd, QByteArray& out) {
+// With a limit, at most limit + 1 bytes are read: more than limit means the
+// file is larger. Returns 0 or the errno of the failing read.
+int readAll(int fd, QByteArray& out, qint64 limit = -1) {
     struct stat st;
     qsizetype capacity = 64 * 1024;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         capacity = qsizetype(st.st_size) + 1; // one more byte shows the end at once
+    if (limit >= 0)
+        capacity = qsizetype(std::min<qint64>(capacity, limit + 1));
     out.resize(capacity);
     qsizetype used = 0;
     for (;;) {
-        if (used == out.size())
-            out.resize(out.size() * 2);
+        if (used == out.size()) {
+            if (limit >= 0 && used > limit)
+                break;
+            qint64 grown = qint64(out.size()) * 2;
+            if (limit >= 0)
+                grown = std::min<qint64>(grown, limit + 1);
+            out.resize(qsizetype(grown));
+        }
         const ssize_t n = ::read(fd, out.data() + used, size_t(out.size() - used));
         if (n < 0) {
             if (errno == EINTR)
@@ -241,6 +250,21 @@ QByteArray readWholeFile(const QString& path) {
     QByteArray bytes;
     if (!fd.valid() || !isRegularFile(fd.get()) || readAll(fd.get(), bytes) != 0)
         throw Error("Cannot open file %s", path);
+    return bytes;
+}
+
+std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes) {
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error("Cannot open file %s", path);
+    if (st.st_size > maxBytes)
+        return std::nullopt; // refused from its size: nothing is read
+    QByteArray bytes;
+    if (readAll(fd.get(), bytes, maxBytes) != 0)
+        throw Error("Cannot open file %s", path);
+    if (bytes.size() > maxBytes)
+        return std::nullopt; // it grew while it was read
     return bytes;
 }
 

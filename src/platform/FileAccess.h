@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <optional>
 
 namespace kv::platform {
 
@@ -15,6 +16,10 @@ QString runtimeErrorText(int err, const QString& path);
 
 // Stream read of a whole file; failure: "Cannot open file %s".
 QByteArray readWholeFile(const QString& path);
+// The same for a reader with a limit: nullopt when the file holds more than
+// maxBytes, told from its size before anything is read (and checked again
+// while reading, should it grow meanwhile).
+std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes);
 // Text-file read (Reset); failure: the runtime's texts.
 QByteArray readTextFile(const QString& path);
 enum class FileMode {

@@ -8,14 +8,18 @@
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Geometry.h"
+#include "toolkit/Prompts.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace kvtest;
 
@@ -282,6 +286,87 @@ TEST_F(FileEditor, TooLargeATextFromOpenKeepsTheBox) {
         EXPECT_EQ(boxText(), "a=1");
     }));
     EXPECT_EQ(shownErrors(), QStringList{"Text exceeds memo capacity"});
+}
+
+// The capacity counts the file's bytes before it is read and the box's
+// characters after (a lone LF becomes CR LF, two characters).
+TEST_F(FileEditor, OpenChecksTheSizeAndTheTextAgainstTheCapacity) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        bool loads;
+    } cases[] = {
+        {"justFits", "a=123456", true},
+        {"oneByteMore", "a=1234567", false},
+        {"lineBreaksGrowPastIt", "\n\n\n\n\n", false},
+        {"empty", "", true},
+    };
+    kv::setMemoCapacityForTests(8);
+    startWithFile("x=1");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kv::ui::prompts::clearShown();
+        kv::ui::FileDialog::queueAnswer(files.write(QStringLiteral("open.txt"), c.bytes));
+        QString shown;
+        ASSERT_TRUE(inEditor([&] {
+            click(frm_redactor->dlg_open_r);
+            shown = boxText();
+        }));
+        if (c.loads) {
+            EXPECT_EQ(shown, QString::fromLatin1(c.bytes));
+            EXPECT_TRUE(shownErrors().isEmpty());
+        } else {
+            EXPECT_EQ(shown, "x=1");
+            EXPECT_EQ(shownErrors(), QStringList{"Text exceeds memo capacity"});
+        }
+    }
+}
+
+static long peakResidentKiB() {
+    struct rusage u {};
+    ::getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A file of a gigabyte (sparse: it takes no room on disk) is refused from its
+// size: it is not read, so the memory the process has used does not grow by
+// anything near its size; the box keeps its text.
+TEST_F(FileEditor, AFileLargerThanTheCapacityIsRefusedWithoutReadingIt) {
+    const QString big = files.path() + QStringLiteral("/big.txt");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(1) << 30));
+    }
+    startWithFile("x=1");
+    const long before = peakResidentKiB();
+    kv::ui::FileDialog::queueAnswer(big);
+    ASSERT_TRUE(inEditor([] {
+        click(frm_redactor->dlg_open_r);
+        EXPECT_EQ(boxText(), "x=1");
+    }));
+    EXPECT_EQ(shownErrors(), QStringList{"Text exceeds memo capacity"});
+    EXPECT_LT(peakResidentKiB() - before, 64 * 1024);
+}
+
+// What is not an ordinary file is refused at once, before anything is read:
+// a pipe without a writer would block for good, a device would never end.
+TEST_F(FileEditor, OpenRefusesWhatIsNotAnOrdinaryFileAtOnce) {
+    const QString pipe = files.path() + QStringLiteral("/pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString folder = files.path() + QStringLiteral("/folder");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    startWithFile("x=1");
+    for (const QString& path : {pipe, folder, QStringLiteral("/dev/zero")}) {
+        SCOPED_TRACE(path.toStdString());
+        kv::ui::prompts::clearShown();
+        kv::ui::FileDialog::queueAnswer(path);
+        ASSERT_TRUE(inEditor([] {
+            click(frm_redactor->dlg_open_r);
+            EXPECT_EQ(boxText(), "x=1");
+        }));
+        EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + path});
+    }
 }
 
 TEST_F(FileEditor, WriteFailingPartWayLeavesTheOldFile) {
