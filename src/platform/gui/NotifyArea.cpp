@@ -61,7 +61,7 @@ QSystemTrayIcon* find(const IconKey& key) {
 // A record without an icon puts nothing into the notification area (Qt only
 // warns), so such an add fails: the caller must not hide its window behind it.
 bool add(const IconKey& key, const NotifyIconData& data) {
-    if (!(data.uFlags & kNifIcon) || data.hIcon.isNull())
+    if (!(data.uFlags & NIF_ICON) || data.hIcon.isNull())
         return false;
     if (find(key) || !QSystemTrayIcon::isSystemTrayAvailable())
         return false;
