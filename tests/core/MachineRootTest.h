@@ -2,13 +2,14 @@
 // A fresh machine root for each test of the settings store and the records it holds.
 #include "platform/MachineRoot.h"
 
+#include "TestFiles.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-namespace kv::test {
+namespace kvtest {
 
 class MachineRootTest : public ::testing::Test {
 protected:
@@ -19,19 +20,14 @@ protected:
     void TearDown() override { kv::platform::setMachineRoot(QString()); }
 
     // The hive's bytes, read past the code under test.
-    static QByteArray hiveBytes() {
-        QFile f(kv::platform::hivePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
+    static QByteArray hiveBytes() { return readBytes(kv::platform::hivePath()); }
     // The machine root below a plain file: nothing can be read or written there.
     void makeUnwritable() {
-        const QString plain = dir_.filePath(QStringLiteral("plain"));
-        QFile f(plain);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const QString plain = dir_.write(QStringLiteral("plain"), QByteArray());
         kv::platform::setMachineRoot(plain + QStringLiteral("/machine"));
     }
 
-    QTemporaryDir dir_;
+    TempDir dir_;
 };
 
-} // namespace kv::test
+} // namespace kvtest

@@ -1,12 +1,12 @@
 #include "core/CredentialFile.h"
 
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
 
-using kv::test::errorOf;
-using kv::test::putBytes;
+using kvtest::errorOf;
+using kvtest::writeBytes;
 
 namespace {
 
@@ -122,12 +122,12 @@ TEST(SplitLines, MegabyteLineIsReadWhole) {
 class LoadTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.file(name); }
+    kvtest::TempDir dir;
 };
 
 TEST_F(LoadTest, WholeLoadKeepsEmptyLinesAndReloadSkipsThem) {
-    putBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n\r\nann=a=b\r\n");
+    writeBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n\r\nann=a=b\r\n");
     EXPECT_EQ(kv::loadWhole(path("cred.txt")),
               (QStringList{"[mail]", "bob=secret", "", "ann=a=b"}));
     EXPECT_EQ(kv::loadNonEmptyLines(path("cred.txt")),
@@ -155,7 +155,7 @@ TEST_F(LoadTest, FiftyMegabyteFileLoads) {
     while (bytes.size() < 50 * 1024 * 1024)
         bytes += record;
     bytes += "last=line";
-    putBytes(path("big.txt"), bytes);
+    writeBytes(path("big.txt"), bytes);
     const qsizetype count = bytes.count('\n') + 1;
     const QStringList whole = kv::loadWhole(path("big.txt"));
     ASSERT_EQ(whole.size(), count);

@@ -4,7 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/ProfileWriter.h"
 
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +16,10 @@
 #include <unistd.h>
 
 using namespace kv::platform;
-using kv::test::errorOf;
-using kv::test::fileMode;
-using kv::test::getBytes;
-using kv::test::putBytes;
+using kvtest::errorOf;
+using kvtest::fileMode;
+using kvtest::readBytes;
+using kvtest::writeBytes;
 
 namespace {
 
@@ -27,10 +27,10 @@ class CredentialLock : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        file = dir.filePath("cred.txt");
+        file = dir.file("cred.txt");
     }
     void TearDown() override { setLockWaitForTests(0); }
-    QTemporaryDir dir;
+    kvtest::TempDir dir;
     QString file;
 };
 
@@ -56,14 +56,14 @@ TEST_F(CredentialLock, RecordWritersInTwoProcessesLoseNothing) {
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a write reported a failure";
     }
-    const QByteArray bytes = getBytes(file);
+    const QByteArray bytes = readBytes(file);
     for (int w = 0; w < 2; ++w)
         for (int k = 0; k < kEach; ++k)
             EXPECT_TRUE(bytes.contains(QStringLiteral("\nw%1_%2=pw\r\n").arg(w).arg(k).toUtf8()))
                 << w << " " << k;
     EXPECT_EQ(bytes.count("=pw\r\n"), 2 * kEach);
     EXPECT_EQ(bytes.count("[s0]"), 1);
-    EXPECT_EQ(kv::test::entriesOf(dir.path()), QStringList{"cred.txt"});
+    EXPECT_EQ(kvtest::entriesOf(dir.path()), QStringList{"cred.txt"});
 }
 
 // Holds the file's lock as another writer would, until released.
@@ -87,7 +87,7 @@ private:
 
 TEST_F(CredentialLock, AWriterThatCannotGetTheLockWritesNothing) {
     const QByteArray old = "[mail]\r\nbob=old\r\n";
-    putBytes(file, old);
+    writeBytes(file, old);
     const std::pair<const char*, std::function<void()>> writers[] = {
         {"record write", [&] { writePrivateProfileString("mail", "bob", "new", file); }},
         {"editor OK", [&] { writeWholeFile(file, "other"); }},
@@ -101,12 +101,12 @@ TEST_F(CredentialLock, AWriterThatCannotGetTheLockWritesNothing) {
                   "The file " + file +
                       " is being written by another program. Nothing was written; try again.")
             << writer.first;
-        EXPECT_EQ(getBytes(file), old) << writer.first;
+        EXPECT_EQ(readBytes(file), old) << writer.first;
     }
 }
 
 TEST_F(CredentialLock, AWaitingWriterGoesOnOnceTheLockIsFree) {
-    putBytes(file, "[mail]\r\n");
+    writeBytes(file, "[mail]\r\n");
     int ready[2];
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
@@ -122,7 +122,7 @@ TEST_F(CredentialLock, AWaitingWriterGoesOnOnceTheLockIsFree) {
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     writePrivateProfileString("mail", "bob", "pw", file); // waits for the other writer
     ::waitpid(child, nullptr, 0);
-    EXPECT_EQ(getBytes(file), "[mail]\r\nbob=pw\r\n");
+    EXPECT_EQ(readBytes(file), "[mail]\r\nbob=pw\r\n");
 }
 
 TEST_F(CredentialLock, AWriteThatFailsLeavesNoFileMadeForTheLock) {
@@ -138,7 +138,7 @@ TEST_F(CredentialLock, AWriteThatFailsLeavesNoFileMadeForTheLock) {
 TEST_F(CredentialLock, AReplacedFileKeepsItsModeAndOwner) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to give the file to another user (CI runs as root)";
-    putBytes(file, "[mail]\r\nbob=old\r\n", 0444);
+    writeBytes(file, "[mail]\r\nbob=old\r\n", 0444);
     writePrivateProfileString("mail", "bob", "new", file);
     EXPECT_EQ(fileMode(file), 0444u);
     ASSERT_EQ(::chown(QFile::encodeName(file).constData(), 54321, 54321), 0);
@@ -149,16 +149,16 @@ TEST_F(CredentialLock, AReplacedFileKeepsItsModeAndOwner) {
     EXPECT_EQ(st.st_uid, 54321u);
     EXPECT_EQ(st.st_gid, 54321u);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(getBytes(file), "edited");
+    EXPECT_EQ(readBytes(file), "edited");
 }
 
 TEST_F(CredentialLock, ALinkStaysALinkToTheWrittenFile) {
-    const QString real = dir.filePath("real.txt");
-    putBytes(real, "[mail]\r\n", 0600);
+    const QString real = dir.file("real.txt");
+    writeBytes(real, "[mail]\r\n", 0600);
     ASSERT_TRUE(QFile::link(real, file));
     writePrivateProfileString("mail", "bob", "pw", file);
     EXPECT_TRUE(QFileInfo(file).isSymLink());
-    EXPECT_EQ(getBytes(real), "[mail]\r\nbob=pw\r\n");
+    EXPECT_EQ(readBytes(real), "[mail]\r\nbob=pw\r\n");
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "platform/FileAccess.h"
 
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +12,11 @@
 #include <vector>
 
 using namespace kv::platform;
-using kv::test::entriesOf;
-using kv::test::errorOf;
-using kv::test::fileMode;
-using kv::test::getBytes;
-using kv::test::putBytes;
+using kvtest::entriesOf;
+using kvtest::errorOf;
+using kvtest::fileMode;
+using kvtest::readBytes;
+using kvtest::writeBytes;
 
 namespace {
 
@@ -24,15 +24,15 @@ class FileAccessTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        putBytes(path("old.txt"), "old\r\ncontent\r\n");
+        writeBytes(path("old.txt"), "old\r\ncontent\r\n");
         QDir(dir.path()).mkdir("folder");
         ::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600);
     }
     void TearDown() override { failWritesAfterForTests(-1); }
 
-    QString path(const QString& name) const { return dir.filePath(name); }
+    QString path(const QString& name) const { return dir.file(name); }
 
-    QTemporaryDir dir;
+    kvtest::TempDir dir;
 };
 
 // Each way a path can be wrong, with the runtime's text for it.
@@ -52,10 +52,10 @@ const BadPath kBadPaths[] = {
     {"empty path", "", "Invalid filename"},
 };
 
-QString scratchPath(const QTemporaryDir& dir, const char* name) {
+QString scratchPath(const kvtest::TempDir& dir, const char* name) {
     if (*name == '/')
         return QString::fromUtf8(name);
-    return *name ? dir.filePath(QString::fromUtf8(name)) : QString();
+    return *name ? dir.file(QString::fromUtf8(name)) : QString();
 }
 
 TEST_F(FileAccessTest, TextReadReportsTheRuntimeTextForEachBadPath) {
@@ -76,20 +76,20 @@ TEST_F(FileAccessTest, ReadsReturnEveryByteUnchanged) {
     QByteArray bytes("a\0b\r\n\x1a\xff\xfe tail", 13);
     for (int i = 0; i < 200000; ++i)
         bytes.append(char(i * 7));
-    putBytes(path("bin"), bytes);
+    writeBytes(path("bin"), bytes);
     EXPECT_EQ(readWholeFile(path("bin")), bytes);
     EXPECT_EQ(readTextFile(path("bin")), bytes);
 }
 
 TEST_F(FileAccessTest, EmptyFileReadsAsNoBytes) {
-    putBytes(path("empty"), {});
+    writeBytes(path("empty"), {});
     EXPECT_TRUE(readWholeFile(path("empty")).isEmpty());
     EXPECT_TRUE(readTextFile(path("empty")).isEmpty());
 }
 
 TEST(RuntimeErrorText, MapsErrnoToTheRuntimeTexts) {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("f.txt");
+    kvtest::TempDir dir;
+    const QString file = dir.file("f.txt");
     const struct {
         int err;
         const char* text;
@@ -132,14 +132,14 @@ TEST_F(FileAccessTest, NoFreeHandleIsTooManyOpenFiles) {
 
 TEST_F(FileAccessTest, CreateEmptyMakesAnOwnerOnlyFile) {
     createEmptyFile(path("new.txt"));
-    EXPECT_TRUE(getBytes(path("new.txt")).isEmpty());
+    EXPECT_TRUE(readBytes(path("new.txt")).isEmpty());
     EXPECT_EQ(fileMode(path("new.txt")), 0600u);
 }
 
 TEST_F(FileAccessTest, CreateEmptyCutsAnExistingFileAndKeepsItsMode) {
-    putBytes(path("shared.txt"), "something", 0644);
+    writeBytes(path("shared.txt"), "something", 0644);
     createEmptyFile(path("shared.txt"));
-    EXPECT_TRUE(getBytes(path("shared.txt")).isEmpty());
+    EXPECT_TRUE(readBytes(path("shared.txt")).isEmpty());
     EXPECT_EQ(fileMode(path("shared.txt")), 0644u);
 }
 
@@ -160,7 +160,7 @@ TEST_F(FileAccessTest, CreateEmptyReportsBadPaths) {
 
 TEST_F(FileAccessTest, AppendAddsAtTheEnd) {
     appendToFile(path("old.txt"), "more\r\n");
-    EXPECT_EQ(getBytes(path("old.txt")), "old\r\ncontent\r\nmore\r\n");
+    EXPECT_EQ(readBytes(path("old.txt")), "old\r\ncontent\r\nmore\r\n");
 }
 
 TEST_F(FileAccessTest, AppendNeedsAnExistingFile) {
@@ -173,17 +173,17 @@ TEST_F(FileAccessTest, AppendNeedsAnExistingFile) {
 
 TEST_F(FileAccessTest, WholeWriteCreatesAnOwnerOnlyFile) {
     writeWholeFile(path("new.txt"), "a\r\nb");
-    EXPECT_EQ(getBytes(path("new.txt")), "a\r\nb");
+    EXPECT_EQ(readBytes(path("new.txt")), "a\r\nb");
     EXPECT_EQ(fileMode(path("new.txt")), 0600u);
 }
 
 TEST_F(FileAccessTest, WholeWriteReplacesAndKeepsTheMode) {
-    putBytes(path("shared.txt"), "a much longer old content than the new one", 0640);
+    writeBytes(path("shared.txt"), "a much longer old content than the new one", 0640);
     writeWholeFile(path("shared.txt"), "short");
-    EXPECT_EQ(getBytes(path("shared.txt")), "short");
+    EXPECT_EQ(readBytes(path("shared.txt")), "short");
     EXPECT_EQ(fileMode(path("shared.txt")), 0640u);
     writeWholeFile(path("shared.txt"), "");
-    EXPECT_TRUE(getBytes(path("shared.txt")).isEmpty());
+    EXPECT_TRUE(readBytes(path("shared.txt")).isEmpty());
 }
 
 TEST_F(FileAccessTest, WholeWriteThatCannotOpenSaysCannotCreate) {
@@ -195,18 +195,18 @@ TEST_F(FileAccessTest, WholeWriteThatCannotOpenSaysCannotCreate) {
 }
 
 TEST_F(FileAccessTest, WholeWriteFailingPartWayKeepsTheOldFile) {
-    const QByteArray old = getBytes(path("old.txt"));
+    const QByteArray old = readBytes(path("old.txt"));
     const QStringList before = entriesOf(dir.path());
     for (qint64 after : {0, 1, 5}) {
         failWritesAfterForTests(after);
         EXPECT_EQ(errorOf([&] { writeWholeFile(path("old.txt"), "new text here"); }),
                   "Stream write error");
-        EXPECT_EQ(getBytes(path("old.txt")), old);
+        EXPECT_EQ(readBytes(path("old.txt")), old);
         EXPECT_EQ(entriesOf(dir.path()), before) << "a temporary file was left";
     }
     failWritesAfterForTests(-1);
     writeWholeFile(path("old.txt"), "new text here");
-    EXPECT_EQ(getBytes(path("old.txt")), "new text here");
+    EXPECT_EQ(readBytes(path("old.txt")), "new text here");
 }
 
 TEST_F(FileAccessTest, WholeWriteFailingPartWayCreatesNoNewFile) {
@@ -216,31 +216,31 @@ TEST_F(FileAccessTest, WholeWriteFailingPartWayCreatesNoNewFile) {
 }
 
 TEST(FileAccessOnTinyDisk, FullDiskKeepsTheOldFile) {
-    kv::test::TinyTmpfs disk;
+    kvtest::TinyTmpfs disk;
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString file = disk.file("cred.txt");
     const QByteArray old(3000, 'o');
-    putBytes(file, old);
+    writeBytes(file, old);
     const QByteArray big(64 * 1024, 'n');
     EXPECT_EQ(errorOf([&] { writeWholeFile(file, big); }), "Stream write error");
-    EXPECT_EQ(getBytes(file), old);
+    EXPECT_EQ(readBytes(file), old);
     EXPECT_EQ(entriesOf(disk.path()), QStringList{"cred.txt"});
 }
 
 TEST(FileAccessOnTinyDisk, ReadOnlyFolderRefusesEveryWrite) {
-    kv::test::TinyTmpfs disk;
+    kvtest::TinyTmpfs disk;
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString file = disk.file("cred.txt");
-    putBytes(file, "kept");
+    writeBytes(file, "kept");
     if (!disk.makeReadOnly())
         GTEST_SKIP() << "cannot remount read-only";
     EXPECT_EQ(errorOf([&] { writeWholeFile(file, "x"); }), "Cannot create file " + file);
     EXPECT_EQ(errorOf([&] { createEmptyFile(file); }), "File access denied");
     EXPECT_EQ(errorOf([&] { createEmptyFile(disk.file("new.txt")); }), "File access denied");
     EXPECT_EQ(errorOf([&] { appendToFile(file, "x"); }), "File access denied");
-    EXPECT_EQ(getBytes(file), "kept");
+    EXPECT_EQ(readBytes(file), "kept");
     EXPECT_EQ(readTextFile(file), "kept");
 }
 

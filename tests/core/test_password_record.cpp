@@ -6,10 +6,9 @@
 #include "settings/Registry.h"
 
 #include "MachineRootTest.h"
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,13 +18,13 @@ using kv::passwordMatches;
 using kv::storePassword;
 using kv::settings::kPasswordKey;
 using kv::settings::Registry;
-using kv::test::errorOf;
+using kvtest::errorOf;
 
 namespace {
 
 const QString kName = QStringLiteral("DestParam");
 
-class PasswordRecordTest : public kv::test::MachineRootTest {
+class PasswordRecordTest : public kvtest::MachineRootTest {
 protected:
     // The stored value, read past the code under test.
     static QString record() {

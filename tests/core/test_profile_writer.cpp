@@ -1,16 +1,16 @@
 #include "platform/ProfileWriter.h"
 
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 #include "platform/FileAccess.h"
 
 #include <gtest/gtest.h>
 
 using namespace kv::platform;
-using kv::test::entriesOf;
-using kv::test::errorOf;
-using kv::test::fileMode;
-using kv::test::getBytes;
-using kv::test::putBytes;
+using kvtest::entriesOf;
+using kvtest::errorOf;
+using kvtest::fileMode;
+using kvtest::readBytes;
+using kvtest::writeBytes;
 
 namespace {
 
@@ -124,21 +124,21 @@ class ProfileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
     void TearDown() override { failWritesAfterForTests(-1); }
-    QString path(const QString& name) const { return dir.filePath(name); }
-    QTemporaryDir dir;
+    QString path(const QString& name) const { return dir.file(name); }
+    kvtest::TempDir dir;
 };
 
 TEST_F(ProfileWriterTest, MissingFileIsCreatedForItsOwnerOnly) {
     writePrivateProfileString("mail", "bob", "pw", path("cred.txt"));
-    EXPECT_EQ(getBytes(path("cred.txt")), "[mail]\r\nbob=pw\r\n");
+    EXPECT_EQ(readBytes(path("cred.txt")), "[mail]\r\nbob=pw\r\n");
     EXPECT_EQ(fileMode(path("cred.txt")), 0600u);
 }
 
 TEST_F(ProfileWriterTest, ExistingFileKeepsItsModeAndOtherBytes) {
-    putBytes(path("cred.txt"), "top\n[mail]\nbob=old\n\n", 0640);
+    writeBytes(path("cred.txt"), "top\n[mail]\nbob=old\n\n", 0640);
     writePrivateProfileString("MAIL", "Bob", "new", path("cred.txt"));
     writePrivateProfileString("mail", "ann", "a", path("cred.txt"));
-    EXPECT_EQ(getBytes(path("cred.txt")), "top\n[mail]\nbob=new\r\nann=a\r\n\n");
+    EXPECT_EQ(readBytes(path("cred.txt")), "top\n[mail]\nbob=new\r\nann=a\r\n\n");
     EXPECT_EQ(fileMode(path("cred.txt")), 0640u);
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"});
 }
@@ -146,7 +146,7 @@ TEST_F(ProfileWriterTest, ExistingFileKeepsItsModeAndOtherBytes) {
 TEST_F(ProfileWriterTest, TextIsWrittenInTheCodePage) {
     writePrivateProfileString(u"Почта"_qs, u"иван"_qs, u"пароль"_qs, path("cred.txt"));
     writePrivateProfileString(u"ПОЧТА"_qs, u"ИВАН"_qs, u"новый"_qs, path("cred.txt"));
-    EXPECT_EQ(QString::fromUtf8(getBytes(path("cred.txt"))), u"[Почта]\r\nиван=новый\r\n"_qs);
+    EXPECT_EQ(QString::fromUtf8(readBytes(path("cred.txt"))), u"[Почта]\r\nиван=новый\r\n"_qs);
 }
 
 TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
@@ -189,7 +189,7 @@ TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
          "The password must not hold a line break or a zero "
          "character"},
     };
-    putBytes(path("cred.txt"), "[mail]\r\nbob=old\r\n");
+    writeBytes(path("cred.txt"), "[mail]\r\nbob=old\r\n");
     for (const auto& c : cases) {
         for (const QString& file : {path("cred.txt"), path("new.txt")}) {
             EXPECT_EQ(errorOf([&] { writePrivateProfileString(c.section, c.key, c.value, file); }),
@@ -197,13 +197,13 @@ TEST_F(ProfileWriterTest, FieldsThatWouldBreakTheFileAreRefused) {
                 << c.section.toStdString() << "|" << c.key.toStdString();
         }
     }
-    EXPECT_EQ(getBytes(path("cred.txt")), "[mail]\r\nbob=old\r\n");
+    EXPECT_EQ(readBytes(path("cred.txt")), "[mail]\r\nbob=old\r\n");
     EXPECT_FALSE(QFile::exists(path("new.txt")));
 }
 
 TEST_F(ProfileWriterTest, BlanksAndBracketsElsewhereAreAccepted) {
     writePrivateProfileString("[x", " b ", " p ] ", path("cred.txt"));
-    EXPECT_EQ(getBytes(path("cred.txt")), "[[x]\r\n b = p ] \r\n");
+    EXPECT_EQ(readBytes(path("cred.txt")), "[[x]\r\n b = p ] \r\n");
 }
 
 TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {
@@ -217,41 +217,41 @@ TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {
 
 TEST_F(ProfileWriterTest, FailedWriteKeepsTheOldFile) {
     const QByteArray old = "[mail]\r\nbob=old\r\n";
-    putBytes(path("cred.txt"), old);
+    writeBytes(path("cred.txt"), old);
     failWritesAfterForTests(4);
     EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "new", path("cred.txt")); }),
               "Unable to write to " + path("cred.txt"));
-    EXPECT_EQ(getBytes(path("cred.txt")), old);
+    EXPECT_EQ(readBytes(path("cred.txt")), old);
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"});
 }
 
 TEST(ProfileWriterOnTinyDisk, FullDiskKeepsTheOldFile) {
-    kv::test::TinyTmpfs disk;
+    kvtest::TinyTmpfs disk;
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
     QByteArray old = "[mail]\r\n";
     while (old.size() < 10000)
         old += "login" + QByteArray::number(old.size()) + "=password\r\n";
     const QString file = disk.file("cred.txt");
-    putBytes(file, old);
+    writeBytes(file, old);
     EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "pw", file); }),
               "Unable to write to " + file);
-    EXPECT_EQ(getBytes(file), old);
+    EXPECT_EQ(readBytes(file), old);
     EXPECT_EQ(entriesOf(disk.path()), QStringList{"cred.txt"});
 }
 
 TEST(ProfileWriterOnTinyDisk, ReadOnlyFolderSaysUnableToWrite) {
-    kv::test::TinyTmpfs disk;
+    kvtest::TinyTmpfs disk;
     if (!disk.mounted())
         GTEST_SKIP() << "cannot mount a tmpfs here";
     const QString file = disk.file("cred.txt");
-    putBytes(file, "[mail]\r\n");
+    writeBytes(file, "[mail]\r\n");
     if (!disk.makeReadOnly())
         GTEST_SKIP() << "cannot remount read-only";
     for (const QString& target : {file, disk.file("new.txt")})
         EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "pw", target); }),
                   "Unable to write to " + target);
-    EXPECT_EQ(getBytes(file), "[mail]\r\n");
+    EXPECT_EQ(readBytes(file), "[mail]\r\n");
 }
 
 } // namespace

@@ -4,12 +4,11 @@
 #include "platform/RegistryHive.h"
 #include "settings/Registry.h"
 
-#include "ScratchFiles.h"
+#include "MachineRootTest.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <functional>
 
@@ -26,28 +25,11 @@ namespace {
 
 const QString kKey = QStringLiteral("Software\\Korvalind");
 
-class HiveTest : public ::testing::Test {
+class HiveTest : public kvtest::MachineRootTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir_.isValid());
-        reg::setMachineRoot(dir_.path());
-    }
-    void TearDown() override { reg::setMachineRoot(QString()); }
-
     RegistryHive hive() const { return RegistryHive(reg::hivePath()); }
-
-    void writeFile(const QByteArray& bytes) const {
-        QFile f(reg::hivePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
-    }
-
-    QByteArray fileBytes() const {
-        QFile f(reg::hivePath());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }
-
-    QTemporaryDir dir_;
+    void writeFile(const QByteArray& bytes) const { kvtest::writeBytes(reg::hivePath(), bytes); }
+    QByteArray fileBytes() const { return hiveBytes(); }
 };
 
 RegValue text(const QByteArray& s) {
@@ -60,7 +42,7 @@ RegValue dwordLE(const char* hex) {
 // ---- a new file
 
 TEST_F(HiveTest, CreatesTheFolderAndTheFileWithTheRegedit4Header) {
-    reg::setMachineRoot(dir_.filePath(QStringLiteral("machine/root")));
+    reg::setMachineRoot(dir_.file(QStringLiteral("machine/root")));
     ASSERT_TRUE(hive().createKey(kKey));
     ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Filepath"), text("")));
     ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("fsStayOnTop"), dwordLE("01000000")));
@@ -465,9 +447,9 @@ TEST_P(HiveSpecialFile, IsRefusedWithTheStoreTexts) {
     kv::settings::Registry store;
     EXPECT_FALSE(store.openKey(kv::settings::kProgramKey, false));
     EXPECT_FALSE(store.openKey(kv::settings::kProgramKey, true));
-    EXPECT_EQ(kv::test::errorOf([&] { store.readInteger(QStringLiteral("Buttons")); }),
+    EXPECT_EQ(kvtest::errorOf([&] { store.readInteger(QStringLiteral("Buttons")); }),
               QStringLiteral("Failed to get data for 'Buttons'"));
-    EXPECT_EQ(kv::test::errorOf([&] { store.createKey(kv::settings::kProgramKey); }),
+    EXPECT_EQ(kvtest::errorOf([&] { store.createKey(kv::settings::kProgramKey); }),
               QStringLiteral("Failed to create key Software\\Korvalind"));
     const QFileInfo after(reg::hivePath());
     EXPECT_EQ(after.isSymLink(), before.isSymLink());
@@ -495,7 +477,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- modes in a user's own machine root
 
 TEST_F(HiveTest, AUsersOwnRootIsForTheOwnerOnly) {
-    const QString root = dir_.filePath(QStringLiteral("korvalind"));
+    const QString root = dir_.file(QStringLiteral("korvalind"));
     ASSERT_TRUE(QDir().mkpath(root));
     ASSERT_EQ(::chmod(QFile::encodeName(root).constData(), 0755), 0); // an earlier run's folder
     reg::setMachineRoot(root);
@@ -504,23 +486,20 @@ TEST_F(HiveTest, AUsersOwnRootIsForTheOwnerOnly) {
     ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("ru")));
     const QString windows = reg::windowsDirectory();
     ::umask(mask);
-    EXPECT_EQ(kv::test::fileMode(root), 0700u);
-    EXPECT_EQ(kv::test::fileMode(windows), 0700u);
-    EXPECT_EQ(kv::test::fileMode(reg::hivePath()), 0600u);
-    EXPECT_EQ(kv::test::fileMode(reg::hivePath() + QStringLiteral(".lock")), 0600u);
+    EXPECT_EQ(kvtest::fileMode(root), 0700u);
+    EXPECT_EQ(kvtest::fileMode(windows), 0700u);
+    EXPECT_EQ(kvtest::fileMode(reg::hivePath()), 0600u);
+    EXPECT_EQ(kvtest::fileMode(reg::hivePath() + QStringLiteral(".lock")), 0600u);
     // A hive an earlier run left open to others is closed by the next write.
     ASSERT_EQ(::chmod(QFile::encodeName(reg::hivePath()).constData(), 0644), 0);
     ASSERT_TRUE(hive().writeValue(kKey, QStringLiteral("Lang"), text("en")));
-    EXPECT_EQ(kv::test::fileMode(reg::hivePath()), 0600u);
+    EXPECT_EQ(kvtest::fileMode(reg::hivePath()), 0600u);
 }
 
 // ---- no right to write
 
 TEST_F(HiveTest, AFolderThatCannotBeMadeMakesWritesFail) {
-    QFile plain(dir_.filePath(QStringLiteral("plain")));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    reg::setMachineRoot(dir_.filePath(QStringLiteral("plain/machine")));
+    makeUnwritable();
     EXPECT_FALSE(hive().createKey(kKey));
     EXPECT_FALSE(hive().writeValue(QString(), QStringLiteral("Lang"), text("ru")));
     EXPECT_FALSE(hive().keyExists(kKey));

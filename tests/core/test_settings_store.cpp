@@ -5,11 +5,10 @@
 #include "settings/Registry.h"
 
 #include "MachineRootTest.h"
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -18,18 +17,16 @@
 using kv::settings::kPasswordKey;
 using kv::settings::kProgramKey;
 using kv::settings::Registry;
-using kv::test::errorOf;
+using kvtest::errorOf;
 
 namespace {
 
 const QByteArray kProgramHeader = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n";
 
-class StoreTest : public kv::test::MachineRootTest {
+class StoreTest : public kvtest::MachineRootTest {
 protected:
     void writeHive(const QByteArray& bytes) const {
-        QFile f(kv::platform::hivePath());
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_EQ(f.write(bytes), bytes.size());
+        kvtest::writeBytes(kv::platform::hivePath(), bytes);
     }
 };
 

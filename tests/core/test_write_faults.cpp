@@ -7,7 +7,7 @@
 #include "platform/ProfileWriter.h"
 #include "settings/Registry.h"
 
-#include "ScratchFiles.h"
+#include "TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +17,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-using kv::test::entriesOf;
-using kv::test::errorOf;
-using kv::test::getBytes;
-using kv::test::putBytes;
+using kvtest::entriesOf;
+using kvtest::errorOf;
+using kvtest::readBytes;
+using kvtest::writeBytes;
 
 namespace {
 
@@ -185,9 +185,9 @@ protected:
 
     // Puts the old file in place, and the hive's lock beside it.
     void putOld(mode_t mode = 0644) {
-        putBytes(file_, old_, mode);
+        writeBytes(file_, old_, mode);
         if (GetParam().writer == Writer::Hive)
-            putBytes(file_ + QStringLiteral(".lock"), QByteArray(), 0666);
+            writeBytes(file_ + QStringLiteral(".lock"), QByteArray(), 0666);
     }
 
     QString run() { return runWriter(GetParam().writer, folder_); }
@@ -197,7 +197,7 @@ protected:
         return asUser(kPlainUser, [w, folder] { return runWriter(w, folder); });
     }
 
-    kv::test::TinyTmpfs disk_{"size=64k"};
+    kvtest::TinyTmpfs disk_{"size=64k"};
     QString folder_, file_;
     QByteArray old_;
 };
@@ -218,7 +218,7 @@ TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
         text = run();
         if (w == Writer::New) {
             EXPECT_EQ(text, QString()); // emptying a file needs no room
-            EXPECT_EQ(getBytes(file_), QByteArray());
+            EXPECT_EQ(readBytes(file_), QByteArray());
             return;
         }
         const QString expected = w == Writer::Hive     ? refusal(w, file_)
@@ -265,9 +265,9 @@ TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
         const QStringList before = entriesOf(folder_);
         text = runAsPlainUser();
         EXPECT_EQ(text, QString());
-        EXPECT_NE(getBytes(file_), old_);
+        EXPECT_NE(readBytes(file_), old_);
         // The program's own hive is made owner only on every write.
-        EXPECT_EQ(kv::test::fileMode(file_), w == Writer::Hive ? 0600u : 0640u);
+        EXPECT_EQ(kvtest::fileMode(file_), w == Writer::Hive ? 0600u : 0640u);
         struct stat st {};
         ::stat(QFile::encodeName(file_).constData(), &st);
         EXPECT_EQ(st.st_uid, kPlainUser);
@@ -276,7 +276,7 @@ TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
     }
     }
     EXPECT_FALSE(text.isEmpty()) << "a failed write was reported as success";
-    EXPECT_EQ(getBytes(file_), old_);
+    EXPECT_EQ(readBytes(file_), old_);
     QStringList expectedEntries{fileNameFor(w)};
     if (w == Writer::Hive)
         expectedEntries << fileNameFor(w) + QStringLiteral(".lock");

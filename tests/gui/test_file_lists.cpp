@@ -1,5 +1,5 @@
 // The linked drive, folder, file and filter lists, driven as widgets of their own.
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include "toolkit/FileLists.h"
 

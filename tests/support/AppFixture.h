@@ -2,7 +2,7 @@
 // Runs the program's window set inside a test: a fresh machine root and a fresh
 // folder for files, scripted message boxes and file dialogs, the seven windows
 // created in their order and the main window shown and activated.
-#include "TempDir.h"
+#include "TestFiles.h"
 
 #include <QString>
 #include <QStringList>

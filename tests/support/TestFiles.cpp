@@ -1,0 +1,69 @@
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+#include <sys/mount.h>
+#include <sys/stat.h>
+
+namespace kvtest {
+
+namespace {
+QByteArray native(const QString& path) {
+    return QFile::encodeName(path);
+}
+} // namespace
+
+TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/kvtest-XXXXXX")) {}
+
+QString TempDir::write(const QString& name, const QByteArray& bytes) const {
+    const QString p = file(name);
+    QDir().mkpath(QFileInfo(p).absolutePath());
+    writeBytes(p, bytes);
+    return p;
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes, mode_t mode) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        throw std::runtime_error("cannot prepare " + path.toStdString());
+    f.close();
+    ::chmod(native(path).constData(), mode);
+}
+
+mode_t fileMode(const QString& path) {
+    struct stat st {};
+    ::stat(native(path).constData(), &st);
+    return st.st_mode & 07777;
+}
+
+QStringList entriesOf(const QString& folder) {
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                                  QDir::Name);
+}
+
+TinyTmpfs::TinyTmpfs(const char* size) {
+    if (dir_.isValid())
+        mounted_ = ::mount("tmpfs", native(path()).constData(), "tmpfs", 0, size) == 0;
+}
+
+TinyTmpfs::~TinyTmpfs() {
+    if (mounted_)
+        ::umount2(native(path()).constData(), MNT_DETACH);
+}
+
+bool TinyTmpfs::makeReadOnly() {
+    return ::mount("tmpfs", native(path()).constData(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) ==
+           0;
+}
+
+} // namespace kvtest

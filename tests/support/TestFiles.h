@@ -1,0 +1,69 @@
+#pragma once
+// Helpers for tests that work on real files: a fresh folder per test, raw reads
+// and writes that bypass the code under test, file modes, the error a call
+// throws, and tiny tmpfs mounts that can be filled up or made read-only (tests
+// run as root, so chmod alone stops nothing).
+#include "core/Error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include "QtPrint.h"
+
+#include <sys/types.h>
+
+namespace kvtest {
+
+class TempDir {
+public:
+    TempDir();
+    bool isValid() const { return dir_.isValid(); }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.filePath(name); }
+    // Writes the file (and its folders) and returns its path.
+    QString write(const QString& name, const QByteArray& bytes) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The file's bytes; empty when it cannot be read.
+QByteArray readBytes(const QString& path);
+// Writes the whole file with the given mode; throws when it cannot.
+void writeBytes(const QString& path, const QByteArray& bytes, mode_t mode = 0644);
+mode_t fileMode(const QString& path);
+// Names in a folder, so a test can show that no temporary file was left behind.
+QStringList entriesOf(const QString& folder);
+
+// The text of the kv::Error that the call throws, or "" when it throws none.
+template <class Call> QString errorOf(Call&& call) {
+    try {
+        call();
+    } catch (const kv::Error& e) {
+        return e.text();
+    }
+    return QString();
+}
+
+// A tmpfs of a few kilobytes mounted on a fresh folder; mounted() is false where
+// mounting is not allowed, and the test skips then.
+class TinyTmpfs {
+public:
+    explicit TinyTmpfs(const char* size = "size=16k");
+    ~TinyTmpfs();
+    TinyTmpfs(const TinyTmpfs&) = delete;
+    TinyTmpfs& operator=(const TinyTmpfs&) = delete;
+
+    bool mounted() const { return mounted_; }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return dir_.file(name); }
+    bool makeReadOnly();
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+} // namespace kvtest
