@@ -67,8 +67,15 @@ protected:
 
     // The offscreen platform sends a pointer move to the first window that holds
     // the point, whatever lies on top: the main window is moved off the corner.
+    // Just after start-up it may still be settling at its designed place, which
+    // undoes a move; the move is made again until it holds.
     static void keepTheMainWindowFromUnderThePointer() {
-        frm_main->move(0, QGuiApplication::primaryScreen()->geometry().height() / 2);
+        const QPoint away(0, QGuiApplication::primaryScreen()->geometry().height() / 2);
+        ASSERT_TRUE(waitFor([&] {
+            frm_main->move(away);
+            QTest::qWait(100);
+            return frm_main->pos() == away;
+        }));
     }
 
     static bool atTopRight() {
