@@ -16,19 +16,30 @@ struct SystemPage {
     QByteArray name;
 };
 
+SystemPage pageOf(const QByteArray& codeset) {
+    SystemPage p;
+    p.name = codeset;
+    const QByteArray up = codeset.toUpper();
+    // Plain ASCII (the C locale) is read as UTF-8, as Qt itself does.
+    if (up.isEmpty() || up == "UTF-8" || up == "UTF8" || up == "ANSI_X3.4-1968" || up == "ASCII" ||
+        up == "US-ASCII")
+        p.page = Page::Utf8;
+    else
+        p.page = Page::Other;
+    return p;
+}
+
+std::optional<SystemPage>& pageForTests() {
+    static std::optional<SystemPage> page;
+    return page;
+}
+
 const SystemPage& systemPage() {
+    if (pageForTests())
+        return *pageForTests();
     static const SystemPage sp = [] {
-        SystemPage p;
         const char* cs = nl_langinfo(CODESET);
-        p.name = cs ? QByteArray(cs) : QByteArray();
-        const QByteArray up = p.name.toUpper();
-        // Plain ASCII (the C locale) is read as UTF-8, as Qt itself does.
-        if (up.isEmpty() || up == "UTF-8" || up == "UTF8" || up == "ANSI_X3.4-1968" ||
-            up == "ASCII" || up == "US-ASCII")
-            p.page = Page::Utf8;
-        else
-            p.page = Page::Other;
-        return p;
+        return pageOf(cs ? QByteArray(cs) : QByteArray());
     }();
     return sp;
 }
@@ -133,6 +144,13 @@ QByteArray encode(QStringView text) {
     if (enc.isValid())
         return enc.encode(text);
     return text.toLatin1();
+}
+
+void setSystemCodesetForTests(const QByteArray& codeset) {
+    if (codeset.isEmpty())
+        pageForTests().reset();
+    else
+        pageForTests() = pageOf(codeset);
 }
 
 } // namespace kv::platform

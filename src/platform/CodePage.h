@@ -13,4 +13,8 @@ namespace kv::platform {
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
+// Test seam: the code page the system reports, by its CODESET name ("" gives
+// back the system's own).
+void setSystemCodesetForTests(const QByteArray& codeset);
+
 } // namespace kv::platform
