@@ -8,6 +8,7 @@
 #include "pass_.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/QtTranslations.h"
 
 #include <QCoreApplication>
 
@@ -26,6 +27,9 @@ template <class T> void destroy(T*& w) {
 } // namespace
 
 void createWindowSet() {
+    // The windows are laid out in Russian until a language is applied, and so
+    // are the boxes that start-up may show before that.
+    ui::useQtTranslations(QLocale::Russian);
     frm_main = new Tfrm_main;
     frm_add = new Tfrm_add;
     frm_options = new Tfrm_options;

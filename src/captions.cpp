@@ -7,6 +7,7 @@
 #include "options_.h"
 #include "pass_.h"
 #include "redactor_.h"
+#include "toolkit/QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -181,6 +182,8 @@ void applyRow(const CaptionRow& row, Language lang) {
 
 void applyCaptions(Language lang) {
     g_language = lang;
+    // Qt's own dialogs and buttons speak the same language as the windows.
+    ui::useQtTranslations(lang == Language::English ? QLocale::English : QLocale::Russian);
     for (const CaptionRow& row : kCaptions) {
         applyRow(row, lang);
         if (qstrcmp(row.window, "frm_options") == 0 && row.control &&

@@ -12,6 +12,7 @@
 #include "platform/MachineRoot.h"
 #include "redactor_.h"
 #include "settings/Registry.h"
+#include "toolkit/FileDialog.h"
 #include "toolkit/FileLists.h"
 #include "toolkit/Prompts.h"
 
@@ -20,9 +21,13 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 using kvtest::AppFixture;
 
@@ -397,4 +402,107 @@ TEST_F(Language, AFailedWriteLeavesTheTextsSwitched) {
     QDir().rmdir(kv::platform::hivePath());
     kvtest::writeBytes(kv::platform::hivePath(), hive);
     EXPECT_EQ(storedLang(), QStringLiteral("ru"));
+}
+
+namespace {
+
+// Runs the steps once a modal window of type W runs its loop (a box inside a
+// dialog's own loop, too).
+template <class W> void whenModalIs(std::function<void(W*)> steps) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, steps = std::move(steps)] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (w || ++*tries > 1000) {
+            timer->stop();
+            timer->deleteLater();
+            if (w)
+                steps(w);
+        }
+    });
+    timer->start(5);
+}
+
+QStringList buttonTexts(QWidget* w) {
+    QStringList out;
+    for (const QAbstractButton* b : w->findChildren<QAbstractButton*>())
+        if (b->isVisible() && !b->text().isEmpty())
+            out << b->text();
+    out.sort();
+    return out;
+}
+
+struct QtDialogTexts {
+    QStringList dialogButtons;
+    QString lookIn, fileName;
+    QString question;
+    QStringList questionButtons;
+};
+
+} // namespace
+
+// Qt's own file dialog and its overwrite question speak the interface
+// language: New (Ctrl+N) on an existing file, the question answered No, the
+// dialog cancelled. The language items switch them with the windows' texts.
+TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
+    const QString existing = files.write(QStringLiteral("creds.txt"), "a=1\r\n");
+    const auto newOnExisting = [&] {
+        kv::ui::FileDialog::setScripted(false);
+        QtDialogTexts seen;
+        whenModalIs<QFileDialog>([&](QFileDialog* dlg) {
+            seen.dialogButtons = buttonTexts(dlg);
+            seen.lookIn = dlg->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
+            seen.fileName = dlg->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
+            whenModalIs<QMessageBox>([&](QMessageBox* box) {
+                seen.question = box->text();
+                seen.questionButtons = buttonTexts(box);
+                QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
+            });
+            auto* name = dlg->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            name->setText(existing);
+            QTest::keyClick(name, Qt::Key_Return);
+            dlg->reject();
+        });
+        frm_main->activateWindow();
+        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
+        kv::ui::FileDialog::setScripted(true);
+        return seen;
+    };
+    const QtDialogTexts russian{{"&Сохранить", "Отмена"},
+                                "Перейти к:",
+                                "&Имя файла:",
+                                existing.section(u'/', -1) + " уже существует.\nЗаменить его?",
+                                {"&Да", "&Нет"}};
+    const QtDialogTexts english{{"&Save", "Cancel"},
+                                "Look in:",
+                                "File &name:",
+                                existing.section(u'/', -1) +
+                                    " already exists.\nDo you want to replace it?",
+                                {"&No", "&Yes"}};
+    const auto expectTexts = [](const QtDialogTexts& got, const QtDialogTexts& want) {
+        EXPECT_EQ(got.dialogButtons, want.dialogButtons);
+        EXPECT_EQ(got.lookIn, want.lookIn);
+        EXPECT_EQ(got.fileName, want.fileName);
+        EXPECT_EQ(got.question, want.question);
+        EXPECT_EQ(got.questionButtons, want.questionButtons);
+    };
+
+    for (const char* lang : {"ru", "en"}) {
+        SCOPED_TRACE(lang);
+        seedFirstRunSettings();
+        setString("Lang", lang);
+        start();
+        expectTexts(newOnExisting(), lang == std::string("ru") ? russian : english);
+        EXPECT_EQ(kvtest::readBytes(existing), QByteArray("a=1\r\n")); // No: not emptied
+        kv::destroyWindowSet();
+    }
+
+    // Switched by the language items, in both directions.
+    seedFirstRunSettings();
+    start();
+    pressEnglish();
+    expectTexts(newOnExisting(), english);
+    pressRussian();
+    expectTexts(newOnExisting(), russian);
 }
