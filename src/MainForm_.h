@@ -10,6 +10,9 @@
 
 class QMenu;
 class QAction;
+namespace kv::ui {
+class LatestCheck;
+}
 
 class Tfrm_main : public QMainWindow, public Ui::Tfrm_main {
     Q_OBJECT
@@ -42,6 +45,8 @@ public:
     kv::platform::NotifyIconData IconData; // the tray icon record
 
     bool activationDone() const { return activated_; }
+    // The live check of the password box has not answered the latest text yet.
+    bool passwordCheckPending() const;
 
     // Handlers of the window and the list.
     void FormCreate();
@@ -106,10 +111,12 @@ private:
     void unlock();
     void writeLang(const QString& lang);
     void storeBool(const QString& name, bool value, bool canCreate = true);
+    void ed_passwReturn();
 
     std::unique_ptr<kv::settings::Registry> reg_;
     QString windowsDir_;
     bool activated_ = false;
+    kv::ui::LatestCheck* passwCheck_ = nullptr;
 };
 
 extern Tfrm_main* frm_main;

@@ -42,7 +42,18 @@ protected:
             kv::storePassword(password);
         start();
     }
-    static void type(const QString& text) { QTest::keyClicks(frm_main->ed_passw, text); }
+    // Typing, then waiting for the live check's answer to the last text.
+    static void type(const QString& text) {
+        QTest::keyClicks(frm_main->ed_passw, text);
+        settle();
+    }
+    static void press(Qt::Key key) {
+        QTest::keyClick(frm_main->ed_passw, key);
+        settle();
+    }
+    static void settle() {
+        ASSERT_TRUE(waitFor([] { return !frm_main->passwordCheckPending(); }));
+    }
 };
 
 TEST_F(Lock, StartShowsOnlyThePasswordLine) {
@@ -75,9 +86,9 @@ TEST_F(Lock, OkFollowsTheTypedText) {
     EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
     type("x");
     EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
-    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
     EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
-    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
     EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
     EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Enter password")); // still locked
 }
@@ -183,10 +194,61 @@ TEST_F(Lock, WithoutARecordTheEmptyTextUnlocks) {
     EXPECT_FALSE(frm_main->btn_okpassw->isEnabled()); // before the first change
     type("x");
     EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
-    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    press(Qt::Key_Backspace);
     EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
     QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
     EXPECT_TRUE(frm_main->str_vernat->isVisible());
+}
+
+// The digest test runs beside the GUI thread: each key is in the box at once,
+// OK waits for the answer to the latest text, and an answer to an older text
+// never shows.
+TEST_F(Lock, KeysNeverWaitForTheCheck) {
+    startLocked();
+    QTest::keyClicks(frm_main->ed_passw, QStringLiteral("s3cret"));
+    EXPECT_EQ(frm_main->ed_passw->text(), QStringLiteral("s3cret"));
+    EXPECT_EQ(frm_main->ed_passw->displayText(), QStringLiteral("******"));
+    EXPECT_TRUE(frm_main->passwordCheckPending());
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    settle();
+    EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
+
+    // The right text typed over, and a wrong one at once after it.
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_T);
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_X);
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    settle();
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Backspace);
+    settle();
+    EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
+}
+
+// Enter right after the last key, before the live check answered, verifies
+// the text there and then.
+TEST_F(Lock, EnterBeforeTheAnswerVerifiesAtOnce) {
+    startLocked();
+    QTest::keyClicks(frm_main->ed_passw, QStringLiteral("wrong"));
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    EXPECT_FALSE(frm_main->passwordCheckPending());
+    EXPECT_FALSE(frm_main->str_vernat->isVisible());
+    frm_main->ed_passw->clear();
+    QTest::keyClicks(frm_main->ed_passw, QStringLiteral("s3cret"));
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    EXPECT_TRUE(frm_main->str_vernat->isVisible());
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
+}
+
+// Every change reads the record afresh: a password stored between two keys is
+// the one the next key is checked against.
+TEST_F(Lock, EachKeyReadsTheRecordAfresh) {
+    startLocked();
+    type("new");
+    EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
+    kv::storePassword(QStringLiteral("new1"));
+    type("1");
+    EXPECT_TRUE(frm_main->btn_okpassw->isEnabled());
 }
 
 // A failed attempt still applies the language, as every attempt does.

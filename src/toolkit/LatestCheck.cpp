@@ -1,0 +1,53 @@
+#include "toolkit/LatestCheck.h"
+
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kv::ui {
+
+LatestCheck::LatestCheck(QObject* parent) : QObject(parent) {
+    connect(&watcher_, &QFutureWatcher<bool>::finished, this, &LatestCheck::finished);
+}
+
+LatestCheck::~LatestCheck() {
+    watcher_.waitForFinished();
+}
+
+void LatestCheck::request(Job job) {
+    waiting_ = std::move(job);
+    pending_ = true;
+    if (!running_)
+        startNext();
+}
+
+void LatestCheck::cancel() {
+    waiting_ = nullptr;
+    pending_ = false;
+}
+
+void LatestCheck::startNext() {
+    Job job = std::move(waiting_);
+    waiting_ = nullptr;
+    running_ = true;
+    watcher_.setFuture(QtConcurrent::run([job = std::move(job)] {
+        try {
+            return job();
+        } catch (...) {
+            return false; // a check that cannot finish verifies nothing
+        }
+    }));
+}
+
+// The running check's answer is stale when another request waits.
+void LatestCheck::finished() {
+    running_ = false;
+    if (waiting_) {
+        startNext();
+        return;
+    }
+    if (!pending_)
+        return;
+    pending_ = false;
+    emit answered(watcher_.result());
+}
+
+} // namespace kv::ui
