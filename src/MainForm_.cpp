@@ -20,6 +20,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
+#include "toolkit/LatestCheck.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
 
@@ -104,6 +105,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     dlg_open.filter = dlg_save.filter = kDesignFilter;
     dlg_save.overwritePrompt = true;
 
+    passwCheck_ = new ui::LatestCheck(this);
     buildTrayMenu();
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
@@ -164,23 +166,24 @@ void Tfrm_main::connectHandlers() {
     });
     ui::connectGuarded(btn_okpassw, &QPushButton::clicked, this, [this] { btn_okpasswClick(); });
     ui::connectGuarded(ed_passw, &QLineEdit::textChanged, this, [this] { ed_passwChange(); });
-    // OK is the window's default button: Enter in the box presses it while it is enabled.
-    connect(ed_passw, &QLineEdit::returnPressed, this, [this] {
-        if (btn_okpassw->isVisible() && btn_okpassw->isEnabled())
-            btn_okpassw->click();
-    });
+    connect(passwCheck_, &ui::LatestCheck::answered, btn_okpassw, &QPushButton::setEnabled);
+    ui::connectGuarded(ed_passw, &QLineEdit::returnPressed, this, [this] { ed_passwReturn(); });
 }
 
 void Tfrm_main::iniRegistry() {
     reg_ = std::make_unique<kv::settings::Registry>();
 }
 
+// The file is read first, so a failure leaves the list as it was; the old
+// lines go before the new ones are split, so only one list is ever held.
 void Tfrm_main::loadListWhole(const QString& path) {
-    str_vernat->setStrings(kv::loadWhole(path));
+    const QByteArray bytes = kv::platform::readWholeFile(path);
+    str_vernat->makeStrings([&bytes] { return kv::splitWholeText(bytes); });
 }
 
 void Tfrm_main::reloadListLines(const QString& path) {
-    str_vernat->setStrings(kv::loadNonEmptyLines(path));
+    const QByteArray bytes = kv::platform::readTextFile(path);
+    str_vernat->makeStrings([&bytes] { return kv::splitNonEmptyLines(bytes); });
 }
 
 // Creation routine: runs once while the window is created. The taskbar style
@@ -530,9 +533,35 @@ void Tfrm_main::MenuItemExitClick() {
 }
 
 // The live check: OK is enabled only while the box holds the master password.
+// The digest test takes tens of milliseconds, so it runs off the GUI thread and
+// the box shows each key at once; OK stays disabled until the latest text is
+// answered. The record is read afresh here, at every change.
 void Tfrm_main::ed_passwChange() {
-    btn_okpassw->setEnabled(false); // a record that cannot be read verifies nothing
-    btn_okpassw->setEnabled(kv::passwordMatches(ed_passw->text()));
+    btn_okpassw->setEnabled(false);
+    passwCheck_->cancel();
+    const std::optional<QString> record = kv::readPasswordRecord();
+    if (!record)
+        return; // a record that cannot be read verifies nothing
+    passwCheck_->request(
+        [record = *record, typed = ed_passw->text()] { return kv::recordMatches(record, typed); });
+}
+
+bool Tfrm_main::passwordCheckPending() const {
+    return passwCheck_->pending();
+}
+
+// OK is the window's default button: Enter in the box presses it while it is
+// enabled. Enter that comes before the live check has answered gets the answer
+// at once, as it would have had it with a check that kept the keys waiting.
+void Tfrm_main::ed_passwReturn() {
+    if (!btn_okpassw->isVisible())
+        return;
+    if (passwCheck_->pending()) {
+        passwCheck_->cancel();
+        btn_okpassw->setEnabled(kv::passwordMatches(ed_passw->text()));
+    }
+    if (btn_okpassw->isEnabled())
+        btn_okpassw->click();
 }
 
 void Tfrm_main::btn_okpasswClick() {

@@ -37,11 +37,32 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 // CR LF, a lone CR and a lone LF all end a line; every one becomes CR LF.
-QString withCrLf(QString text) {
-    text.replace(kCrLf, QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    text.replace(QStringLiteral("\n"), kCrLf);
-    return text;
+// One pass into a buffer sized once, so a large file costs its length.
+QString withCrLf(const QString& text) {
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    qsizetype lone = 0; // line ends that gain a character
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+            ++i; // CR LF stays as it is
+        else if (in[i] == u'\r' || in[i] == u'\n')
+            ++lone;
+    }
+    if (lone == 0)
+        return text;
+    QString out(n + lone, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == u'\r' || in[i] == u'\n') {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+                ++i;
+        } else {
+            *o++ = in[i];
+        }
+    }
+    return out;
 }
 
 } // namespace

@@ -74,29 +74,33 @@ void sortByName(QStringList& names) {
     });
 }
 
-bool matchesMask(const QString& name, const QStringList& patterns) {
-    for (const QString& p : patterns) {
-        if (p == QLatin1String("*.*") || p == QLatin1String("*"))
-            return true;
-        if (QRegularExpression::fromWildcard(p, Qt::CaseInsensitive).match(name).hasMatch())
-            return true;
-    }
-    return false;
-}
-
-QStringList maskPatterns(const QString& mask) {
-    QStringList out;
-    for (const QString& p : mask.split(u';', Qt::SkipEmptyParts))
-        if (!p.trimmed().isEmpty())
-            out << p.trimmed();
-    return out;
-}
-
 QStringList entryNames(const QString& folder, QDir::Filters kind) {
     return QDir(folder).entryList(kind | QDir::NoDotAndDotDot, QDir::NoSort);
 }
 
 } // namespace
+
+// ---- file mask ----
+
+FileMask::FileMask(const QString& mask) {
+    for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
+        const QString p = part.trimmed();
+        if (p.isEmpty())
+            continue;
+        if (p == QLatin1String("*.*") || p == QLatin1String("*"))
+            all_ = true;
+        patterns_ << QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
+    }
+}
+
+bool FileMask::matches(const QString& name) const {
+    if (all_)
+        return true;
+    for (const QRegularExpression& p : patterns_)
+        if (p.match(name).hasMatch())
+            return true;
+    return false;
+}
 
 // ---- file list ----
 
@@ -124,10 +128,10 @@ void FileListBox::setMask(const QString& mask) {
 }
 
 void FileListBox::refill() {
-    const QStringList patterns = maskPatterns(mask_);
+    const FileMask mask(mask_);
     QStringList names;
     for (const QString& name : entryNames(dir_, QDir::Files))
-        if (matchesMask(name, patterns))
+        if (mask.matches(name))
             names << name;
     sortByName(names);
     clear();

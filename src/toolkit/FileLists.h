@@ -6,7 +6,9 @@
 // selection.
 #include <QComboBox>
 #include <QHash>
+#include <QList>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -16,6 +18,18 @@ class QMouseEvent;
 namespace kv::ui {
 
 class DirectoryListBox;
+
+// A file list's mask: patterns separated by ";", each turned into a regular
+// expression once, matched without regard to case. "*.*" and "*" match every name.
+class FileMask {
+public:
+    explicit FileMask(const QString& mask);
+    bool matches(const QString& name) const;
+
+private:
+    QList<QRegularExpression> patterns_;
+    bool all_ = false;
+};
 
 // The ordinary files of one folder that match the mask, sorted by name, at most
 // one selected. "*.*" matches every file; several patterns are separated by ";".

@@ -16,24 +16,44 @@ namespace {
 constexpr int kGridExtra = 2; // the Pass column leaves this much of the width free
 constexpr int kTextInset = 2; // cell text starts this far right of and below the corner
 
+// The part of a cell's text that can be seen in `room` pixels, elided at the
+// right when it is cut. No glyph is narrower than a pixel, so the text is cut
+// to that many characters before it is measured: a cell may hold a whole
+// megabyte, and laying all of it out for a 120-pixel cell froze the list.
+QString visibleText(const QString& text, const QFontMetrics& metrics, int room) {
+    if (room <= 0)
+        return QString();
+    QStringView head(text);
+    if (head.size() > room + 1) {
+        head = head.first(room + 1);
+        if (head.back().isHighSurrogate())
+            head.chop(1);
+    }
+    return metrics.elidedText(head.toString(), Qt::ElideRight, room);
+}
+
 // Draws a cell as the Windows grid does: plain text from near the top left
 // corner, the current cell highlighted. It never opens an editor.
 class CellDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
+    // The text is taken from the model as it is: the style option would copy
+    // and scan all of it.
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool selected = opt.state & QStyle::State_Selected;
+        const bool selected = option.state & QStyle::State_Selected;
+        const QRect textRect = option.rect.adjusted(kTextInset, kTextInset, 0, 0);
         painter->save();
-        painter->setClipRect(opt.rect);
-        painter->fillRect(opt.rect,
-                          opt.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
-        painter->setPen(opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
-        painter->drawText(opt.rect.adjusted(kTextInset, kTextInset, 0, 0),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, opt.text);
+        painter->setClipRect(option.rect);
+        painter->fillRect(option.rect,
+                          option.palette.brush(selected ? QPalette::Highlight : QPalette::Base));
+        painter->setPen(
+            option.palette.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        painter->setFont(option.font);
+        const QString text = visibleText(index.data(Qt::DisplayRole).toString(),
+                                         QFontMetrics(option.font), textRect.width());
+        painter->drawText(textRect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, text);
         painter->restore();
     }
 
@@ -95,11 +115,20 @@ void NameValueGrid::setUpLook() {
 }
 
 void NameValueGrid::setStrings(QStringList lines) {
+    makeStrings([&lines] { return std::move(lines); });
+}
+
+void NameValueGrid::makeStrings(const std::function<QStringList()>& make) {
     ++generation_;
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
     quiet_ = true;
-    model_->setLines(std::move(lines));
+    try {
+        model_->makeLines(make);
+    } catch (...) {
+        quiet_ = false;
+        throw;
+    }
     quiet_ = false;
     const int last = model_->rowCount() - 1;
     if (row <= last) {

@@ -14,6 +14,7 @@
 // cell is then found one row higher (currentRow() == row - 1).
 #include <QStringList>
 #include <QTableView>
+#include <functional>
 
 namespace kv::ui {
 
@@ -27,6 +28,8 @@ public:
     // Replaces the contents (the list's strings). The current cell stays where
     // it is unless the new contents are shorter; then it moves to the last row.
     void setStrings(QStringList lines);
+    // The same, with the new contents made only once the old ones are gone.
+    void makeStrings(const std::function<QStringList()>& make);
     const QStringList& strings() const;
     int rowCountShown() const; // an empty list still shows one row
     // The text of a cell, split from its line; col 0 login, col 1 pass.

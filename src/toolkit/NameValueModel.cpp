@@ -10,6 +10,18 @@ void NameValueModel::setLines(QStringList lines) {
     endResetModel();
 }
 
+void NameValueModel::makeLines(const std::function<QStringList()>& make) {
+    beginResetModel();
+    lines_ = QStringList();
+    try {
+        lines_ = make();
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+}
+
 QString NameValueModel::cellText(int col, int row) const {
     if (row < 0 || row >= lines_.size())
         return QString();

@@ -4,6 +4,7 @@
 // row, with two empty cells, as the list always shows one.
 #include <QAbstractTableModel>
 #include <QStringList>
+#include <functional>
 
 namespace kv::ui {
 
@@ -13,6 +14,9 @@ public:
     using QAbstractTableModel::QAbstractTableModel;
 
     void setLines(QStringList lines);
+    // The old lines are let go before the new ones are made, so a large file
+    // is never held twice. When making them fails the list is empty.
+    void makeLines(const std::function<QStringList()>& make);
     const QStringList& lines() const { return lines_; }
     QString cellText(int col, int row) const;
     // Both cells empty: an empty line or a line that is only "=".

@@ -353,3 +353,21 @@ TEST_F(GridTest, AMillionRowsAreShownAndReachable) {
 }
 
 } // namespace
+
+// A cell longer than its column shows the part that fits, ending in "…", and
+// a megabyte in it looks exactly like a few hundred characters.
+TEST_F(GridTest, LongCellIsDrawnElided) {
+    const QString many(200, u'w');
+    const QRect cell = grid.visualRect(grid.model()->index(0, 1));
+    const QString elided = grid.fontMetrics().elidedText(many, Qt::ElideRight, cell.width() - 2);
+    ASSERT_TRUE(elided.endsWith(QChar(0x2026)));
+    const auto drawn = [&](const QString& pass) {
+        show({QStringLiteral("login=") + pass});
+        grid.setCurrentIndex(grid.model()->index(0, 0));
+        return grid.viewport()->grab(cell).toImage();
+    };
+    const QImage huge = drawn(QString(1 << 20, u'w'));
+    EXPECT_EQ(huge, drawn(many));
+    EXPECT_EQ(huge, drawn(elided));
+    EXPECT_NE(huge, drawn(QStringLiteral("www")));
+}
