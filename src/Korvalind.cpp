@@ -2,6 +2,7 @@
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "platform/Process.h"
+#include "toolkit/FormLook.h"
 #include "toolkit/ImageList.h"
 
 #include <QApplication>
@@ -15,6 +16,7 @@ int main(int, char** argv) {
     // The title; not set as display name, which X11 titles would append.
     QApplication::setApplicationName(QStringLiteral("Korvalind"));
     QApplication::setWindowIcon(kv::ui::applicationIcon());
+    kv::ui::useProgramStyle();
     QApplication::setQuitOnLastWindowClosed(false); // the main window's close ends the program
     kv::createWindowSet();
     frm_main->show();

@@ -19,8 +19,6 @@ namespace kv::ui {
 
 namespace {
 
-const char* const kShownOnce = "kvShownOnce";
-
 const char* const kKeepOnScreen = "kvKeepOnScreen";
 
 QPointer<QWidget>& programWindow() {
@@ -33,13 +31,14 @@ template <class T> T* childNamed(const QWidget* w, const char* name) {
     return static_cast<T*>(found);
 }
 
-// Moves the frame's corner; a window that is not shown yet takes the position
-// for its frame when it is mapped.
+// Moves the frame's corner. A native window that is not mapped yet is told
+// that the position is its frame's, so that the window manager puts the frame
+// there when it maps it (not the client, with the title bar above the screen).
 void moveFrame(QWidget* w, QPoint at) {
     if (w->pos() != at)
         w->move(at);
-    if (w->windowHandle() && !w->isVisible())
-        w->windowHandle()->setFramePosition(at);
+    if (QWindow* handle = w->windowHandle(); handle && !handle->isVisible())
+        handle->setFramePosition(at);
 }
 
 // The whole frame on the primary screen, as far as it fits.
@@ -79,14 +78,20 @@ public:
         moveFrame(w, designed_);
     }
 
+    // At the first showing; a window placed while it first shows (from its
+    // opening step) starts at once.
+    void settleOnce() {
+        if (settledOnce_)
+            return;
+        settledOnce_ = true;
+        apply(); // the frames known by now count already
+        ticks_ = steady_ = 0;
+        settling_.start();
+    }
+
     bool eventFilter(QObject* obj, QEvent* e) override {
-        if (obj == parent() && e->type() == QEvent::Show &&
-            !widget()->property(kShownOnce).toBool()) {
-            widget()->setProperty(kShownOnce, true);
-            apply(); // the frames known by now count already
-            ticks_ = steady_ = 0;
-            settling_.start();
-        }
+        if (obj == parent() && e->type() == QEvent::Show)
+            settleOnce();
         return false;
     }
 
@@ -119,6 +124,7 @@ private:
     QTimer settling_;
     int ticks_ = 0;
     int steady_ = 0;
+    bool settledOnce_ = false;
 };
 
 class Form : public QObject {
@@ -218,6 +224,8 @@ void placeFrame(QWidget* w, std::function<QPoint()> target) {
     Placer* placer = Placer::of(w);
     placer->setTarget(std::move(target));
     placer->apply();
+    if (w->isVisible())
+        placer->settleOnce();
 }
 
 QPoint designedCorner(const QWidget* w) {

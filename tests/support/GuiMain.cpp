@@ -1,4 +1,6 @@
 // gtest main for tests that drive real widgets on the offscreen platform.
+#include "toolkit/FormLook.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -8,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalind"));
     QApplication::setQuitOnLastWindowClosed(false);
+    kv::ui::useProgramStyle();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

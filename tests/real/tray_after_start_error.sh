@@ -6,12 +6,7 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-for tool in Xvfb openbox trayer xdotool xwininfo xprop xdpyinfo; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/deps.sh test installs it)"
-done
-start_x 260
-trayer --edge top --align right --widthtype request --height 24 >/dev/null 2>&1 & pids+=($!)
-sleep 0.5
+start_session tray
 
 # The tray icon's window: a child of trayer's panel named after the program.
 tray_icon() {
@@ -70,7 +65,7 @@ run_case() {
     fail "$name: the main window would have a taskbar button"
 
   # The minimise button: third from the right on openbox's title bar.
-  client_geometry "$main"
+  frame_of "$main"
   local el er et eb
   read -r el er et eb < <(xprop -id "$main" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
   xdotool mousemove $((X + WIDTH + er - 42)) $((Y - et + 9)) click 1

@@ -1,18 +1,14 @@
 #!/usr/bin/env bash
-# Starts the real program in an X session, checks the window's title, its place
-# at the top right corner, and that a click on a cell puts the cell's text on
-# the clipboard.
+# The real program at the top right corner, and a click on a cell puts the
+# cell's text on the clipboard.
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-need_tools Xvfb openbox xdotool xclip xwininfo xprop xdpyinfo
-start_x 140
+start_session
 machine_with_file '[Mail]\r\nalice=s3cret=x\r\nbob=hunter2\r\n'
 start_program "$bin"
 win=$(window_named '^Korvalind$') || fail "no window titled Korvalind"
-sleep 1
-
-client_geometry "$win"
+settled_frame_of "$win"
 echo "frame at $FX,$FY width $FW; client at $X,$Y size ${WIDTH}x$HEIGHT"
 if [ $((FX + FW)) -ne 1280 ] || [ "$FY" -ne 0 ]; then
   fail "the window's frame is not at the top right corner"

@@ -5,17 +5,12 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-need_tools Xvfb openbox xdotool xclip xwininfo xprop xdpyinfo
-start_x 200
+start_session
 machine_with_file '[Mail]\r\nalice=x\r\n'
 start_program "$bin"
-main=$(window_named '^Korvalind$') || fail "no window titled Korvalind"
-sleep 1
-xdotool windowactivate --sync "$main" 2>/dev/null || xdotool windowfocus --sync "$main"
-xdotool key --clearmodifiers ctrl+a
-add=$(window_named '^Добавить запись$') || fail "Ctrl+A opened no Add record window"
-xdotool windowactivate --sync "$add" 2>/dev/null || xdotool windowfocus --sync "$add"
-sleep 0.3
+main=$(wait_active '^Korvalind$' "start-up")
+press ctrl+a
+wait_active '^Добавить запись$' "Ctrl+A" >/dev/null
 
 # Focus starts in the name box; the tab order is name, password, OK, Cancel, section.
 xdotool type --delay 30 'bob'
@@ -37,7 +32,7 @@ if xdotool search --onlyvisible --name '^Добавить запись$' >/dev/n
 fi
 
 # The list was reloaded: the new record is its fourth row.
-client_geometry "$main"
+settled_frame_of "$main"
 got=$(cell_text 1 3)
 [ "$got" = "hunter2" ] || fail "the list's new row copies '$got', not the new password"
 got=$(cell_text 1 2)

@@ -1,0 +1,233 @@
+# Steps shared by the real-session checks: an X session of their own (Xvfb,
+# openbox and, when asked, a trayer tray), a fresh machine root, the built
+# program, keys typed as a user types them, and the window manager's view of
+# the windows (_NET_ACTIVE_WINDOW, frame extents, window states, stacking).
+# The checks never activate or focus a window themselves.
+# shellcheck shell=bash
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+  local p
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    p=${pids[$i]}
+    kill "$p" 2>/dev/null || true
+  done
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Also from inside $(...): the words go to stderr.
+fail() {
+  {
+    echo "FAIL: $*"
+    if [ -f "$work/out.log" ] && [ -s "$work/out.log" ]; then
+      echo "--- the program printed:"
+      cat "$work/out.log"
+    fi
+  } >&2
+  exit 1
+}
+
+# A missing tool fails the check: it must never pass unseen.
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (bash scripts/deps.sh test installs it)"
+  done
+}
+
+# start_session [tray]: Xvfb on the first free display from 140, openbox, and
+# with "tray" a trayer notification area at the top right.
+start_session() {
+  need_tools Xvfb openbox xdotool xclip xprop xwininfo xdpyinfo
+  [ "${1:-}" = tray ] && need_tools trayer
+  export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
+  mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  local d started=""
+  for d in $(seq 140 239); do
+    [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
+    Xvfb ":$d" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    export DISPLAY=:$d
+    for _ in $(seq 300); do
+      xdpyinfo >/dev/null 2>&1 && { started=1; break; }
+      kill -0 "${pids[-1]}" 2>/dev/null || break
+      sleep 0.05
+    done
+    [ -n "$started" ] && break
+  done
+  [ -n "$started" ] || fail "Xvfb did not start"
+  openbox >"$work/openbox.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+  if [ "${1:-}" = tray ]; then
+    trayer --edge top --align left --widthtype request --height 24 --SetDockType true \
+      --transparent false --expand true >"$work/trayer.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+      xdotool search --class trayer >/dev/null 2>&1 && break
+      sleep 0.05
+    done
+    sleep 0.3
+  fi
+}
+
+hive() { echo "$XDG_DATA_HOME/korvalind/HKEY_LOCAL_MACHINE.reg"; }
+
+# settings LINE...: a machine root whose hive holds the program key with these
+# value lines (REGEDIT4 form, e.g. '"Lock"=dword:00000000').
+settings() {
+  export XDG_DATA_HOME=$work/data
+  mkdir -p "$XDG_DATA_HOME/korvalind"
+  {
+    printf 'REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n'
+    local line
+    for line in "$@"; do printf '%s\r\n' "$line"; done
+  } >"$(hive)"
+}
+
+# machine_with_file CONTENT [LINE...]: settings of an earlier run whose FilePath
+# names a new credential file holding CONTENT (printf format); the lines given
+# replace the values of the same name. Sets $cred.
+machine_with_file() {
+  cred=$work/creds.txt
+  # shellcheck disable=SC2059
+  printf "$1" >"$cred"
+  shift
+  local -A values=([FilePath]="\"$cred\"" [fsStayOnTop]=dword:00000001 [Position]=dword:00000000
+    [Buttons]=dword:00000000 [Lock]=dword:00000000 [Lang]='"ru"')
+  local order=(FilePath fsStayOnTop Position Buttons Lock Lang) line name lines=()
+  for line in "$@"; do
+    name=${line#\"}
+    name=${name%%\"*}
+    [[ -v values[$name] ]] || order+=("$name")
+    values[$name]=${line#*=}
+  done
+  for name in "${order[@]}"; do
+    [ "${values[$name]}" = "-" ] || lines+=("\"$name\"=${values[$name]}")
+  done
+  settings "${lines[@]}"
+}
+
+start_program() {
+  unset QT_QPA_PLATFORM
+  "$1" >"$work/out.log" 2>&1 &
+  pids+=($!)
+  program_pid=$!
+}
+
+program_running() { kill -0 "$program_pid" 2>/dev/null; }
+
+# window_named REGEX: waits for a visible window whose title matches; prints its id.
+window_named() {
+  local id=""
+  for _ in $(seq 100); do
+    id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  return 1
+}
+
+# The window manager's active window (decimal id, 0 for none).
+active_window() {
+  local id
+  id=$(xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+  echo $((${id:-0}))
+}
+
+title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'; }
+
+# wait_active REGEX [WHAT]: waits until the active window's title matches; prints its id.
+wait_active() {
+  local id title=""
+  for _ in $(seq 60); do
+    id=$(active_window)
+    if [ "$id" != 0 ]; then
+      title=$(title_of "$id")
+      [[ $title =~ $1 ]] && { echo "$id"; return 0; }
+    fi
+    sleep 0.05
+  done
+  fail "${2:-keys}: the active window is '${title:-none}', not one titled '$1'"
+}
+
+# press KEY...: keys as a user types them, to whatever window has the focus.
+press() {
+  xdotool key --clearmodifiers --delay 60 "$@"
+  sleep 0.15
+}
+
+# frame_of WIN: sets X Y WIDTH HEIGHT (the client, menu bar included) and
+# FX FY FW FH (the frame, from the window manager's frame extents).
+frame_of() {
+  read -r X Y WIDTH HEIGHT < <(xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+  local el er et eb
+  read -r el er et eb < <(xprop -id "$1" _NET_FRAME_EXTENTS | sed 's/.*= //; s/,//g')
+  [ -n "$eb" ] || fail "window $1 has no frame extents"
+  FX=$((X - el)) FY=$((Y - et)) FW=$((WIDTH + el + er)) FH=$((HEIGHT + et + eb))
+}
+
+# settled_frame_of WIN: frame_of once the frame has kept still for half a second.
+settled_frame_of() {
+  local last="" now still=0
+  for _ in $(seq 60); do
+    frame_of "$1"
+    now="$FX $FY $FW $FH"
+    [ "$now" = "$last" ] && still=$((still + 1)) || still=0
+    [ "$still" -ge 5 ] && return 0
+    last=$now
+    sleep 0.1
+  done
+}
+
+# has_state WIN NAME: the window manager lists _NET_WM_STATE_NAME for the window.
+has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "_NET_WM_STATE_$2\b"; }
+
+# on_screen WHAT: the frame last read lies wholly on the 1280x800 screen.
+on_screen() {
+  [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le 1280 ] && [ $((FY + FH)) -le 800 ] ||
+    fail "$1: the frame ${FW}x$FH at $FX,$FY is not wholly on the screen"
+}
+
+# stacked_above UPPER LOWER: UPPER stands higher in the window manager's stacking order.
+stacked_above() {
+  local order
+  order=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,/ /g')
+  local i=0 upper=-1 lower=-1 w
+  for w in $order; do
+    [ $((w)) = "$1" ] && upper=$i
+    [ $((w)) = "$2" ] && lower=$i
+    i=$((i + 1))
+  done
+  [ "$upper" -ge 0 ] && [ "$lower" -ge 0 ] && [ "$upper" -gt "$lower" ]
+}
+
+clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
+
+# wait_clipboard TEXT WHAT: waits until the clipboard holds TEXT.
+wait_clipboard() {
+  for _ in $(seq 40); do
+    [ "$(clipboard)" = "$1" ] && return 0
+    sleep 0.05
+  done
+  fail "$2: the clipboard holds '$(clipboard)', not '$1'"
+}
+
+# cell_text COLUMN ROW: clicks a cell of the list (column 0 Login, 1 Pass; rows
+# from 0 below the title row) of the window last read by frame_of and prints
+# what the clipboard then holds.
+cell_text() {
+  local menu=$((HEIGHT - 246)) x
+  [ "$1" = 0 ] && x=40 || x=150
+  xdotool mousemove $((X + x)) $((Y + menu + 18 + $2 * 18 + 9)) click 1
+  sleep 0.4
+  clipboard
+}

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# An error box at start-up ("Failed to get data for 'Buttons'", the value being
+# deleted) over an always-on-top main window at a remembered place: the box
+# belongs to the main window, stands above it and has the keys; closing it
+# gives them to the main window.
+set -euo pipefail
+bin=$(readlink -f "$1")
+source "$(dirname "$0")/lib.sh"
+start_session
+machine_with_file '' '"Position"=dword:00000001' '"PosX"=dword:00000200' '"PosY"=dword:00000110' \
+  '"Buttons"=-'
+start_program "$bin"
+box=$(wait_active '^Korvalind$' "start-up")
+main=""
+for id in $(xdotool search --onlyvisible --name '^Korvalind$'); do
+  [ "$id" != "$box" ] && [ "$(xwininfo -id "$id" | awk '/Width:/{print $NF}')" = 224 ] && main=$id
+done
+[ -n "$main" ] || fail "the box is the active window, but no main window is shown beside it"
+xprop -id "$box" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")" ||
+  fail "the box does not belong to the main window"
+settled_frame_of "$main"
+[ "$FX" = 512 ] && [ "$FY" = 272 ] || fail "the main window's frame is at $FX,$FY, not at 512,272"
+has_state "$main" ABOVE || fail "the main window is not above other windows"
+frame_of "$box"
+on_screen "the box"
+stacked_above "$box" "$main" || fail "the box stands under the main window"
+echo "the box belongs to the main window, stands above it and has the keys"
+press Return
+[ "$(wait_active '^Korvalind$' "closing the box")" = "$main" ] ||
+  fail "closing the box gave the keys to another window"
+xdotool search --onlyvisible --name '^Korvalind$' | grep -qx "$box" && fail "the box is still shown"
+press ctrl+a
+wait_active '^Добавить запись$' "Ctrl+A after the box" >/dev/null
+echo "the main window has the keys after the box"

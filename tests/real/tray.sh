@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# With a tray (trayer, XEmbed): minimising hides the main window behind the
+# tray icon, a double click on the icon shows it again with the keys, and the
+# icon goes.
+set -euo pipefail
+bin=$(readlink -f "$1")
+source "$(dirname "$0")/lib.sh"
+start_session tray
+machine_with_file '[Mail]\r\nalice=s3cret\r\n'
+start_program "$bin"
+main=$(wait_active '^Korvalind$' "start-up")
+xdotool windowminimize "$main" # the title bar's minimise button, as the window manager hears it
+
+icon=""
+for _ in $(seq 60); do
+  icon=$(xdotool search --onlyvisible --class korvalind 2>/dev/null | head -1 || true)
+  [ -n "$icon" ] && ! xwininfo -id "$main" | grep -q IsViewable && break
+  sleep 0.05
+done
+xwininfo -id "$main" | grep -q IsViewable && fail "minimising left the main window shown"
+[ -n "$icon" ] || fail "no tray icon after minimising"
+read -r ix iy iw ih < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
+echo "the window is hidden behind the tray icon at $ix,$iy"
+
+xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
+[ "$(wait_active '^Korvalind$' "a double click on the tray icon")" = "$main" ] ||
+  fail "the double click gave the keys to another window"
+has_state "$main" SKIP_TASKBAR || fail "shown again, the main window has a taskbar button"
+has_state "$main" ABOVE || fail "shown again, the main window is not above other windows"
+for _ in $(seq 40); do
+  xdotool search --onlyvisible --class korvalind | grep -qx "$icon" || break
+  sleep 0.05
+done
+xdotool search --onlyvisible --class korvalind | grep -qx "$icon" && fail "the tray icon stayed"
+press Down
+wait_clipboard s3cret "Down after showing from the tray"
+echo "shown from the tray with the keys"
