@@ -21,6 +21,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/LatestCheck.h"
+#include "toolkit/MenuBar.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
 
@@ -30,6 +31,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QSignalBlocker>
 #include <QTimer>
 
 using kv::settings::kProgramKey;
@@ -56,9 +58,9 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     setObjectName(QStringLiteral("frm_main"));
     str_vernat->setStrings({QStringLiteral("=")});
     ui::applyFormLook(this); // the menu bar's height follows the font
-    // An empty menu bar (the locked layout hides every menu) keeps its height,
-    // so the client area keeps the height it was given.
-    MainMenu->setFixedHeight(MainMenu->sizeHint().height());
+    // The locked layout hides every menu: the bar then gives its height to the
+    // client area, where the password box and OK stand.
+    ui::hideWhenEmpty(MainMenu);
     // Single border: the user cannot resize it. A remembered place is taken as
     // it is, on a screen or not.
     ui::setUpForm(
@@ -582,6 +584,7 @@ void Tfrm_main::unlock() {
     N4->setVisible(true);
     ed_passw->hide();
     btn_okpassw->hide(); // the label stays; the list covers it
+    forgetTypedPassword();
     str_vernat->raise();
     iniRegistry();
     reg_->openKey(kProgramKey, false);
@@ -597,4 +600,11 @@ void Tfrm_main::unlock() {
         ui::setClientHeight(this, kUnlockClientHeight);
     }
     reg_.reset();
+}
+
+// The master password must not stay in the hidden box for the rest of the run.
+// setText drops the box's undo history too; no check runs, the window is open.
+void Tfrm_main::forgetTypedPassword() {
+    const QSignalBlocker quiet(ed_passw);
+    ed_passw->setText(QString());
 }

@@ -109,6 +109,7 @@ private:
     void runActivationOnce();
     void showFromTray();
     void unlock();
+    void forgetTypedPassword();
     void writeLang(const QString& lang);
     void storeBool(const QString& name, bool value, bool canCreate = true);
     void ed_passwReturn();

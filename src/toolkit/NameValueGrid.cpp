@@ -315,6 +315,28 @@ bool NameValueGrid::viewportEvent(QEvent* e) {
     return QTableView::viewportEvent(e);
 }
 
+void NameValueGrid::scrollContentsBy(int dx, int dy) {
+    QTableView::scrollContentsBy(dx, dy);
+    keepTopRowWhole();
+}
+
+void NameValueGrid::updateGeometries() {
+    QTableView::updateGeometries();
+    keepTopRowWhole();
+}
+
+// Rows scroll whole, as in the Windows grid: at the end of the list Qt lines
+// the last row up with the bottom edge and cuts the top row; the top row stays
+// whole instead, and the space below the last row stays empty.
+void NameValueGrid::keepTopRowWhole() {
+    QHeaderView* rows = verticalHeader();
+    const int top = verticalScrollBar()->value();
+    if (top >= rows->count() || rows->offset() == rows->sectionPosition(rows->logicalIndex(top)))
+        return;
+    rows->setOffsetToSectionPosition(top);
+    viewport()->update();
+}
+
 void NameValueGrid::fitPassColumn() {
     const int rest = viewport()->width() - columnWidth(0) - kGridExtra;
     const int pass = qMax(horizontalHeader()->minimumSectionSize(), rest);

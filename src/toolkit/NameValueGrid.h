@@ -53,6 +53,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     bool viewportEvent(QEvent* e) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void updateGeometries() override;
 
 private:
     void setUpLook();
@@ -63,6 +65,7 @@ private:
     QModelIndex keyTarget(const QKeyEvent* e);
     QModelIndex dragTarget(QPoint pos) const;
     void fitPassColumn();
+    void keepTopRowWhole();
 
     NameValueModel* model_;
     bool quiet_ = false;     // moves made by the grid itself without a selection event

@@ -59,7 +59,6 @@ protected:
 TEST_F(Lock, StartShowsOnlyThePasswordLine) {
     startLocked();
     EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Enter password"));
-    EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 20);
     EXPECT_TRUE(frm_main->ed_passw->isVisible());
     EXPECT_TRUE(frm_main->btn_okpassw->isVisible());
     EXPECT_FALSE(frm_main->btn_okpassw->isEnabled());
@@ -70,6 +69,45 @@ TEST_F(Lock, StartShowsOnlyThePasswordLine) {
     EXPECT_FALSE(frm_main->N4->isVisible());
     EXPECT_TRUE(frm_main->N23->isChecked());
     EXPECT_EQ(frm_main->lb_passw->text(), QStringLiteral("Password ->>"));
+}
+
+// A menu bar with no visible menu disappears and its height goes to the client
+// area: the box and OK stand whole at client top 8, and the window keeps the
+// outer height of a 20-pixel client area below the menu bar.
+TEST_F(Lock, TheEmptyMenuBarGivesItsHeightToTheBoxAndOk) {
+    startLocked();
+    const int lockedOuter = kv::ui::outerSize(frm_main).height();
+    EXPECT_FALSE(frm_main->MainMenu->isVisible());
+    const QRect client = frm_main->client->geometry();
+    EXPECT_EQ(client.top(), 0);
+    EXPECT_EQ(client.height(), frm_main->height());
+    EXPECT_EQ(kv::ui::clientSize(frm_main), client.size());
+    for (QWidget* w : std::initializer_list<QWidget*>{frm_main->ed_passw, frm_main->btn_okpassw}) {
+        EXPECT_EQ(w->geometry().top(), 8) << w->objectName().toStdString();
+        EXPECT_EQ(w->height(), 21) << w->objectName().toStdString();
+        EXPECT_TRUE(QRect(QPoint(0, 0), client.size()).contains(w->geometry()))
+            << w->objectName().toStdString() << " is cut by the client area";
+    }
+
+    type("s3cret");
+    QTest::mouseClick(frm_main->btn_okpassw, Qt::LeftButton);
+    ASSERT_TRUE(frm_main->MainMenu->isVisible());
+    const int bar = frm_main->MainMenu->height();
+    EXPECT_GT(bar, 10);
+    const int frame = kv::ui::outerSize(frm_main).height() - frm_main->height();
+    EXPECT_EQ(lockedOuter, frame + bar + 20);
+    EXPECT_EQ(frm_main->client->geometry().top(), bar);
+}
+
+// The typed master password does not stay in the hidden box after the unlock.
+TEST_F(Lock, TheUnlockEmptiesThePasswordBox) {
+    startLocked();
+    type("s3cret");
+    QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
+    ASSERT_TRUE(frm_main->str_vernat->isVisible());
+    EXPECT_TRUE(frm_main->ed_passw->text().isEmpty());
+    EXPECT_FALSE(frm_main->ed_passw->isUndoAvailable());
+    EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
 }
 
 TEST_F(Lock, RussianCaptionWhenStoredSo) {

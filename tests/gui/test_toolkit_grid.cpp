@@ -7,6 +7,8 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
+#include <functional>
 #include <gtest/gtest.h>
 #include <tuple>
 #include <vector>
@@ -244,6 +246,65 @@ TEST_F(GridTest, PageKeysMoveByAPage) {
     key(Qt::Key_PageUp);
     EXPECT_EQ(grid.currentRow(), 0);
     EXPECT_EQ(events.size(), 2u);
+}
+
+// The list scrolls by whole rows: after any way of scrolling the top row is
+// whole and the current row can be seen in full, also at the end of the list.
+TEST_F(GridTest, EveryScrollLeavesWholeRows) {
+    const struct {
+        const char* name;
+        std::function<void()> scroll;
+    } ways[] = {
+        {"Ctrl+End", [this] { key(Qt::Key_End, Qt::ControlModifier); }},
+        {"PageDown to the end",
+         [this] {
+             for (int i = 0; i < 5; ++i)
+                 key(Qt::Key_PageDown);
+         }},
+        {"Down to the end",
+         [this] {
+             for (int i = 0; i < 29; ++i)
+                 key(Qt::Key_Down);
+         }},
+        {"Down a few",
+         [this] {
+             for (int i = 0; i < 15; ++i)
+                 key(Qt::Key_Down);
+         }},
+        {"Ctrl+End then Up",
+         [this] {
+             key(Qt::Key_End, Qt::ControlModifier);
+             for (int i = 0; i < 14; ++i)
+                 key(Qt::Key_Up);
+         }},
+        {"scroll bar to its end",
+         [this] { grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum()); }},
+        {"wheel down",
+         [this] {
+             for (int i = 0; i < 10; ++i) {
+                 const QPoint at = grid.viewport()->rect().center();
+                 QWheelEvent wheel(at, grid.viewport()->mapToGlobal(at), {}, {0, -120},
+                                   Qt::NoButton, {}, Qt::NoScrollPhase, false);
+                 QApplication::sendEvent(grid.viewport(), &wheel);
+             }
+         }},
+    };
+    for (const auto& way : ways) {
+        show(numbered(30));
+        grid.scrollToTop();
+        key(Qt::Key_Home, Qt::ControlModifier);
+        way.scroll();
+        QApplication::processEvents();
+        const int top = grid.rowAt(0);
+        ASSERT_GE(top, 0) << way.name;
+        EXPECT_GT(top, 0) << way.name << ": the list did not scroll";
+        EXPECT_EQ(grid.rowViewportPosition(top), 0) << way.name << ": a part row at the top";
+        const QRect current = grid.visualRect(grid.currentIndex());
+        if (current.bottom() >= 0 && current.top() < grid.viewport()->height()) {
+            EXPECT_GE(current.top(), 0) << way.name;
+            EXPECT_LE(current.bottom(), grid.viewport()->rect().bottom()) << way.name;
+        }
+    }
 }
 
 TEST_F(GridTest, DownFromTheFirstPassCellSelectsTheSecondPassword) {

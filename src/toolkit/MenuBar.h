@@ -1,0 +1,11 @@
+#pragma once
+// A menu bar as Windows draws one: when none of its menus is visible the bar
+// disappears and its height goes to the client area (the window keeps its
+// outer size); it comes back with the first menu shown again.
+class QMenuBar;
+
+namespace kv::ui {
+
+void hideWhenEmpty(QMenuBar* bar);
+
+} // namespace kv::ui
