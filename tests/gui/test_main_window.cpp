@@ -170,8 +170,13 @@ TEST_F(MainWindow, LockedStartHasTheShortClientArea) {
     seedFirstRunSettings();
     setInteger("Lock", 1);
     setString("Lang", "en");
+    create();
+    EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 20); // below the menu bar
+    const int height = frm_main->height();
     start();
-    EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 20);
+    // The locked layout hides every menu: the bar's height goes to the client area.
+    EXPECT_EQ(frm_main->height(), height);
+    EXPECT_EQ(kv::ui::clientSize(frm_main).height(), height);
     EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Enter password"));
     EXPECT_FALSE(frm_main->str_vernat->isVisible());
     EXPECT_TRUE(frm_main->ed_passw->isVisible());
