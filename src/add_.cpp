@@ -4,7 +4,9 @@
 
 #include "MainForm_.h"
 #include "addsec_.h"
+#include "captions.h"
 #include "core/CredentialFile.h"
+#include "core/Error.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/ProfileWriter.h"
@@ -85,8 +87,12 @@ void Tfrm_add::ed_nameChange() {
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
-    kv::platform::writePrivateProfileString(cmb_section->currentText(), ed_name->text(),
-                                            ed_pass->text(), filePath_);
+    try {
+        kv::platform::writePrivateProfileString(cmb_section->currentText(), ed_name->text(),
+                                                ed_pass->text(), filePath_);
+    } catch (const kv::Error& e) {
+        throw kv::Error(kv::messageText(e.text())); // a refused field, in the window's language
+    }
     frm_main->loadListWhole(filePath_);
 }
 

@@ -70,6 +70,19 @@ const CaptionRow kCaptions[] = {
     {"frm_add", "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
     {"frm_add", "btn_close", Prop::Hint, "Rec&Close", "Записать и закрыть"},
     {"frm_add", "btn_rec", Prop::Hint, "Rec", "Записать"},
+    // The fields the record writer refuses.
+    {"frm_add", "EmptySection", Prop::Message, "The section name is empty",
+     "Не указано имя секции"},
+    {"frm_add", "BadSection", Prop::Message,
+     "The section name must not hold a line break, a zero character or \"]\"",
+     "Имя секции не должно содержать перевод строки, нулевой символ или «]»"},
+    {"frm_add", "EmptyLogin", Prop::Message, "The login is empty", "Не указано имя"},
+    {"frm_add", "BadLogin", Prop::Message,
+     "The login must not hold a line break, a zero character or \"=\"",
+     "Имя не должно содержать перевод строки, нулевой символ или «=»"},
+    {"frm_add", "BadPassword", Prop::Message,
+     "The password must not hold a line break or a zero character",
+     "Пароль не должен содержать перевод строки или нулевой символ"},
     {"frm_addsec", "btn_addclose", Prop::Caption, "Add&&Close", "Добавить"},
     {"frm_addsec", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
     {"frm_addsec", nullptr, Prop::Caption, "Add section", "Добавить секцию"},
@@ -198,6 +211,13 @@ QString captionMessage(const char* window, const char* name) {
             qstrcmp(row.control, name) == 0)
             return QString::fromUtf8(g_language == Language::English ? row.english : row.russian);
     return QString();
+}
+
+QString messageText(const QString& english) {
+    for (const CaptionRow& row : kCaptions)
+        if (row.prop == Prop::Message && english == QLatin1String(row.english))
+            return g_language == Language::English ? english : QString::fromUtf8(row.russian);
+    return english;
 }
 
 } // namespace kv

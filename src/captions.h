@@ -11,4 +11,8 @@ void applyCaptions(Language lang);
 // A message of a window in the language last applied.
 QString captionMessage(const char* window, const char* name);
 
+// One of the program's own messages (given by its English text) in the
+// language whose captions the windows show; other texts come back unchanged.
+QString messageText(const QString& english);
+
 } // namespace kv

@@ -236,28 +236,39 @@ TEST_F(AddRecord, WriteIntoAMissingFolderIsReportedAndTheWindowStaysOpen) {
 }
 
 // Fields that would break the file are refused by the writer with its own
-// message; the window shows it and nothing is written.
+// message, in the language the windows show; nothing is written.
 TEST_F(AddRecord, FieldThatWouldBreakTheFileIsRefused) {
     struct FieldCase {
         QString section, login;
-        QString message;
+        QString english, russian;
     };
     const std::vector<FieldCase> cases{
-        {"", "bob", "The section name is empty"},
-        {"Mail", "", "The login is empty"},
-        {"Mail", "a=b", "The login must not hold a line break, a zero character or \"=\""},
-        {"a]b", "bob", "The section name must not hold a line break, a zero character or \"]\""},
+        {"", "bob", "The section name is empty", "Не указано имя секции"},
+        {"Mail", "", "The login is empty", "Не указано имя"},
+        {"Mail", "a=b", "The login must not hold a line break, a zero character or \"=\"",
+         "Имя не должно содержать перевод строки, нулевой символ или «=»"},
+        {"a]b", "bob", "The section name must not hold a line break, a zero character or \"]\"",
+         "Имя секции не должно содержать перевод строки, нулевой символ или «]»"},
     };
     startWithFile("[Mail]\r\nbob=x\r\n");
-    for (const FieldCase& c : cases) {
-        kv::ui::prompts::clearShown();
-        ASSERT_TRUE(inAddWindow([&] {
-            typeRecord(c.section, c.login, "pw");
-            click(frm_add->btn_close);
-            EXPECT_TRUE(frm_add->isVisible()) << c.message.toStdString();
-        }));
-        EXPECT_EQ(shownErrors(), QStringList{c.message});
-        EXPECT_EQ(credBytes(), QByteArray("[Mail]\r\nbob=x\r\n"));
+    for (const bool english : {false, true}) {
+        if (english) {
+            frm_main->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frm_main));
+            QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+            ASSERT_TRUE(frm_main->English1->isChecked());
+        }
+        for (const FieldCase& c : cases) {
+            const QString message = english ? c.english : c.russian;
+            kv::ui::prompts::clearShown();
+            ASSERT_TRUE(inAddWindow([&] {
+                typeRecord(c.section, c.login, "pw");
+                click(frm_add->btn_close);
+                EXPECT_TRUE(frm_add->isVisible()) << message.toStdString();
+            }));
+            EXPECT_EQ(shownErrors(), QStringList{message});
+            EXPECT_EQ(credBytes(), QByteArray("[Mail]\r\nbob=x\r\n"));
+        }
     }
 }
 
