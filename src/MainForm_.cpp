@@ -15,6 +15,7 @@
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
@@ -94,6 +95,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     SpeedButton4->setIcon(ui::imageListIcon(ui::kImgAdd));
     SpeedButton3->setIcon(ui::imageListIcon(ui::kImgEdit));
     SpeedButton5->setIcon(ui::exitButtonIcon());
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        ui::nameAfterHint(b); // a picture alone says nothing to a screen reader
     QFont bold = N9->font();
     bold.setBold(true);
     N9->setFont(bold); // the File menu's default item

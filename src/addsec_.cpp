@@ -9,6 +9,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
+#include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
@@ -30,6 +31,7 @@ Tfrm_addsec::Tfrm_addsec(QWidget* parent) : QDialog(parent ? parent : frm_main) 
 }
 
 void Tfrm_addsec::connectHandlers() {
+    ui::nameAfterCaption(ed_addsec, this); // the box has no label
     ui::connectGuarded(ed_addsec, &QLineEdit::textChanged, this, [this] { ed_addsecChange(); });
     ui::connectGuarded(btn_addclose, &QPushButton::clicked, this, [this] { btn_addcloseClick(); });
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });

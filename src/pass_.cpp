@@ -2,6 +2,7 @@
 
 #include "MainForm_.h"
 #include "core/PasswordRecord.h"
+#include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
@@ -24,6 +25,7 @@ Tfrm_setpass::Tfrm_setpass(QWidget* parent) : QDialog(parent ? parent : frm_main
 }
 
 void Tfrm_setpass::connectHandlers() {
+    ui::nameAfterCaption(ed_pass, this); // the box has no label
     ui::connectGuarded(ed_pass, &QLineEdit::textChanged, this, [this] { ed_passChange(); });
     ui::connectGuarded(chb_showpass, &QCheckBox::clicked, this, [this] { chb_showpassClick(); });
     ui::connectGuarded(btn_close, &QPushButton::clicked, this, [this] { btn_closeClick(); });

@@ -17,6 +17,7 @@
 #include "toolkit/Prompts.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -505,4 +506,43 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
     expectTexts(newOnExisting(), english);
     pressRussian();
     expectTexts(newOnExisting(), russian);
+}
+
+namespace {
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+} // namespace
+
+// Assistive tools read each box by its label (or, without one, by its window's
+// caption) and each picture button of the bar by its hint, in either language.
+TEST_F(Language, BoxesAndBarButtonsHaveAccessibleNames) {
+    seedFirstRunSettings();
+    start();
+    struct Named {
+        QWidget* control;
+        const char* english;
+        const char* russian;
+    };
+    const Named named[] = {
+        {frm_add->cmb_section, "Section", "Секция"},
+        {frm_add->ed_name, "Login", "Имя"},
+        {frm_add->ed_pass, "Password", "Пароль"},
+        {frm_main->ed_passw, "Password ->>", "Пароль ->>"},
+        {frm_addsec->ed_addsec, "Add section", "Добавить секцию"},
+        {frm_setpass->ed_pass, "Set password", "Задать пароль"},
+        {frm_main->SpeedButton1, "Save file", "Сохранить файл"},
+        {frm_main->SpeedButton2, "Open file", "Открыть файл"},
+        {frm_main->SpeedButton3, "Add record", "Добавить запись"},
+        {frm_main->SpeedButton4, "Edit file", "Редактировать файл"},
+        {frm_main->SpeedButton5, "Exit", "Выход"},
+    };
+    for (const bool english : {false, true}) {
+        if (english)
+            pressEnglish();
+        for (const Named& n : named)
+            EXPECT_EQ(accessibleName(n.control), QString::fromUtf8(english ? n.english : n.russian))
+                << n.control->objectName().toStdString();
+    }
 }
