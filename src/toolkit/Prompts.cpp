@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 
 namespace kv::ui {
@@ -18,8 +19,9 @@ QString caption() {
     return QGuiApplication::applicationDisplayName();
 }
 
-// The box belongs to the window it speaks for: it stands above that window,
-// also one that stays on top, and hands the keys back to it when it closes.
+// The box belongs to the window it speaks for: the window manager keeps it
+// above that window, also one that stays on top, and the box hands the keys
+// back to it when it closes.
 void show(BoxKind kind, const QString& text) {
     QPointer<QWidget> owner = speakingWindow();
     if (g_scripted) {
@@ -29,9 +31,16 @@ void show(BoxKind kind, const QString& text) {
     const QMessageBox::Icon icon =
         kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption(), text, QMessageBox::Ok, owner);
-    if (owner && owner->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
-        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     box.setWindowModality(Qt::ApplicationModal);
+    // Before the window it speaks for is shown (at start-up), the box stands in
+    // the middle of the screen.
+    if (!owner || !owner->isVisible()) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            box.adjustSize();
+            const QSize size = box.sizeHint().expandedTo(box.size());
+            box.move(screen->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
+        }
+    }
     QTimer::singleShot(0, &box, [&box] { activate(&box); });
     box.exec();
     activate(owner);

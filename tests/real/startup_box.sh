@@ -32,3 +32,23 @@ xdotool search --onlyvisible --name '^Korvalind$' | grep -qx "$box" && fail "the
 press ctrl+a
 wait_active '^Добавить запись$' "Ctrl+A after the box" >/dev/null
 echo "the main window has the keys after the box"
+
+# A box before the main window is shown (the auto-load file is missing): in the
+# middle of the screen with the keys; then the main window has them.
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+machine_with_file '' "\"FilePath\"=\"$work/gone.txt\""
+start_program "$bin"
+box=$(wait_active '^Korvalind$' "start-up with a missing file")
+settled_frame_of "$box"
+[ "$WIDTH" != 224 ] || fail "the main window came before the box"
+cx=$((FX + FW / 2)) cy=$((FY + FH / 2))
+[ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 400)) -ge -12 ] && [ $((cy - 400)) -le 12 ] ||
+  fail "the box's frame centre $cx,$cy is not the screen's"
+press Return
+main=$(wait_active '^Korvalind$' "closing the box before the main window")
+[ "$main" != "$box" ] && [ "$(xwininfo -id "$main" | awk '/Width:/{print $NF}')" = 224 ] ||
+  fail "after the box the keys are not in the main window"
+press ctrl+a
+wait_active '^Добавить запись$' "Ctrl+A after the box" >/dev/null
+echo "a box before the main window: in the middle, with the keys; then the main window has them"
