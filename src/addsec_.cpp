@@ -4,8 +4,8 @@
 
 #include "MainForm_.h"
 #include "add_.h"
+#include "base/Error.h"
 #include "captions.h"
-#include "core/Error.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"

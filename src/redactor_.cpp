@@ -1,7 +1,7 @@
 #include "redactor_.h"
 
 #include "MainForm_.h"
-#include "core/Error.h"
+#include "base/Error.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "settings/Registry.h"

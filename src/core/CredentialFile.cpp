@@ -1,6 +1,6 @@
 #include "core/CredentialFile.h"
 
-#include "core/TextLines.h"
+#include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 

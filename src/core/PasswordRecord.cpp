@@ -1,6 +1,6 @@
 #include "core/PasswordRecord.h"
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "settings/Registry.h"
 
 #include <QByteArray>

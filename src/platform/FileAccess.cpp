@@ -1,6 +1,6 @@
 #include "platform/FileAccess.h"
 
-#include "core/Error.h"
+#include "base/Error.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "platform/ProfileWriter.h"
 
-#include "core/Error.h"
-#include "core/TextLines.h"
+#include "base/Error.h"
+#include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 
@@ -15,19 +15,6 @@ namespace kv::platform {
 namespace {
 
 const QByteArrayView kCrLf("\r\n");
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-QByteArrayView trimBlanks(QByteArrayView s) {
-    qsizetype b = 0, e = s.size();
-    while (b < e && isBlank(s[b]))
-        ++b;
-    while (e > b && isBlank(s[e - 1]))
-        --e;
-    return s.sliced(b, e - b);
-}
 
 char asciiLower(char c) {
     return (c >= 'A' && c <= 'Z') ? char(c + ('a' - 'A')) : c;

@@ -1,5 +1,6 @@
 #include "platform/RegistryHive.h"
 
+#include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
@@ -22,23 +23,6 @@ const QString kRootName = QStringLiteral("HKEY_LOCAL_MACHINE");
 constexpr qsizetype kHexLineWidth = 77; // regedit keeps hex lines within 80 columns
 
 // ---- small text helpers (the file is bytes of the system code page)
-
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-qsizetype skipBlanks(QByteArrayView s, qsizetype i) {
-    while (i < s.size() && isBlank(s[i]))
-        ++i;
-    return i;
-}
-
-QByteArrayView trimmedRight(QByteArrayView s) {
-    qsizetype n = s.size();
-    while (n > 0 && isBlank(s[n - 1]))
-        --n;
-    return s.first(n);
-}
 
 bool startsWithNoCase(QByteArrayView s, QByteArrayView prefix) {
     return s.size() >= prefix.size() &&
@@ -203,7 +187,7 @@ std::optional<RegValue> parseText(QByteArrayView d) {
 }
 
 std::optional<RegValue> parseDword(QByteArrayView d) {
-    const auto v = parseHexNumber(trimmedRight(d.sliced(6)));
+    const auto v = parseHexNumber(trimBlanksRight(d.sliced(6)));
     if (!v)
         return std::nullopt;
     return RegValue{REG_DWORD, littleEndian(*v)};
@@ -298,7 +282,7 @@ struct Entry {
 };
 
 bool endsWithBackslash(QByteArrayView line) {
-    return trimmedRight(line).endsWith('\\');
+    return trimBlanksRight(line).endsWith('\\');
 }
 
 // A line that can go on a hex list: hex digits, commas, blanks, a backslash.
@@ -353,7 +337,7 @@ public:
             // The continuation backslash; on the last line it promised a
             // line that never came.
             if (hex && endsWithBackslash(part))
-                part = trimmedRight(part).chopped(1);
+                part = trimBlanksRight(part).chopped(1);
             joined += part;
         }
         return parseData(joined);
@@ -406,7 +390,7 @@ public:
         if (lines_.isEmpty())
             lines_ = {"REGEDIT4" + eol_, eol_};
         endLine(lines_.size() - 1);
-        if (!trimmedRight(content(lines_.last())).isEmpty())
+        if (!trimBlanksRight(content(lines_.last())).isEmpty())
             lines_.append(eol_);
         const QByteArray path = key.isEmpty() ? QByteArray() : "\\" + encode(key);
         lines_.append("[" + encode(kRootName) + path + "]" + eol_);
@@ -442,7 +426,7 @@ private:
             // Any bracket line ends the block before it, even one we cannot
             // read, so that its values are never taken for another key's.
             e.kind = Entry::Header;
-            readHeader(trimmedRight(text.sliced(at)), e);
+            readHeader(trimBlanksRight(text.sliced(at)), e);
         } else if (readValueHead(text, at, e)) {
             e.kind = Entry::Value;
             e.count = valueLineCount(i, e.dataAt);

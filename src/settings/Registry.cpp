@@ -1,6 +1,6 @@
 #include "settings/Registry.h"
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "platform/CodePage.h"
 #include "platform/MachineRoot.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/Guard.h"
 
-#include "core/Error.h"
+#include "base/Error.h"
 #include "toolkit/Prompts.h"
 
 #include <exception>

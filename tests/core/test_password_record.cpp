@@ -1,6 +1,6 @@
 // The master password record: digest records written by the store, plain
 // records compared as they are, and the check that reads the record afresh.
-#include "core/Error.h"
+#include "base/Error.h"
 #include "core/PasswordRecord.h"
 #include "platform/MachineRoot.h"
 #include "settings/Registry.h"

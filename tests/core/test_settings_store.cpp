@@ -1,6 +1,6 @@
 // The settings store handle: open and create keys, typed reads and writes,
 // and the errors the user sees.
-#include "core/Error.h"
+#include "base/Error.h"
 #include "platform/MachineRoot.h"
 #include "settings/Registry.h"
 

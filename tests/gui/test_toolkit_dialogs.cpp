@@ -1,5 +1,5 @@
 // The message boxes, the guard around handlers and the file dialogs.
-#include "core/Error.h"
+#include "base/Error.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Prompts.h"

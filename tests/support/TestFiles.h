@@ -3,7 +3,7 @@
 // and writes that bypass the code under test, file modes, the error a call
 // throws, and tiny tmpfs mounts that can be filled up or made read-only (tests
 // run as root, so chmod alone stops nothing).
-#include "core/Error.h"
+#include "base/Error.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,7 @@
 #pragma once
-// Byte-level helpers shared by the credential file loaders and the profile
-// writer: finding line ends fast in large files and spotting plain ASCII.
+// Byte-level helpers shared by the file formats (credential file, profile
+// writer, hive): finding line ends fast in large files, spotting plain ASCII,
+// and the blanks (space and tab) around names and values.
 #include <QByteArrayView>
 
 #include <algorithm>
@@ -90,6 +91,29 @@ inline QByteArrayView cutAt(QByteArrayView bytes, char stop) {
         return bytes;
     const void* hit = std::memchr(bytes.data(), stop, size_t(bytes.size()));
     return hit ? bytes.first(static_cast<const char*>(hit) - bytes.data()) : bytes;
+}
+
+inline bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The first position at or after i that holds no blank.
+inline qsizetype skipBlanks(QByteArrayView s, qsizetype i) {
+    while (i < s.size() && isBlank(s[i]))
+        ++i;
+    return i;
+}
+
+inline QByteArrayView trimBlanksRight(QByteArrayView s) {
+    qsizetype n = s.size();
+    while (n > 0 && isBlank(s[n - 1]))
+        --n;
+    return s.first(n);
+}
+
+inline QByteArrayView trimBlanks(QByteArrayView s) {
+    s = trimBlanksRight(s);
+    return s.sliced(skipBlanks(s, 0));
 }
 
 } // namespace kv
