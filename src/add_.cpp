@@ -4,9 +4,9 @@
 
 #include "MainForm_.h"
 #include "addsec_.h"
+#include "base/Error.h"
 #include "captions.h"
 #include "core/CredentialFile.h"
-#include "core/Error.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/ProfileWriter.h"
