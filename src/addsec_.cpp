@@ -74,8 +74,10 @@ void Tfrm_addsec::btn_addcloseClick() {
     if (name.contains(u'\r') || name.contains(u'\n') || name.contains(QChar(0)))
         throw kv::Error(kv::captionMessage("frm_addsec", "BadSectionName"));
     const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
-    kv::platform::appendToFile(path,
-                               kv::platform::encode(ed_addsec->text() + QStringLiteral("\r\n")));
+    // In the list's own code page; one from the Windows program is not UTF-8.
+    const QByteArray line =
+        kv::platform::codecOfFile(path).encodeOrThrow(name + QStringLiteral("\r\n"));
+    kv::platform::appendToFile(path, line);
     frm_add->loadSectionEntries();
     frm_add->cmb_section->setEditText(ed_addsec->text());
     accept();

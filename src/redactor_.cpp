@@ -147,7 +147,7 @@ void Tfrm_redactor::loadText(const QString& path) {
     const std::optional<QByteArray> bytes = kv::platform::readWholeFileUpTo(path, kv::g_capacity);
     if (!bytes)
         throw kv::Error(tooLarge);
-    const QString text = withCrLf(kv::platform::decode(*bytes));
+    const QString text = withCrLf(kv::platform::TextCodec::forBytes(*bytes).decode(*bytes));
     if (text.size() > kv::g_capacity)
         throw kv::Error(tooLarge);
     if (text == memoText())
@@ -202,7 +202,9 @@ void Tfrm_redactor::btn_closeClick() {
     filePath_ = kv::settings::readAutoLoadPath();
     if (!loadFailure_.isEmpty() && QFileInfo::exists(filePath_))
         throw kv::Error(loadFailure_);
-    kv::platform::writeWholeFile(filePath_, kv::platform::encode(memoText()));
+    // Written in the file's own code page; a new file is UTF-8.
+    const QByteArray bytes = kv::platform::codecOfFile(filePath_).encodeOrThrow(memoText());
+    kv::platform::writeWholeFile(filePath_, bytes);
     frm_main->loadListWhole(filePath_);
     accept();
 }

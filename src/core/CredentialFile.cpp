@@ -12,8 +12,8 @@ namespace {
 
 // Lines are decoded one by one: plain ASCII reads the same in every code page
 // and takes the fast path, which keeps 100,000-line files quick to load.
-QString decodeLine(QByteArrayView line) {
-    return isAscii(line) ? QString::fromLatin1(line) : platform::decode(line);
+QString decodeLine(QByteArrayView line, const platform::TextCodec& codec) {
+    return isAscii(line) ? QString::fromLatin1(line) : codec.decode(line);
 }
 
 // A CR that is not part of CR LF is dropped from the line-by-line reader's text.
@@ -34,15 +34,23 @@ QStringList listFor(QByteArrayView bytes, qsizetype most) {
 } // namespace
 
 QStringList splitWholeText(QByteArrayView bytes) {
+    return splitWholeText(bytes, platform::TextCodec::forBytes(bytes));
+}
+
+QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
     bytes = cutAt(bytes, '\0');
     QStringList lines = listFor(bytes, bytes.size() + 1);
     LineBreaks breaks(bytes);
     while (const std::optional<LineSpan> line = breaks.next())
-        lines.append(decodeLine(breaks.text(*line)));
+        lines.append(decodeLine(breaks.text(*line), codec));
     return lines;
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes) {
+    return splitNonEmptyLines(bytes, platform::TextCodec::forBytes(bytes));
+}
+
+QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
     bytes = cutAt(bytes, '\x1a');
     QStringList lines = listFor(bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
     NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
@@ -52,7 +60,7 @@ QStringList splitNonEmptyLines(QByteArrayView bytes) {
         if (line.endsWith('\r'))
             line.chop(1);
         const bool strayCr = nextCr.at(start) < start + line.size();
-        QString text = strayCr ? decodeLine(withoutCr(line)) : decodeLine(line);
+        QString text = strayCr ? decodeLine(withoutCr(line), codec) : decodeLine(line, codec);
         if (!text.isEmpty())
             lines.append(std::move(text));
         start = lf + 1;

@@ -1,5 +1,7 @@
 #pragma once
 // The credential file: lines of "[section]", "login=password" and free text.
+#include "platform/CodePage.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QStringList>
@@ -9,10 +11,14 @@ namespace kv {
 
 // Whole-text split: a line ends at CR LF, LF or CR; a line end at the very end
 // starts no further line; the text ends at its first zero byte.
+// Lines are decoded in the code page of the file they came from (by default,
+// the one these bytes are in).
 QStringList splitWholeText(QByteArrayView bytes);
+QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec);
 // Line-by-line split of a text file: a line ends at LF or CR LF, a CR not
 // followed by LF is dropped, reading stops at byte 26; empty lines are skipped.
 QStringList splitNonEmptyLines(QByteArrayView bytes);
+QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec);
 
 // Whole-file load: throws "Cannot open file %s".
 QStringList loadWhole(const QString& path);

@@ -1,8 +1,17 @@
 #include "platform/CodePage.h"
 
+#include "core/Error.h"
+#include "core/TextLines.h"
+#include "platform/MachineRoot.h"
+#include "platform/RegistryHive.h"
+
+#include <QHash>
+#include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <array>
 #include <langinfo.h>
+#include <map>
 #include <optional>
 
 namespace kv::platform {
@@ -151,6 +160,214 @@ void setSystemCodesetForTests(const QByteArray& codeset) {
         pageForTests().reset();
     else
         pageForTests() = pageOf(codeset);
+}
+
+bool isValidUtf8(QByteArrayView bytes) {
+    const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Plain ASCII eight bytes at a time.
+        if (n - i >= 8 && isAscii(bytes.sliced(i, 8))) {
+            i += 8;
+            continue;
+        }
+        const int len = validSequence(s, i, n);
+        if (len == 0)
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+// A legacy code page. A single-byte page is a table both ways, so that every
+// byte round-trips (one that the page leaves undefined is carried as an
+// escape); a multi-byte page goes through Qt's codec line by line.
+class LegacyPage {
+public:
+    explicit LegacyPage(QByteArray name) : name_(std::move(name)) {
+        for (int b = 0; b < 256; ++b) {
+            const char byte = char(b);
+            QStringDecoder dec(name_.constData());
+            const QString one = dec.decode(QByteArrayView(&byte, 1));
+            // A lead byte gives nothing on its own: the page has multi-byte characters.
+            if (one.isEmpty())
+                singleByte_ = false;
+            char16_t u = char16_t(kEscapeBase + b);
+            if (!dec.hasError() && one.size() == 1 && one[0] != QChar::ReplacementCharacter &&
+                !one[0].isSurrogate()) {
+                QStringEncoder enc(name_.constData());
+                const QByteArray back = enc.encode(one);
+                if (!enc.hasError() && back.size() == 1 && back[0] == byte)
+                    u = one[0].unicode();
+            }
+            toText_[size_t(b)] = u;
+            if (u < 0xDC80 || u > 0xDCFF)
+                toByte_.insert(u, byte);
+        }
+    }
+
+    const QByteArray& name() const { return name_; }
+
+    QString decode(QByteArrayView bytes) const {
+        if (!singleByte_)
+            return decodeMulti(bytes);
+        QString out(bytes.size(), Qt::Uninitialized);
+        QChar* d = out.data();
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            d[i] = QChar(toText_[size_t(static_cast<unsigned char>(bytes[i]))]);
+        return out;
+    }
+
+    // Escapes give their byte back; a character the page lacks gives nothing.
+    std::optional<QByteArray> encode(QStringView text) const {
+        QByteArray out;
+        out.reserve(text.size());
+        qsizetype runStart = 0;
+        auto flush = [&](qsizetype end) {
+            if (end <= runStart)
+                return true;
+            const QStringView run = text.sliced(runStart, end - runStart);
+            if (singleByte_) {
+                for (QChar c : run) {
+                    const auto hit = toByte_.constFind(c.unicode());
+                    if (hit == toByte_.cend())
+                        return false;
+                    out += *hit;
+                }
+                return true;
+            }
+            QStringEncoder enc(name_.constData());
+            out += enc.encode(run);
+            return !enc.hasError();
+        };
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const char16_t u = text[i].unicode();
+            const bool escape = u >= 0xDC80 && u <= 0xDCFF &&
+                                !(i > 0 && QChar::isHighSurrogate(text[i - 1].unicode()));
+            if (!escape)
+                continue;
+            if (!flush(i))
+                return std::nullopt;
+            out += char(u - kEscapeBase);
+            runStart = i + 1;
+        }
+        if (!flush(text.size()))
+            return std::nullopt;
+        return out;
+    }
+
+private:
+    // Decoded with Qt's codec when that gives the same bytes back; otherwise
+    // every byte outside ASCII is carried as an escape, so nothing is lost.
+    QString decodeMulti(QByteArrayView bytes) const {
+        QStringDecoder dec(name_.constData());
+        QString text = dec.decode(bytes);
+        if (!dec.hasError()) {
+            QStringEncoder enc(name_.constData());
+            const QByteArray back = enc.encode(text);
+            if (!enc.hasError() && back == bytes)
+                return text;
+        }
+        text.clear();
+        for (char c : bytes)
+            text += static_cast<unsigned char>(c) < 0x80
+                        ? QChar(c)
+                        : QChar(char16_t(kEscapeBase + static_cast<unsigned char>(c)));
+        return text;
+    }
+
+    QByteArray name_;
+    bool singleByte_ = true;
+    std::array<char16_t, 256> toText_{};
+    QHash<char16_t, char> toByte_;
+};
+
+namespace {
+
+// One table a page, made when first asked for.
+std::shared_ptr<const LegacyPage> pageNamed(const QByteArray& name) {
+    static QMutex lock;
+    static std::map<QByteArray, std::shared_ptr<const LegacyPage>> pages;
+    const QMutexLocker hold(&lock);
+    auto& page = pages[name];
+    if (!page)
+        page = std::make_shared<const LegacyPage>(name);
+    return page;
+}
+
+const QByteArray kDefaultLegacyPage = QByteArrayLiteral("windows-1251");
+
+} // namespace
+
+QByteArray legacyPageName() {
+    const RegistryHive hive(hivePath());
+    const auto v =
+        hive.readValue(QStringLiteral("Software\\Korvalind"), QStringLiteral("CodePage"));
+    if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ))
+        return kDefaultLegacyPage;
+    const qsizetype zero = v->data.indexOf('\0');
+    const QByteArray name = v->data.first(zero < 0 ? v->data.size() : zero).trimmed();
+    if (name.isEmpty() || !QStringDecoder(name.constData()).isValid() ||
+        !QStringEncoder(name.constData()).isValid())
+        return kDefaultLegacyPage;
+    return name;
+}
+
+TextCodec TextCodec::forBytes(QByteArrayView bytes) {
+    if (systemPage().page != Page::Utf8 || isValidUtf8(bytes))
+        return TextCodec();
+    return legacy(legacyPageName());
+}
+
+TextCodec TextCodec::legacy(const QByteArray& name) {
+    TextCodec codec;
+    const bool known =
+        QStringDecoder(name.constData()).isValid() && QStringEncoder(name.constData()).isValid();
+    codec.page_ = pageNamed(known ? name : kDefaultLegacyPage);
+    return codec;
+}
+
+QByteArray TextCodec::name() const {
+    return page_ ? page_->name() : systemPage().name;
+}
+
+QString TextCodec::decode(QByteArrayView bytes) const {
+    if (!page_)
+        return platform::decode(bytes);
+    return isAscii(bytes) ? QString::fromLatin1(bytes) : page_->decode(bytes);
+}
+
+QByteArray TextCodec::encode(QStringView text) const {
+    if (!page_)
+        return platform::encode(text);
+    if (auto bytes = page_->encode(text))
+        return *bytes;
+    QString kept;
+    for (QChar c : text)
+        kept += page_->encode(QStringView(&c, 1)) ? c : QLatin1Char('?');
+    return page_->encode(kept).value_or(QByteArray());
+}
+
+std::optional<QString> TextCodec::unencodable(QStringView text) const {
+    if (!page_ || page_->encode(text))
+        return std::nullopt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype len = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QStringView one = text.sliced(i, len);
+        if (!page_->encode(one))
+            return one.toString();
+        i += len - 1;
+    }
+    return std::nullopt;
+}
+
+QByteArray TextCodec::encodeOrThrow(QStringView text) const {
+    if (const auto c = unencodable(text))
+        throw Error(QStringLiteral("The character \"%1\" cannot be written into this file: its "
+                                   "code page %2 has no such character. Nothing was written.")
+                        .arg(*c, QString::fromLatin1(name())));
+    return encode(text);
 }
 
 } // namespace kv::platform

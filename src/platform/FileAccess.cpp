@@ -280,6 +280,14 @@ QByteArray readTextFile(const QString& path) {
     return bytes;
 }
 
+TextCodec codecOfFile(const QString& path) {
+    try {
+        return TextCodec::forBytes(readWholeFile(path));
+    } catch (const Error&) {
+        return TextCodec();
+    }
+}
+
 void createEmptyFile(const QString& path, FileMode mode) {
     // Non-blocking, so that the name of a pipe fails instead of waiting for a reader.
     Fd fd(openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, newFileMode(mode)));

@@ -3,6 +3,8 @@
 //   "File not found", "Invalid filename", "Too many open files",
 //   "File access denied", "I/O error %d", "Cannot open file %s",
 //   "Cannot create file %s", "Stream write error".
+#include "platform/CodePage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,6 +24,9 @@ QByteArray readWholeFile(const QString& path);
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes);
 // Text-file read (Reset); failure: the runtime's texts.
 QByteArray readTextFile(const QString& path);
+// The code page a write into this file uses: that of its bytes, or the
+// system's for a file that is missing or cannot be read (the write reports that).
+TextCodec codecOfFile(const QString& path);
 enum class FileMode {
     OwnerOnly, // credential files: a new one is for its owner only; an existing one keeps its mode
     Private,   // the program's own files in a user's folder: owner only, also when rewritten

@@ -33,23 +33,25 @@ bool asciiEqualNoCase(QByteArrayView a, QByteArrayView b) {
 // blanks around it. Plain ASCII is compared byte by byte; anything else as text.
 class Name {
 public:
-    explicit Name(QByteArrayView raw) : bytes_(trimBlanks(raw)), ascii_(isAscii(bytes_)) {}
+    Name(QByteArrayView raw, const TextCodec& codec)
+        : bytes_(trimBlanks(raw)), ascii_(isAscii(bytes_)), codec_(codec) {}
 
     bool matches(QByteArrayView candidate) const {
         candidate = trimBlanks(candidate);
         if (ascii_ && isAscii(candidate))
             return asciiEqualNoCase(bytes_, candidate);
-        return textOf().compare(decode(candidate), Qt::CaseInsensitive) == 0;
+        return textOf().compare(codec_.decode(candidate), Qt::CaseInsensitive) == 0;
     }
 
 private:
     const QString& textOf() const {
         if (!text_)
-            text_ = decode(bytes_);
+            text_ = codec_.decode(bytes_);
         return *text_;
     }
 
     QByteArrayView bytes_;
+    const TextCodec& codec_;
     bool ascii_;
     mutable std::optional<QString> text_;
 };
@@ -99,8 +101,9 @@ struct Place {
     std::optional<LineSpan> sectionEnd;
 };
 
-Place findPlace(QByteArrayView file, QByteArrayView section, QByteArrayView key) {
-    const Name wantedSection(section), wantedKey(key);
+Place findPlace(QByteArrayView file, QByteArrayView section, QByteArrayView key,
+                const TextCodec& codec) {
+    const Name wantedSection(section, codec), wantedKey(key, codec);
     LineBreaks lines(file);
     Place place;
     bool inSection = false;
@@ -175,8 +178,8 @@ QByteArray currentBytes(const QString& file) {
 } // namespace
 
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value) {
-    const Place place = findPlace(file, section, key);
+                              QByteArrayView value, const TextCodec& codec) {
+    const Place place = findPlace(file, section, key, codec);
     // The stored name keeps its spelling: a login is often case-sensitive
     // where it is used.
     if (place.keyLine) {
@@ -208,8 +211,10 @@ void writePrivateProfileString(const QString& section, const QString& key, const
         throw Error("Unable to write to %s", file);
     FileLock lock(file, FileLock::Missing::Create);
     const QByteArray before = currentBytes(file);
+    const TextCodec codec = TextCodec::forBytes(before);
     const QByteArray after =
-        applyProfileString(before, encode(section), encode(key), encode(value));
+        applyProfileString(before, codec.encodeOrThrow(section), codec.encodeOrThrow(key),
+                           codec.encodeOrThrow(value), codec);
     if (!replaceFile(file, after))
         throw Error("Unable to write to %s", file);
     lock.keep();

@@ -4,6 +4,8 @@
 // place, adds it at the end of its section, or adds the section at the end of
 // the file. Every other byte of the file stays as it was; written lines end in
 // CR LF; the file is replaced atomically.
+#include "platform/CodePage.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -11,12 +13,15 @@
 namespace kv::platform {
 
 // Throws kv::Error: "Unable to write to %s" (the file), or a clear error that
-// names a field which would break the file's structure; nothing is written then.
+// names a field which would break the file's structure or holds a character
+// the file's code page cannot; nothing is written then. A file that is not
+// valid UTF-8 is written in its legacy code page.
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 
-// The pure edit: the file's new bytes. Fields are code-page bytes, already checked.
+// The pure edit: the file's new bytes. Fields are bytes of the file's code
+// page, already checked; names outside ASCII are matched in that page.
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value);
+                              QByteArrayView value, const TextCodec& codec = TextCodec());
 
 } // namespace kv::platform

@@ -75,12 +75,15 @@ TEST(SplitNonEmptyLines, Table) {
         EXPECT_EQ(kv::splitNonEmptyLines(c.bytes), c.lines) << c.what;
 }
 
+// A file that is not UTF-8 is read in its legacy code page, and every byte of
+// it comes back when the line is written in that page again.
 TEST(SplitLines, UndecodableBytesComeBackUnchanged) {
-    const QByteArray line("caf\xe9=p\xff\xfe\x80w", 10);
+    const QByteArray line("caf\xe9=p\xff\xfe\x80w\x98", 11);
+    const auto codec = kv::platform::TextCodec::forBytes(line);
     for (const QStringList& lines :
          {kv::splitWholeText(line + "\r\n"), kv::splitNonEmptyLines(line + "\r\n")}) {
         ASSERT_EQ(lines.size(), 1);
-        EXPECT_EQ(kv::platform::encode(lines[0]), line);
+        EXPECT_EQ(codec.encode(lines[0]), line);
     }
 }
 
@@ -99,8 +102,9 @@ TEST(SplitLines, BinaryNoiseNeverBreaksTheSplit) {
     const QByteArray upToNul =
         noise.first(noise.indexOf('\0') < 0 ? noise.size() : noise.indexOf('\0'));
     QByteArray joined;
+    const auto codec = kv::platform::TextCodec::forBytes(noise);
     for (const QString& l : kv::splitWholeText(noise))
-        joined += kv::platform::encode(l) + '\n';
+        joined += codec.encode(l) + '\n';
     QByteArray expected = upToNul;
     expected.replace("\r\n", "\n").replace('\r', '\n');
     if (!expected.isEmpty() && !expected.endsWith('\n'))
