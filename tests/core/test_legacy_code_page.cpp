@@ -90,7 +90,7 @@ TEST(TextCodec, ACharacterThePageLacksIsRefusedByName) {
 
 class LegacyFile : public kvtest::MachineRootTest {
 protected:
-    QString file(const char* name = "cred.txt") const { return dir_.filePath(name); }
+    QString file(const char* name = "cred.txt") const { return dir_.file(QString::fromUtf8(name)); }
     void setCodePage(const QString& name) {
         kv::settings::Registry reg;
         reg.openKey(kv::settings::kProgramKey, true);
@@ -124,8 +124,8 @@ TEST_F(LegacyFile, ARecordIsWrittenInTheFilesCodePage) {
     kv::platform::writePrivateProfileString(u"ПОЧТА"_qs, u"bob"_qs, u"пароль"_qs, file());
     kv::platform::writePrivateProfileString(u"Банк"_qs, u"Иван"_qs, u"№1"_qs, file());
     EXPECT_EQ(readBytes(file()), "[" + kMail1251 + "]\r\nbob=" + kPass1251 +
-                                    "\r\n[\xc1\xe0\xed\xea]\r\n\xc8\xe2\xe0\xed=\xb9"
-                                    "1\r\n");
+                                     "\r\n[\xc1\xe0\xed\xea]\r\n\xc8\xe2\xe0\xed=\xb9"
+                                     "1\r\n");
 }
 
 TEST_F(LegacyFile, ACharacterThePageLacksIsRefusedAndNothingWritten) {
