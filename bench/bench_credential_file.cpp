@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <map>
+#include <memory>
+
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -61,5 +64,23 @@ void BM_SplitWholeText100k(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 BENCHMARK(BM_SplitWholeText100k)->Unit(benchmark::kMillisecond);
+
+// Growth: ten times the records should cost at most twelve times the time.
+void BM_LoadWholeRecords(benchmark::State& state) {
+    static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;
+    const int records = int(state.range(0));
+    auto& dir = dirs[records];
+    if (!dir) {
+        dir = std::make_unique<QTemporaryDir>();
+        QFile f(dir->filePath("cred.txt"));
+        const QByteArray bytes = credentialBytes(records);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the benchmark file");
+    }
+    const QString path = dir->filePath("cred.txt");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::loadWhole(path));
+}
+BENCHMARK(BM_LoadWholeRecords)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace

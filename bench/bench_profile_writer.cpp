@@ -70,6 +70,7 @@ BENCHMARK(BM_WritePrivateProfileString)
     ->Arg(25000)
     ->Arg(50000)
     ->Arg(100000)
+    ->Arg(250000)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -68,7 +68,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
         this, {.flags = ui::kMainFrame, .clientSize = kDesignClientSize, .keepOnScreen = false});
     ui::setProgramWindow(this);
 
-    ed_passw->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    ui::maskWithStars(ed_passw);
     lb_passw->lower(); // a label lies beneath the controls: the box is drawn over it
 
     // The separators are items of their own, named like the others.
@@ -538,17 +538,13 @@ void Tfrm_main::MenuItemExitClick() {
 }
 
 // The live check: OK is enabled only while the box holds the master password.
-// The digest test takes tens of milliseconds, so it runs off the GUI thread and
-// the box shows each key at once; OK stays disabled until the latest text is
-// answered. The record is read afresh here, at every change.
+// The digest test takes tens of milliseconds, so the check (which reads the
+// record afresh) runs off the GUI thread and the box shows each key at once;
+// OK stays disabled until the latest text is answered. A record that cannot
+// be read verifies nothing.
 void Tfrm_main::ed_passwChange() {
     btn_okpassw->setEnabled(false);
-    passwCheck_->cancel();
-    const std::optional<QString> record = kv::readPasswordRecord();
-    if (!record)
-        return; // a record that cannot be read verifies nothing
-    passwCheck_->request(
-        [record = *record, typed = ed_passw->text()] { return kv::recordMatches(record, typed); });
+    passwCheck_->request([typed = ed_passw->text()] { return kv::passwordMatches(typed); });
 }
 
 bool Tfrm_main::passwordCheckPending() const {

@@ -4,6 +4,7 @@
 #include "core/PasswordRecord.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
+#include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 
@@ -20,7 +21,7 @@ Tfrm_setpass::Tfrm_setpass(QWidget* parent) : QDialog(parent ? parent : frm_main
                          .cancel = btn_cancel,
                          .onOpen = [this] { FormActivate(); },
                          .onClose = [this] { ed_pass->clear(); }});
-    ed_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // "*"
+    ui::maskWithStars(ed_pass);
     connectHandlers();
 }
 

@@ -12,6 +12,8 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QTextDocument>
 #include <QTimer>
@@ -65,6 +67,20 @@ QString withCrLf(const QString& text) {
     return out;
 }
 
+// Wrapping at word boundaries looks ahead for the next blank at every visual
+// line, which takes minutes for a long line without one. A text with such a
+// line wraps at the edge, character by character, which costs its length.
+QTextOption::WrapMode wrapFor(const QString& text) {
+    constexpr qsizetype kLongLine = 4096;
+    qsizetype run = 0;
+    for (const QChar c : text) {
+        run = (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) ? 0 : run + 1;
+        if (run > kLongLine)
+            return QTextOption::WrapAnywhere;
+    }
+    return QTextOption::WrapAtWordBoundaryOrAnywhere;
+}
+
 } // namespace
 
 // A dialog frame with a close button only; the main window owns it, so it has
@@ -77,10 +93,15 @@ Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_ma
     ui::setUpForm(this, {.clientSize = {223, 309},
                          .cancel = btn_cencel,
                          .escOnlyOnButtons = true,
-                         .onOpen = [this] {
-                             fitOuterWidthOnceFramed();
-                             FormActivate();
-                         }});
+                         .onOpen =
+                             [this] {
+                                 fitOuterWidthOnceFramed();
+                                 FormActivate();
+                             },
+                         // The text belongs to one opening. Let go of it now,
+                         // or the next opening lays a long line out again
+                         // before its activation empties the box.
+                         .onClose = [this] { clearText(); }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
 }
@@ -134,8 +155,14 @@ void Tfrm_redactor::FormActivate() {
 // Emptying the box at an opening is no change of the text.
 void Tfrm_redactor::clearText() {
     const QSignalBlocker quiet(mm_red);
-    mm_red->clear();
-    mm_red->document()->setModified(false);
+    // Emptying a document lays out its old text once more, which for one long
+    // line takes long: a fresh document costs nothing.
+    const QPointer<QTextDocument> old = mm_red->document();
+    auto* fresh = new QTextDocument(mm_red);
+    fresh->setDocumentLayout(new QPlainTextDocumentLayout(fresh));
+    fresh->setDefaultFont(old->defaultFont());
+    mm_red->setDocument(fresh); // deletes the old one when the box owns it
+    delete old.data();
     loaded_.clear();
 }
 
@@ -155,6 +182,7 @@ void Tfrm_redactor::loadText(const QString& path) {
     {
         // One change event for the whole load, raised below.
         const QSignalBlocker quiet(mm_red);
+        mm_red->setWordWrapMode(wrapFor(text));
         mm_red->setPlainText(text);
         mm_red->document()->setModified(false);
         loaded_ = text;

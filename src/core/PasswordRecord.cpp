@@ -81,27 +81,16 @@ bool isDigestRecord(const QString& value) {
            isUnpaddedBase64(m.captured(2), 16);
 }
 
-std::optional<QString> readPasswordRecord() {
-    settings::Registry reg;
-    if (!reg.openKey(settings::kPasswordKey, true))
-        return std::nullopt;
-    return reg.readString(settings::kDestParam);
-}
-
-bool recordMatches(const QString& record, const QString& typed) {
-    initSodium();
-    if (isDigestRecord(record))
-        return digestMatches(record, typed);
-    return sameText(record, typed);
-}
-
 bool passwordMatches(const QString& typed) {
     initSodium();
-    std::optional<QString> record = readPasswordRecord();
-    if (!record)
+    settings::Registry reg;
+    if (!reg.openKey(settings::kPasswordKey, true))
         return false; // no record can be read, so nothing verifies
-    const bool same = recordMatches(*record, typed);
-    wipe(*record);
+    QString record = reg.readString(settings::kDestParam);
+    if (isDigestRecord(record))
+        return digestMatches(record, typed);
+    const bool same = sameText(record, typed);
+    wipe(record);
     return same;
 }
 

@@ -5,20 +5,13 @@
 // is a plain record that holds the password itself.
 #include <QString>
 
-#include <optional>
-
 namespace kv {
 
 // Whether the typed text verifies against the record, read afresh through a
-// fresh handle (key opened with creation allowed). A missing or empty value
+// fresh handle (key opened with creation allowed). Safe to call off the GUI
+// thread: it shares nothing but the files it reads. A missing or empty value
 // verifies only the empty text. Store errors propagate as kv::Error.
 bool passwordMatches(const QString& typed);
-
-// The same check in two steps, so the slow second one can run off the GUI
-// thread: the record read afresh (nothing when its key cannot be opened), then
-// the typed text tested against it. The test touches no shared state.
-std::optional<QString> readPasswordRecord();
-bool recordMatches(const QString& record, const QString& typed);
 
 // Replaces the record with a new digest record of the text (fresh salt).
 // Throws "Failed to set data for 'DestParam'" when it cannot be written.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLineEdit>
 #include <QProxyStyle>
 #include <QWidget>
 
@@ -19,10 +20,26 @@ public:
     }
 };
 
+class StarStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 } // namespace
 
 void useProgramStyle() {
     QApplication::setStyle(new ProgramStyle);
+}
+
+void maskWithStars(QLineEdit* box) {
+    auto* style = new StarStyle;
+    style->setParent(box);
+    box->setStyle(style);
 }
 
 void applyFormLook(QWidget* w) {

@@ -1,0 +1,153 @@
+// The program's side of the ratios that bench/ratios.sh prints: Korvalind's own
+// windows, created as at start-up, timed the way the yardsticks are.
+//
+//   korvalind_probe seed ROOT [FILE]       first-run settings in ROOT, FilePath FILE
+//   korvalind_probe lockbox                the locked main window: key to asterisk
+//   korvalind_probe editor FILE [SMALL]    the editor opening FILE (then typing,
+//                                          scrolling, and opening SMALL after it)
+//   korvalind_probe mask N                 the chooser's "*.txt" mask over N names
+//   korvalind_probe cell                   repaint of a row holding a 1 MB cell
+#include "Harness.h"
+
+#include "MainForm_.h"
+#include "WindowSet.h"
+#include "core/PasswordRecord.h"
+#include "platform/MachineRoot.h"
+#include "redactor_.h"
+#include "settings/Registry.h"
+#include "toolkit/FileLists.h"
+#include "toolkit/Prompts.h"
+
+#include <QScrollBar>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+void seed(const QString& root, const QString& file) {
+    kv::platform::setMachineRoot(root);
+    kv::settings::Registry reg;
+    kv::settings::writeFirstRunValues(reg);
+    if (!file.isEmpty())
+        kv::settings::writeAutoLoadPath(file);
+}
+
+void setInteger(const QString& name, int value) {
+    kv::settings::Registry reg;
+    reg.openKey(kv::settings::kProgramKey, true);
+    reg.writeInteger(name, value);
+}
+
+// The window set as at start-up, the main window shown and activated.
+bool startProgram() {
+    kv::ui::prompts::setScripted(true); // an error box must not stop the run
+    kv::createWindowSet();
+    frm_main->show();
+    frm_main->activateWindow();
+    QElapsedTimer t;
+    t.start();
+    while (!frm_main->activationDone() && t.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QApplication::processEvents();
+    return frm_main->activationDone();
+}
+
+int lockbox() {
+    QTemporaryDir root;
+    seed(root.path(), QString());
+    setInteger(QStringLiteral("Lock"), 1);
+    kv::storePassword(QStringLiteral("correct horse battery staple"));
+    if (!startProgram() || !QTest::qWaitForWindowExposed(frm_main))
+        return 1;
+    bench::reportTyping(frm_main->ed_passw);
+    return 0;
+}
+
+// Open, then (for a second file) a key typed at the end, a page scrolled,
+// and the next opening of the small file.
+int editor(const QString& file, const QString& small) {
+    QTemporaryDir root;
+    seed(root.path(), file);
+    if (!startProgram())
+        return 1;
+    QWidget* view = frm_redactor->mm_red->viewport();
+    const double open = bench::timeUntilPainted(view, [] { frm_redactor->show(); });
+    if (small.isEmpty()) {
+        std::printf("%.2f\n", open);
+        return 0;
+    }
+    QTest::keyClick(frm_redactor->mm_red, Qt::Key_End, Qt::ControlModifier);
+    QApplication::processEvents();
+    const double type =
+        bench::timeUntilPainted(view, [] { QTest::keyClick(frm_redactor->mm_red, Qt::Key_X); });
+    QTest::keyClick(frm_redactor->mm_red, Qt::Key_Home, Qt::ControlModifier);
+    QApplication::processEvents();
+    const double scroll = bench::timeUntilPainted(
+        view, [] { QTest::keyClick(frm_redactor->mm_red, Qt::Key_PageDown); });
+    frm_redactor->hide();
+    QApplication::processEvents();
+    kv::settings::writeAutoLoadPath(small);
+    const double next = bench::timeUntilPainted(view, [] { frm_redactor->show(); });
+    std::printf("%.2f %.2f %.2f %.2f\n", open, type, scroll, next);
+    return 0;
+}
+
+int mask(int n) {
+    QStringList names;
+    for (int i = 0; i < n; ++i)
+        names << QStringLiteral("file%1.%2").arg(i, 5, 10, QChar(u'0')).arg(i % 2 ? "txt" : "dat");
+    int hits = 0;
+    const double ms = bench::medianMs(15, [&] {
+        const kv::ui::FileMask mask(QStringLiteral("*.txt"));
+        hits = 0;
+        for (const QString& name : names)
+            hits += mask.matches(name);
+    });
+    std::printf("%.3f\n", ms);
+    return hits == n / 2 ? 0 : 1;
+}
+
+int cell() {
+    QTemporaryDir root;
+    const QString file = root.filePath(QStringLiteral("one.txt"));
+    {
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly))
+            return 1;
+        f.write("[Site]\r\nlogin=" + QByteArray(1 << 20, 'w') + "\r\nother=x\r\n");
+    }
+    seed(root.path(), file);
+    if (!startProgram() || !QTest::qWaitForWindowExposed(frm_main))
+        return 1;
+    QWidget* view = frm_main->str_vernat->viewport();
+    const double ms = bench::medianMs(15, [view] { view->repaint(); });
+    std::printf("%.3f\n", ms);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const char* what = argc > 1 ? argv[1] : "";
+    int qtArgc = 1;
+    QApplication app(qtArgc, argv);
+    QApplication::setApplicationName(QStringLiteral("Korvalind"));
+    const auto arg = [&](int i) { return i < argc ? QString::fromLocal8Bit(argv[i]) : QString(); };
+    if (std::strcmp(what, "seed") == 0 && argc > 2) {
+        seed(arg(2), arg(3));
+        return 0;
+    }
+    if (std::strcmp(what, "lockbox") == 0)
+        return lockbox();
+    if (std::strcmp(what, "editor") == 0 && argc > 2)
+        return editor(arg(2), arg(3));
+    if (std::strcmp(what, "mask") == 0 && argc > 2)
+        return mask(std::atoi(argv[2]));
+    if (std::strcmp(what, "cell") == 0)
+        return cell();
+    std::fprintf(stderr, "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|mask N|cell\n",
+                 argv[0]);
+    return 2;
+}

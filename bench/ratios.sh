@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Runs Korvalind and its bare Qt yardsticks side by side on a private Xvfb
+# display, interleaved (program, yardstick, yardstick, program, ...), several
+# runs each, and prints min / median for both and the ratio of the medians for
+# every row, with its goal.
+#
+#   bash bench/ratios.sh [build-dir] [runs]       (default: build, 5)
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "${1:-$here/../build}" && pwd)
+runs=${2:-5}
+probe=$build/bench/korvalind_probe
+yard=$build/bench/korvalind_yardstick
+mapwait=$build/bench/korvalind_mapwait
+program=$build/korvalind
+gbench=$build/bench/korvalind_bench
+for tool in "$probe" "$yard" "$mapwait" "$program" "$gbench"; do
+    [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 2; }
+done
+command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+
+work=$(mktemp -d)
+display=""
+cleanup() {
+    [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+for n in $(seq 60 99); do
+    if [ ! -e /tmp/.X11-unix/X$n ] && [ ! -e /tmp/.X$n-lock ]; then display=:$n; break; fi
+done
+Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
+export DISPLAY=$display QT_QPA_PLATFORM=xcb
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "generating files in $work ..." >&2
+python3 - "$work" <<'PY'
+import os, sys
+w = sys.argv[1]
+def cred(n):
+    out = []
+    for i in range(n):
+        if i % 50 == 0:
+            out.append(b'[section %d]\r\n' % (i // 50))
+        out.append(b'user%d@example.org=Pa55word-%d\r\n' % (i, i * 7919))
+    return b''.join(out)
+open(f'{w}/cred1m.txt', 'wb').write(cred(1000000))
+open(f'{w}/line1m.txt', 'wb').write(b'Q' * 1000000)          # one 1 MB line, no blank in it
+open(f'{w}/small.txt', 'wb').write(b'a=1\r\nb=2\r\n')          # 10 bytes
+def lines(total, count):
+    each = total // count - 2
+    return b''.join(b'%07d' % i + b'=' + b'p' * (each - 8) + b'\r\n' for i in range(count))
+open(f'{w}/ed20m.txt', 'wb').write(lines(20_000_000, 470_000))  # 20 MB of 470k lines
+open(f'{w}/ed2m.txt', 'wb').write(lines(2_000_000, 47_000))
+os.makedirs(f'{w}/big', exist_ok=True)
+for i in range(10000):
+    os.makedirs(f'{w}/big/folder{i:05d}', exist_ok=True)
+os.makedirs(f'{w}/small', exist_ok=True)
+PY
+
+root=$XDG_DATA_HOME/korvalind
+seed() { rm -rf "$root"; "$probe" seed "$root" "${1:-}" 2>/dev/null; }
+
+# stats NAME VALUES...: "min median"
+stats() {
+    python3 -c 'import sys,statistics as s; v=[float(x) for x in sys.argv[1:]]; print(f"{min(v):.2f} {s.median(v):.2f}")' "$@"
+}
+median() { stats "$@" | cut -d" " -f2; }
+rows=()
+# row WHAT GOAL UNIT "program values" "yardstick values" MAXRATIO
+row() {
+    local what=$1 goal=$2 unit=$3 pv=$4 yv=$5 max=$6
+    local p y ratio ok
+    p=$(stats $pv)
+    if [ -n "$yv" ]; then
+        y=$(stats $yv)
+        ratio=$(python3 -c "print(f'{$(median $pv)/$(median $yv):.2f}')")
+        ok=$(python3 -c "print('yes' if $ratio <= $max else 'NO')")
+    else
+        y="-"
+        ratio="-"
+        ok=$(python3 -c "print('yes' if $(median $pv) <= $max else 'NO')")
+    fi
+    rows+=("$(printf '| %s | %s %s | %s | %s | %s | %s |' "$what" "$p" "$unit" "$y" "$ratio" "$goal" "$ok")")
+}
+
+declare -A P Y
+add() { P[$1]="${P[$1]:-} $2"; }
+addy() { Y[$1]="${Y[$1]:-} $2"; }
+
+for r in $(seq "$runs"); do
+    echo "run $r of $runs" >&2
+    # Odd runs start with the program, even ones with the yardstick.
+    for side in $( [ $((r % 2)) = 1 ] && echo "p y" || echo "y p"); do
+        if [ "$side" = p ]; then
+            seed "$work/line1m.txt"
+            read -r open type scroll next < <("$probe" editor "$work/line1m.txt" "$work/small.txt" 2>/dev/null)
+            add line_open "$open"; add line_type "$type"; add line_scroll "$scroll"; add line_next "$next"
+            add ed20 "$("$probe" editor "$work/ed20m.txt" 2>/dev/null)"
+            add ed2 "$("$probe" editor "$work/ed2m.txt" 2>/dev/null)"
+            read -r key lag < <("$probe" lockbox 2>/dev/null)
+            add key "$key"; add lag "$lag"
+            seed
+            add start "$(cd "$work/small" && "$mapwait" "$program" 2>/dev/null)"
+            add start_big "$(cd "$work/big" && "$mapwait" "$program" 2>/dev/null)"
+            add start_small "$(cd "$work/small" && "$mapwait" "$program" 2>/dev/null)"
+            add mask "$("$probe" mask 10000 2>/dev/null)"
+            add cell "$("$probe" cell 2>/dev/null)"
+            read -r _ empty < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+            seed "$work/cred1m.txt"
+            read -r _ full < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+            add mem "$(python3 -c "print(($full - $empty) * 1024 / 1000000)")"
+        else
+            addy ed20 "$("$yard" plaintext "$work/ed20m.txt" 2>/dev/null)"
+            read -r key lag < <("$yard" lockbox 2>/dev/null)
+            addy key "$key"; addy lag "$lag"
+            addy start "$(cd "$work/small" && "$mapwait" "$yard" window 2>/dev/null)"
+            addy mask "$("$yard" regex 10000 2>/dev/null)"
+            addy mem "$("$yard" split "$work/cred1m.txt")"
+        fi
+    done
+done
+
+echo "growth (Google Benchmark, in process) ..." >&2
+gb=$("$gbench" --benchmark_filter='BM_LoadWholeRecords|BM_WritePrivateProfileString/(25000|250000)$' \
+    --benchmark_format=csv 2>/dev/null)
+gtime() { echo "$gb" | awk -F, -v n="\"$1\"" '$1 == n { print $3 }'; }
+load1=$(gtime BM_LoadWholeRecords/100000); load10=$(gtime BM_LoadWholeRecords/1000000)
+write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
+
+row "editor, one 1 MB line: open" "< 1000 ms" ms "${P[line_open]}" "" 1000
+row "editor, one 1 MB line: a key typed at its end" "no freeze (< 1000 ms)" ms "${P[line_type]}" "" 1000
+row "editor, one 1 MB line: Page Down" "no freeze (< 1000 ms)" ms "${P[line_scroll]}" "" 1000
+row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
+row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
+row "lock box, key to asterisk painted (vs bare password QLineEdit)" "<= 1.5x" ms "${P[key]}" "${Y[key]}" 1.5
+row "lock box, 20 keys 25 ms apart: last key to its asterisk" "no backlog (<= 1.5x)" ms "${P[lag]}" "${Y[lag]}" 1.5
+row "start to mapped window, no file (vs bare Qt window)" "<= 1.3x" ms "${P[start]}" "${Y[start]}" 1.3
+row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
+row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
+row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5
+row "memory per record at 1M records, peak (vs naive std::string split)" "<= 1.3x" B "${P[mem]}" "${Y[mem]}" 1.3
+row "growth: whole-file load, 1M vs 100k records" "<= 12x" ms "$load10" "$load1" 12
+row "growth: record write, 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
+row "growth: editor, 20 MB vs 2 MB" "<= 12x" ms "${P[ed20]}" "${P[ed2]}" 12
+
+echo
+echo "$runs runs each, interleaved; $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"
+echo
+echo "| what | program min / median | yardstick min / median | ratio | goal | within |"
+echo "|---|---|---|---|---|---|"
+printf '%s\n' "${rows[@]}"
