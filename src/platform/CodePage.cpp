@@ -1,7 +1,7 @@
 #include "platform/CodePage.h"
 
-#include "core/Error.h"
-#include "core/TextLines.h"
+#include "base/Error.h"
+#include "base/TextLines.h"
 #include "platform/MachineRoot.h"
 #include "platform/RegistryHive.h"
 
