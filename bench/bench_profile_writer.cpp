@@ -1,7 +1,7 @@
 // One record written into a large credential file, at three sizes to show that
 // the cost grows with the file and no faster: the pure edit, and the whole write
 // (read, edit, atomic replace with its flush to disk).
-#include "platform/ProfileWriter.h"
+#include "core/ProfileWriter.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ void BM_ApplyProfileString(benchmark::State& state) {
     const QByteArray file = profileBytes(lines);
     const QByteArray section = lastSection(lines), key = lastKey(lines);
     for (auto _ : state)
-        benchmark::DoNotOptimize(kv::platform::applyProfileString(file, section, key, "new-pass"));
+        benchmark::DoNotOptimize(kv::applyProfileString(file, section, key, "new-pass"));
     state.SetBytesProcessed(state.iterations() * file.size());
 }
 BENCHMARK(BM_ApplyProfileString)
@@ -61,7 +61,7 @@ void BM_WritePrivateProfileString(benchmark::State& state) {
     bool flip = false;
     for (auto _ : state) {
         flip = !flip;
-        kv::platform::writePrivateProfileString(
+        kv::writePrivateProfileString(
             section, key, flip ? QStringLiteral("new-pass-1") : QStringLiteral("new-pass-2"), path);
     }
     state.SetBytesProcessed(state.iterations() * QFile(path).size());

@@ -1,6 +1,6 @@
 // The profile writer's edit on arbitrary files and fields. The input holds the
 // section, the key and the value, each ended by a byte 1, then the file.
-#include "platform/ProfileWriter.h"
+#include "core/ProfileWriter.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray value = takeField(rest, "\r\n", "");
     const QByteArrayView file = rest;
 
-    const QByteArray once = kv::platform::applyProfileString(file, section, key, value);
+    const QByteArray once = kv::applyProfileString(file, section, key, value);
     const QByteArray record = key + '=' + value + "\r\n";
     check(once.contains(record));
 
@@ -49,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView line = trimBlanks(QByteArrayView(record).chopped(2));
     const bool readsAsSection = line.size() >= 2 && line.front() == '[' && line.back() == ']';
     if (!readsAsSection)
-        check(kv::platform::applyProfileString(once, section, key, value) == once);
+        check(kv::applyProfileString(once, section, key, value) == once);
     return 0;
 }

@@ -7,9 +7,9 @@
 #include "base/Error.h"
 #include "captions.h"
 #include "core/CredentialFile.h"
+#include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
-#include "platform/ProfileWriter.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -88,8 +88,8 @@ void Tfrm_add::ed_nameChange() {
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
     try {
-        kv::platform::writePrivateProfileString(cmb_section->currentText(), ed_name->text(),
-                                                ed_pass->text(), filePath_);
+        kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
+                                      filePath_);
     } catch (const kv::Error& e) {
         throw kv::Error(kv::messageText(e.text())); // a refused field, in the window's language
     }

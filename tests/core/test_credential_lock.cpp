@@ -1,8 +1,8 @@
 // The credential file's lock: writers in two processes lose nothing, a writer
 // waits its turn, and one that cannot get the lock in time writes nothing.
 // Also what a replace keeps of the old file: its mode and its owner.
+#include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
-#include "platform/ProfileWriter.h"
 
 #include "TestFiles.h"
 
@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 using namespace kv::platform;
+using kv::writePrivateProfileString;
 using kvtest::errorOf;
 using kvtest::fileMode;
 using kvtest::readBytes;

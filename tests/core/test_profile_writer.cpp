@@ -1,4 +1,4 @@
-#include "platform/ProfileWriter.h"
+#include "core/ProfileWriter.h"
 
 #include "TestFiles.h"
 #include "platform/FileAccess.h"
@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 using namespace kv::platform;
+using kv::applyProfileString;
+using kv::writePrivateProfileString;
 using kvtest::entriesOf;
 using kvtest::errorOf;
 using kvtest::fileMode;

@@ -2,9 +2,9 @@
 // can put in its way: a failed write keeps the old bytes, says what went wrong
 // and never reports success. Cases as a plain user run in a child process that
 // takes a throwaway uid (tests run as root, which no mode would stop).
+#include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
-#include "platform/ProfileWriter.h"
 #include "settings/Registry.h"
 
 #include "TestFiles.h"
@@ -77,7 +77,7 @@ QString runWriter(Writer w, const QString& folder) {
             break;
         }
         case Writer::Record:
-            kv::platform::writePrivateProfileString("mail", "bob", "new", file);
+            kv::writePrivateProfileString("mail", "bob", "new", file);
             break;
         case Writer::Editor:
             kv::platform::writeWholeFile(file, "[mail]\r\nbob=edited\r\n");

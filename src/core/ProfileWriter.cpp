@@ -1,4 +1,4 @@
-#include "platform/ProfileWriter.h"
+#include "core/ProfileWriter.h"
 
 #include "base/Error.h"
 #include "base/TextLines.h"
@@ -10,7 +10,13 @@
 #include <initializer_list>
 #include <optional>
 
-namespace kv::platform {
+namespace kv {
+
+using platform::decode;
+using platform::encode;
+using platform::FileLock;
+using platform::readWholeFile;
+using platform::replaceFile;
 
 namespace {
 
@@ -220,4 +226,4 @@ void writePrivateProfileString(const QString& section, const QString& key, const
     lock.keep();
 }
 
-} // namespace kv::platform
+} // namespace kv

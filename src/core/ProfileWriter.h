@@ -10,7 +10,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace kv::platform {
+namespace kv {
 
 // Throws kv::Error: "Unable to write to %s" (the file), or a clear error that
 // names a field which would break the file's structure or holds a character
@@ -24,4 +24,4 @@ void writePrivateProfileString(const QString& section, const QString& key, const
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                               QByteArrayView value, const TextCodec& codec = TextCodec());
 
-} // namespace kv::platform
+} // namespace kv
