@@ -17,6 +17,7 @@ using platform::encode;
 using platform::FileLock;
 using platform::readWholeFile;
 using platform::replaceFile;
+using platform::TextCodec;
 
 namespace {
 
@@ -57,8 +58,8 @@ private:
     }
 
     QByteArrayView bytes_;
-    const TextCodec& codec_;
     bool ascii_;
+    const TextCodec& codec_;
     mutable std::optional<QString> text_;
 };
 

@@ -3,10 +3,10 @@
 // CodePage names another; every byte survives, and a character the page cannot
 // hold is refused before anything is written.
 #include "core/CredentialFile.h"
+#include "core/ProfileWriter.h"
 #include "core/SectionsList.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
-#include "platform/ProfileWriter.h"
 #include "settings/Registry.h"
 
 #include "MachineRootTest.h"
@@ -121,8 +121,8 @@ TEST_F(LegacyFile, ARecordIsWrittenInTheFilesCodePage) {
     const QByteArray old = "[" + kMail1251 + "]\r\nbob=old\r\n";
     writeBytes(file(), old);
     // Matched without regard to case in that page, the stored spelling kept.
-    kv::platform::writePrivateProfileString(u"ПОЧТА"_qs, u"bob"_qs, u"пароль"_qs, file());
-    kv::platform::writePrivateProfileString(u"Банк"_qs, u"Иван"_qs, u"№1"_qs, file());
+    kv::writePrivateProfileString(u"ПОЧТА"_qs, u"bob"_qs, u"пароль"_qs, file());
+    kv::writePrivateProfileString(u"Банк"_qs, u"Иван"_qs, u"№1"_qs, file());
     EXPECT_EQ(readBytes(file()), "[" + kMail1251 + "]\r\nbob=" + kPass1251 +
                                      "\r\n[\xc1\xe0\xed\xea]\r\n\xc8\xe2\xe0\xed=\xb9"
                                      "1\r\n");
@@ -135,20 +135,19 @@ TEST_F(LegacyFile, ACharacterThePageLacksIsRefusedAndNothingWritten) {
                                std::array<QString, 3>{u"Почта"_qs, u"b中"_qs, "x"},
                                std::array<QString, 3>{u"Почта"_qs, "bob", u"pw😀"_qs}}) {
         EXPECT_TRUE(errorOf([&] {
-                        kv::platform::writePrivateProfileString(fields[0], fields[1], fields[2],
-                                                                file());
+                        kv::writePrivateProfileString(fields[0], fields[1], fields[2], file());
                     }).startsWith(u"The character \""_qs));
         EXPECT_EQ(readBytes(file()), old);
     }
     // A new file, and one that is UTF-8, take any character.
-    kv::platform::writePrivateProfileString(u"中"_qs, "bob", "x", file("new.txt"));
+    kv::writePrivateProfileString(u"中"_qs, "bob", "x", file("new.txt"));
     EXPECT_EQ(readBytes(file("new.txt")), "[\xe4\xb8\xad]\r\nbob=x\r\n");
 }
 
 TEST_F(LegacyFile, UndecodableBytesSurviveARecordWrite) {
     const QByteArray old = "junk \x98\x80\xff\r\n[mail]\r\nbob=\xcf\r\n";
     writeBytes(file(), old);
-    kv::platform::writePrivateProfileString("mail", "ann", "1", file());
+    kv::writePrivateProfileString("mail", "ann", "1", file());
     EXPECT_EQ(readBytes(file()), "junk \x98\x80\xff\r\n[mail]\r\nbob=\xcf\r\nann=1\r\n");
     EXPECT_EQ(kv::platform::codecOfFile(file()).name(), "windows-1251");
     EXPECT_EQ(kv::platform::codecOfFile(file("missing.txt")).isLegacy(), false);
