@@ -3,7 +3,7 @@
 # asking apt only for what is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libsodium-dev libxcb1-dev
-      qt6-translations-l10n googletest libgtest-dev libbenchmark-dev)
+      qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
   pkgs+=(xvfb openbox trayer xdotool xclip x11-utils)
 fi

@@ -17,6 +17,7 @@ int main(int, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Korvalind"));
     QApplication::setWindowIcon(kv::ui::applicationIcon());
     kv::ui::useProgramStyle();
+    kv::ui::useProgramFonts();
     QApplication::setQuitOnLastWindowClosed(false); // the main window's close ends the program
     kv::createWindowSet();
     frm_main->show();

@@ -1,14 +1,25 @@
 #include "toolkit/FormLook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFont>
+#include <QFontDatabase>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QProxyStyle>
 #include <QWidget>
+
+#ifndef KORVALIND_FONT_DIR
+#define KORVALIND_FONT_DIR "/usr/share/wine/fonts"
+#endif
 
 namespace kv::ui {
 
 namespace {
+
+const QString kFormFace = QStringLiteral("MS Sans Serif");
+const QString kMenuFace = QStringLiteral("Tahoma");
+constexpr int kFontPixels = 11; // 8 points at 96 pixels per inch
 
 class ProgramStyle : public QProxyStyle {
 public:
@@ -42,10 +53,30 @@ void maskWithStars(QLineEdit* box) {
     box->setStyle(style);
 }
 
+void useProgramFonts() {
+    const QDir dir(QStringLiteral(KORVALIND_FONT_DIR));
+    // Not tahomabd.ttf: its glyphs are the regular ones, and without it Qt
+    // draws Tahoma's bold (the menus' default items) by emboldening.
+    for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf"})
+        if (dir.exists(QLatin1String(file)))
+            QFontDatabase::addApplicationFont(dir.filePath(QLatin1String(file)));
+    // Without them, the narrowest common faces come nearest.
+    const QStringList narrow{QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                             QStringLiteral("DejaVu Sans Condensed")};
+    QFont::insertSubstitutions(kFormFace, QStringList{kMenuFace} + narrow);
+    QFont::insertSubstitutions(kMenuFace, narrow);
+    QFont menus(kMenuFace);
+    menus.setPixelSize(kFontPixels);
+    QApplication::setFont(menus);
+}
+
 void applyFormLook(QWidget* w) {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(11);
+    QFont f(kFormFace);
+    f.setPixelSize(kFontPixels);
     w->setFont(f);
+    // A window's menu bar draws in the menu face, like its menus.
+    for (QMenuBar* bar : w->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
+        bar->setFont(QApplication::font());
 }
 
 } // namespace kv::ui

@@ -4,8 +4,15 @@ class QWidget;
 
 namespace kv::ui {
 
-// The look every window of the program shares: "MS Sans Serif", 11 pixels high
-// (the system's nearest font where it is missing).
+// The faces the layout was drawn for, at 8 points (11 pixels): "MS Sans Serif"
+// inside the windows, "Tahoma" in menus, hints and message boxes, as on the
+// Windows desktop of the design. Both come from Debian's fonts-wine (with
+// Cyrillic; its MS Sans Serif has the very widths the labels were sized to);
+// where they are missing, narrow common faces stand in. Once, before any window.
+void useProgramFonts();
+
+// The look every window of the program shares: the form face, its menu bar in
+// the menu face.
 void applyFormLook(QWidget* w);
 
 // The program's style: the system's, with Alt opening the menu bar as on

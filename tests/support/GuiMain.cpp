@@ -11,6 +11,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Korvalind"));
     QApplication::setQuitOnLastWindowClosed(false);
     kv::ui::useProgramStyle();
+    kv::ui::useProgramFonts();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

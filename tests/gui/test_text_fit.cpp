@@ -1,0 +1,183 @@
+// Every caption, label, button, box and menu title of the seven windows is
+// drawn whole in its control, in both languages: the control's text, measured
+// with the font it is drawn in, fits the rectangle the style gives it.
+#include "AppFixture.h"
+
+#include "MainForm_.h"
+#include "WindowSet.h"
+#include "about_.h"
+#include "add_.h"
+#include "addsec_.h"
+#include "options_.h"
+#include "pass_.h"
+#include "redactor_.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTest>
+#include <QToolButton>
+
+using kvtest::AppFixture;
+
+namespace {
+
+QString where(const QWidget* w) {
+    return w->window()->objectName() + "/" + w->objectName();
+}
+
+QString tooSmall(const QWidget* w, const QString& text, QSize needed, QSize room) {
+    return QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6")
+        .arg(where(w), text)
+        .arg(needed.width())
+        .arg(needed.height())
+        .arg(room.width())
+        .arg(room.height());
+}
+
+bool fits(QSize needed, QSize room) {
+    return needed.width() <= room.width() && needed.height() <= room.height();
+}
+
+// The controls of the program's .ui files and code; Qt's inner parts of a
+// control (a combo box's line edit, scroll areas) are left to their control.
+QList<QWidget*> controlsOf(QWidget* window) {
+    QList<QWidget*> out;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        const QString name = w->objectName();
+        if (w->window() == window && !name.isEmpty() && !name.startsWith(QLatin1String("qt_")))
+            out << w;
+    }
+    return out;
+}
+
+void checkLabel(const QLabel* l, QStringList& faults) {
+    if (l->text().isEmpty())
+        return;
+    if (!fits(l->sizeHint(), l->size()))
+        faults << tooSmall(l, l->text(), l->sizeHint(), l->size());
+    // A label that sized itself to its text may still run out of its window.
+    const QRect room(QPoint(0, 0), l->parentWidget()->size());
+    if (!room.contains(l->geometry()))
+        faults << where(l) + ": \"" + l->text() + "\" runs out of its window";
+}
+
+void checkButton(QAbstractButton* b, QStringList& faults) {
+    if (b->text().isEmpty())
+        return;
+    QStyleOptionButton opt;
+    opt.initFrom(b);
+    opt.text = b->text();
+    QStyle::SubElement contents = QStyle::SE_PushButtonContents;
+    if (qobject_cast<QCheckBox*>(b))
+        contents = QStyle::SE_CheckBoxContents;
+    else if (auto* push = qobject_cast<QPushButton*>(b)) {
+        if (push->autoDefault())
+            opt.features |= QStyleOptionButton::AutoDefaultButton;
+        if (push->isDefault())
+            opt.features |= QStyleOptionButton::DefaultButton;
+    } else {
+        return; // the bar's picture buttons have no text
+    }
+    const QRect room = b->style()->subElementRect(contents, &opt, b);
+    const QSize needed = b->fontMetrics().size(Qt::TextShowMnemonic, b->text());
+    if (!fits(needed, room.size()))
+        faults << tooSmall(b, b->text(), needed, room.size());
+}
+
+void checkLineEdit(const QLineEdit* e, QStringList& faults) {
+    if (e->minimumSizeHint().height() > e->height())
+        faults << tooSmall(e, QStringLiteral("(a line)"), e->minimumSizeHint(), e->size());
+}
+
+// The drive box lists the machine's mount points: data, like a file name.
+void checkComboBox(QComboBox* c, QStringList& faults) {
+    if (c == frm_options->drive)
+        return;
+    QStyleOptionComboBox opt;
+    opt.initFrom(c);
+    opt.editable = c->isEditable();
+    opt.frame = c->hasFrame();
+    const QRect room =
+        c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+    for (int i = 0; i < c->count(); ++i) {
+        const QSize needed = c->fontMetrics().size(Qt::TextSingleLine, c->itemText(i));
+        if (!fits(needed, room.size()))
+            faults << tooSmall(c, c->itemText(i), needed, room.size());
+    }
+}
+
+// The top-level menus stand side by side in the window's width.
+void checkMenuBar(QMenuBar* bar, QStringList& faults) {
+    bar->adjustSize();
+    bar->resize(bar->window()->width(), bar->heightForWidth(bar->window()->width()));
+    for (QAction* a : bar->actions()) {
+        if (!a->isVisible())
+            continue;
+        const QRect at = bar->actionGeometry(a);
+        if (at.isEmpty() || !bar->rect().contains(at))
+            faults << where(bar) + ": \"" + a->text() + "\" does not fit beside the others";
+    }
+}
+
+QStringList faultsOf(QWidget* window) {
+    QStringList faults;
+    for (QWidget* w : controlsOf(window)) {
+        if (auto* l = qobject_cast<QLabel*>(w))
+            checkLabel(l, faults);
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            checkButton(b, faults);
+        else if (auto* e = qobject_cast<QLineEdit*>(w))
+            checkLineEdit(e, faults);
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            checkComboBox(c, faults);
+        else if (auto* bar = qobject_cast<QMenuBar*>(w))
+            checkMenuBar(bar, faults);
+    }
+    return faults;
+}
+
+QList<QWidget*> allWindows() {
+    return {frm_main, frm_add, frm_options, frm_redactor, frm_about, frm_addsec, frm_setpass};
+}
+
+} // namespace
+
+class TextFit : public AppFixture {
+protected:
+    void expectEveryTextFits(const char* language) {
+        for (QWidget* window : allWindows()) {
+            window->ensurePolished();
+            const QStringList faults = faultsOf(window);
+            EXPECT_TRUE(faults.isEmpty())
+                << language << ":\n  " << faults.join(QStringLiteral("\n  ")).toStdString();
+        }
+    }
+};
+
+TEST_F(TextFit, EveryTextIsWholeInBothLanguages) {
+    startWithFile("[Mail]\r\nbob=x\r\n");
+    expectEveryTextFits("Russian");
+    frm_main->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frm_main));
+    QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_TRUE(frm_main->English1->isChecked());
+    expectEveryTextFits("English");
+}
+
+// The windows are drawn in the face their sizes were made for.
+TEST_F(TextFit, WindowsUseTheDesignedFace) {
+    create();
+    for (QWidget* window : allWindows()) {
+        const QFontInfo face(window->font());
+        EXPECT_EQ(face.family(), QStringLiteral("MS Sans Serif")) << where(window).toStdString();
+        EXPECT_EQ(window->font().pixelSize(), 11) << where(window).toStdString();
+    }
+}
