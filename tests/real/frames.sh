@@ -4,12 +4,13 @@
 # corner with a taskbar button of its own; Add section touching its bottom
 # edge; the editor, the chooser and About at the top right corner, the editor
 # as wide as the main window; Set password centred over the main window. Every
-# frame wholly on the screen.
+# frame wholly on the screen, and the main window (with its button bar) as it
+# was after all of them: the activation routine ran once.
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
 start_session
-machine_with_file '[Mail]\r\nalice=s3cret\r\n'
+machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Buttons"=dword:00000001'
 start_program "$bin"
 main=$(wait_active '^Korvalind$' "start-up")
 settled_frame_of "$main"
@@ -78,4 +79,8 @@ cx=$((MX + MW / 2 - FW / 2)) cy=$((MY + MH / 2 - FH / 2))
 stacked_above "$win" "$main" || fail "Set password is under the main window"
 press Escape
 wait_active '^Korvalind$' "closing Set password" >/dev/null
+# The activation routine ran once: the dialogs left the main window as it was.
+settled_frame_of "$main"
+[ "$FX $FY $FW $FH" = "$MX $MY $MW $MH" ] ||
+  fail "after the dialogs the main window's frame is ${FW}x$FH at $FX,$FY, not ${MW}x$MH at $MX,$MY"
 echo "every frame stands at its place"
