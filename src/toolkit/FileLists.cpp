@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QShowEvent>
 #include <QStorageInfo>
 #include <QStyle>
 #include <QStyledItemDelegate>
@@ -225,7 +226,15 @@ void DirectoryListBox::setDirectory(const QString& folder) {
     emit directoryChanged(dir_);
 }
 
+// A hidden list is filled when it is shown: the chooser is created hidden at
+// start-up, and a current folder of ten thousand subfolders would hold the
+// start up for all of them.
 void DirectoryListBox::rebuild() {
+    if (!isVisible()) {
+        stale_ = true;
+        return;
+    }
+    stale_ = false;
     clear();
     const QStringList parts = dir_.split(u'/', Qt::SkipEmptyParts);
     QString path = QDir::rootPath();
@@ -243,11 +252,22 @@ void DirectoryListBox::rebuild() {
 }
 
 void DirectoryListBox::addRow(const QString& path, const QString& text, int depth, bool open) {
-    auto* row = new QListWidgetItem(
-        style()->standardIcon(open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirClosedIcon), text);
+    // The style looks an icon up in the icon theme's folders on every call:
+    // asked once, not once a row.
+    if (openIcon_.isNull()) {
+        openIcon_ = style()->standardIcon(QStyle::SP_DirOpenIcon);
+        closedIcon_ = style()->standardIcon(QStyle::SP_DirClosedIcon);
+    }
+    auto* row = new QListWidgetItem(open ? openIcon_ : closedIcon_, text);
     row->setData(kPathRole, path);
     row->setData(kDepthRole, depth);
     addItem(row);
+}
+
+void DirectoryListBox::showEvent(QShowEvent* e) {
+    if (stale_)
+        rebuild();
+    QListWidget::showEvent(e);
 }
 
 void DirectoryListBox::openItem(QListWidgetItem* item) {

@@ -6,6 +6,7 @@
 // selection.
 #include <QComboBox>
 #include <QHash>
+#include <QIcon>
 #include <QList>
 #include <QListWidget>
 #include <QRegularExpression>
@@ -14,6 +15,7 @@
 
 class QKeyEvent;
 class QMouseEvent;
+class QShowEvent;
 
 namespace kv::ui {
 
@@ -94,6 +96,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
     void rebuild();
@@ -102,6 +105,8 @@ private:
 
     QString dir_;
     FileListBox* fileList_ = nullptr;
+    QIcon openIcon_, closedIcon_;
+    bool stale_ = false; // the rows wait for the list to be shown
 };
 
 // The drives: "/" and the mounted volumes. Shows the volume of the folder

@@ -284,3 +284,24 @@ TEST_F(FileLists, DoubleClickIsReportedWithOrWithoutAFile) {
                        QPoint(5, fille->viewport()->height() - 3));
     EXPECT_EQ(clicks, 2);
 }
+
+// A folder list that is hidden (the chooser at start-up) lists a folder once
+// it is shown, and then the folder it was last moved to.
+TEST(FolderListHidden, ListsItsFolderWhenShown) {
+    TempDir files;
+    QDir(files.path()).mkpath("one/a");
+    QDir(files.path()).mkpath("two/b");
+    QWidget host;
+    auto* dir = new DirectoryListBox(&host);
+    dir->setDirectory(files.path() + "/one");
+    dir->setDirectory(files.path() + "/two");
+    EXPECT_EQ(dir->directory(), files.path() + "/two");
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    EXPECT_EQ(itemTexts(dir).last(), "b");
+    EXPECT_EQ(DirectoryListBox::itemPath(dir->currentItem()), files.path() + "/two");
+    host.hide();
+    dir->setDirectory(files.path() + "/one");
+    host.show();
+    EXPECT_EQ(itemTexts(dir).last(), "a");
+}
