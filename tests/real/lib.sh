@@ -2,7 +2,8 @@
 # openbox and, when asked, a trayer tray), a fresh machine root, the built
 # program, keys typed as a user types them, and the window manager's view of
 # the windows (_NET_ACTIVE_WINDOW, frame extents, window states, stacking).
-# The checks never activate or focus a window themselves.
+# The checks never activate or focus a window themselves. Waits last up to
+# 10 s, so that a slow machine does not fail them; a passing check waits less.
 # shellcheck shell=bash
 
 work=$(mktemp -d)
@@ -49,7 +50,8 @@ start_session() {
   local d started=""
   for d in $(seq 140 239); do
     [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-    Xvfb ":$d" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    # -noreset: the server does not restart when the probe below disconnects.
+    Xvfb ":$d" -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     export DISPLAY=:$d
     for _ in $(seq 300); do
@@ -66,7 +68,8 @@ start_session() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
+    fail "openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
   if [ "${1:-}" = tray ]; then
     trayer --edge top --align left --widthtype request --height 24 --SetDockType true \
       --transparent false --expand true >"$work/trayer.log" 2>&1 &
@@ -128,7 +131,7 @@ program_running() { kill -0 "$program_pid" 2>/dev/null; }
 # window_named REGEX: waits for a visible window whose title matches; prints its id.
 window_named() {
   local id=""
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1 || true)
     [ -n "$id" ] && { echo "$id"; return 0; }
     sleep 0.05
@@ -148,7 +151,7 @@ title_of() { xprop -id "$1" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)
 # wait_active REGEX [WHAT]: waits until the active window's title matches; prints its id.
 wait_active() {
   local id title=""
-  for _ in $(seq 60); do
+  for _ in $(seq 200); do
     id=$(active_window)
     if [ "$id" != 0 ]; then
       title=$(title_of "$id")
@@ -214,7 +217,7 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
 # wait_clipboard TEXT WHAT: waits until the clipboard holds TEXT.
 wait_clipboard() {
-  for _ in $(seq 40); do
+  for _ in $(seq 100); do
     [ "$(clipboard)" = "$1" ] && return 0
     sleep 0.05
   done

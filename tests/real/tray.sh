@@ -12,7 +12,7 @@ main=$(wait_active '^Korvalind$' "start-up")
 xdotool windowminimize "$main" # the title bar's minimise button, as the window manager hears it
 
 icon=""
-for _ in $(seq 60); do
+for _ in $(seq 200); do
   icon=$(xdotool search --onlyvisible --class korvalind 2>/dev/null | head -1 || true)
   [ -n "$icon" ] && ! xwininfo -id "$main" | grep -q IsViewable && break
   sleep 0.05
