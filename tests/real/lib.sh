@@ -59,6 +59,10 @@ start_session() {
       kill -0 "${pids[-1]}" 2>/dev/null || break
       sleep 0.05
     done
+    # Another check may have taken the display a moment earlier: then this
+    # Xvfb has ended, and the answer came from that one's server.
+    sleep 0.2
+    kill -0 "${pids[-1]}" 2>/dev/null || started=""
     [ -n "$started" ] && break
   done
   [ -n "$started" ] || fail "Xvfb did not start"
