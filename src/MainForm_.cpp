@@ -12,6 +12,7 @@
 #include "pass_.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
+#include "platform/NativePath.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
@@ -216,7 +217,7 @@ void Tfrm_main::readStartSettings() {
     dlg_save.initialDir = QDir::currentPath();
     dlg_open.initialDir = QDir::currentPath();
     const QString sections = kv::sectionsListPath(windowsDir_);
-    if (!QFileInfo::exists(sections))
+    if (!kv::platform::pathExists(sections))
         kv::platform::createEmptyFile(sections, kv::platform::machineFileMode());
 
     if (reg_->openKey(kProgramKey, false)) {
@@ -316,7 +317,7 @@ void Tfrm_main::FormActivate() {
     iniRegistry();
     if (reg_->openKey(kProgramKey, false)) {
         const QString path = reg_->readString(settings::kFilePath);
-        if (!path.isEmpty() && QFileInfo(path).isFile())
+        if (kv::platform::isFile(path))
             reloadListLines(path);
     }
 

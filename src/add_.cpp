@@ -10,6 +10,7 @@
 #include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
+#include "platform/NativePath.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -69,7 +70,7 @@ void Tfrm_add::FormActivate() {
 
 void Tfrm_add::loadSectionEntries() {
     const QString path = kv::sectionsListPath(windowsDir_);
-    if (!QFileInfo::exists(path))
+    if (!kv::platform::pathExists(path))
         return;
     const QStringList entries = kv::readSectionsList(path);
     const QString text = cmb_section->currentText();

@@ -4,6 +4,7 @@
 #include "base/Error.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
+#include "platform/NativePath.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -228,7 +229,7 @@ bool Tfrm_redactor::eventFilter(QObject* watched, QEvent* e) {
 // the box does not hold its text. A file that is not there loses nothing.
 void Tfrm_redactor::btn_closeClick() {
     filePath_ = kv::settings::readAutoLoadPath();
-    if (!loadFailure_.isEmpty() && QFileInfo::exists(filePath_))
+    if (!loadFailure_.isEmpty() && kv::platform::pathExists(filePath_))
         throw kv::Error(loadFailure_);
     // Written in the file's own code page; a new file is UTF-8.
     const QByteArray bytes = kv::platform::codecOfFile(filePath_).encodeOrThrow(memoText());

@@ -4,6 +4,7 @@
 #include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
+#include "platform/NativePath.h"
 
 #include <QFileInfo>
 
@@ -172,8 +173,7 @@ void checkFields(const QString& section, const QString& key, const QString& valu
 
 // The file's bytes, or nothing when it does not exist yet (it is created then).
 QByteArray currentBytes(const QString& file) {
-    const QFileInfo info(file);
-    if (!info.exists() && !info.isSymLink())
+    if (!platform::pathExists(file))
         return {};
     try {
         return readWholeFile(file);

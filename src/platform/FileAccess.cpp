@@ -1,6 +1,7 @@
 #include "platform/FileAccess.h"
 
 #include "base/Error.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -55,7 +56,7 @@ int openPath(const QString& path, int flags, mode_t mode = 0) {
         errno = ENOENT;
         return -1;
     }
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     int fd;
     do
         fd = ::open(native.constData(), flags | O_CLOEXEC, mode);
@@ -71,8 +72,7 @@ bool isRegularFile(int fd) {
 }
 
 bool folderOfFileExists(const QString& path) {
-    const QFileInfo folder(QFileInfo(path).absolutePath());
-    return folder.isDir();
+    return isFolder(QFileInfo(path).absolutePath());
 }
 
 [[noreturn]] void throwRuntime(int err, const QString& path) {
@@ -150,11 +150,10 @@ bool sameFile(const struct stat& a, const struct stat& b) {
 // The file a name stands for: a link is followed to the file it names, so that
 // the link stays a link.
 QString targetOf(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.isSymLink())
+    if (!isSymLink(path))
         return path;
-    const QString canonical = info.canonicalFilePath();
-    return canonical.isEmpty() ? info.symLinkTarget() : canonical;
+    const QString resolved = resolvedPath(path);
+    return resolved.isEmpty() ? linkTarget(path) : resolved;
 }
 
 bool folderWritable(const QByteArray& folder) {
@@ -336,8 +335,9 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
     cannotOpen = true;
     if (path.isEmpty())
         return false;
-    const QByteArray target = QFile::encodeName(targetOf(path));
-    const QByteArray folder = QFile::encodeName(QFileInfo(targetOf(path)).absolutePath());
+    const QString file = targetOf(path);
+    const QByteArray target = nativePath(file);
+    const QByteArray folder = nativePath(QFileInfo(file).absolutePath());
     struct stat st;
     if (::stat(target.constData(), &st) != 0) {
         if (errno != ENOENT || !folderWritable(folder))
@@ -369,7 +369,7 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
     return true;
 }
 
-FileLock::FileLock(const QString& path, Missing missing) : native_(QFile::encodeName(path)) {
+FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(path)) {
     if (path.isEmpty())
         return;
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;

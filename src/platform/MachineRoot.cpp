@@ -1,5 +1,7 @@
 #include "platform/MachineRoot.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -62,7 +64,7 @@ bool ensureMachineFolder(const QString& folder) {
     const QString root = QDir::cleanPath(machineRoot());
     for (QString dir = QDir::cleanPath(folder);
          dir == root || dir.startsWith(root + QLatin1Char('/')); dir = QFileInfo(dir).path()) {
-        const QByteArray native = QFile::encodeName(dir);
+        const QByteArray native = nativePath(dir);
         struct stat st;
         if (::stat(native.constData(), &st) == 0 && st.st_uid == ::geteuid() &&
             (st.st_mode & 077) != 0)

@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
+#include "platform/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -495,7 +496,7 @@ constexpr qint64 kMaxHiveBytes = 64 * 1024 * 1024;
 // read. Only an ordinary file is read: a pipe would block the start for good,
 // a device would be read without end.
 std::optional<QByteArray> readHive(const QString& path) {
-    const QByteArray native = QFile::encodeName(path);
+    const QByteArray native = nativePath(path);
     const int fd = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno == ENOENT)
@@ -524,7 +525,7 @@ HiveText loadForReading(const QString& path) {
 class HiveLock {
 public:
     explicit HiveLock(const QString& hive) {
-        const QByteArray lock = QFile::encodeName(hive + QStringLiteral(".lock"));
+        const QByteArray lock = nativePath(hive + QStringLiteral(".lock"));
         const bool ownerOnly = machineFileMode() == FileMode::Private;
         fd_ = ::open(lock.constData(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC,
                      ownerOnly ? 0600 : 0666);

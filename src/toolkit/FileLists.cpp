@@ -1,5 +1,7 @@
 #include "toolkit/FileLists.h"
 
+#include "platform/NativePath.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -58,7 +60,7 @@ QString joinPath(const QString& folder, const QString& name) {
 
 // A folder that is gone leaves its nearest existing parent.
 QString nearestExisting(QString folder) {
-    while (!QFileInfo(folder).isDir()) {
+    while (!platform::isFolder(folder)) {
         const QString up = QFileInfo(folder).path();
         if (up == folder)
             return QDir::rootPath();
@@ -75,8 +77,24 @@ void sortByName(QStringList& names) {
     });
 }
 
-QStringList entryNames(const QString& folder, QDir::Filters kind) {
-    return QDir(folder).entryList(kind | QDir::NoDotAndDotDot, QDir::NoSort);
+// A byte of a name that is not UTF-8 rides as a lone surrogate, which a
+// regular expression refuses to look at; for matching it is any character.
+QString matchableName(const QString& name) {
+    if (name.isValidUtf16())
+        return name;
+    QString out = name;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isHighSurrogate() && i + 1 < out.size() && out[i + 1].isLowSurrogate())
+            ++i; // a whole pair is one character
+        else if (out[i].isSurrogate())
+            out[i] = QChar::ReplacementCharacter;
+    }
+    return out;
+}
+
+// Names that are not UTF-8 are listed too, and stay the same bytes when picked.
+QStringList entryNames(const QString& folder, platform::EntryKind kind) {
+    return platform::folderEntries(folder, kind);
 }
 
 } // namespace
@@ -97,15 +115,16 @@ FileMask::FileMask(const QString& mask) {
 bool FileMask::matches(const QString& name) const {
     if (all_)
         return true;
+    const QString matchable = matchableName(name);
     for (const QRegularExpression& p : patterns_)
-        if (p.match(name).hasMatch())
+        if (p.match(matchable).hasMatch())
             return true;
     return false;
 }
 
 // ---- file list ----
 
-FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), dir_(QDir::currentPath()) {
+FileListBox::FileListBox(QWidget* parent) : QListWidget(parent), dir_(platform::currentFolder()) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new RowDelegate(13, this));
     refill();
@@ -131,7 +150,7 @@ void FileListBox::setMask(const QString& mask) {
 void FileListBox::refill() {
     const FileMask mask(mask_);
     QStringList names;
-    for (const QString& name : entryNames(dir_, QDir::Files))
+    for (const QString& name : entryNames(dir_, platform::EntryKind::Files))
         if (mask.matches(name))
             names << name;
     sortByName(names);
@@ -152,8 +171,8 @@ QString FileListBox::GetFilePath() const {
 void FileListBox::ApplyFilePath(const QString& path) {
     if (path.isEmpty() || path == GetFilePath())
         return;
-    const QFileInfo file(path);
-    if (!file.isFile()) {
+    const QFileInfo file(path); // only the name's parts: the file is asked below
+    if (!platform::isFile(path)) {
         clearSelection();
         return;
     }
@@ -193,7 +212,7 @@ DirectoryListBox::DirectoryListBox(QWidget* parent) : QListWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setItemDelegate(new RowDelegate(16, this));
     connect(this, &QListWidget::itemDoubleClicked, this, &DirectoryListBox::openItem);
-    setDirectory(QDir::currentPath());
+    setDirectory(platform::currentFolder());
 }
 
 void DirectoryListBox::setItemHeight(int height) {
@@ -244,7 +263,7 @@ void DirectoryListBox::rebuild() {
         addRow(path, parts[i], i + 1, true);
     }
     const int current = count() - 1;
-    QStringList subs = entryNames(dir_, QDir::Dirs);
+    QStringList subs = entryNames(dir_, platform::EntryKind::Folders);
     sortByName(subs);
     for (const QString& name : subs)
         addRow(joinPath(dir_, name), name, int(parts.size()) + 1, false);
@@ -288,8 +307,9 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* e) {
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
     fillDrives();
-    lastFolder_.insert(driveOf(QDir::currentPath()), QDir::currentPath());
-    showDriveOf(QDir::currentPath());
+    const QString current = platform::currentFolder();
+    lastFolder_.insert(driveOf(current), current);
+    showDriveOf(current);
     connect(this, &QComboBox::activated, this,
             [this](int index) { setDrive(itemData(index).toString()); });
 }
@@ -298,7 +318,7 @@ void DriveComboBox::fillDrives() {
     QStringList roots{QDir::rootPath()};
     for (const QStorageInfo& v : QStorageInfo::mountedVolumes()) {
         const QString root = v.rootPath();
-        if (v.isValid() && v.isReady() && QFileInfo(root).isDir() && !roots.contains(root))
+        if (v.isValid() && v.isReady() && platform::isFolder(root) && !roots.contains(root))
             roots << root;
     }
     std::sort(roots.begin(), roots.end());
