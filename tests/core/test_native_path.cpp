@@ -15,7 +15,6 @@
 #include <unistd.h>
 
 using namespace kv::platform;
-using kvtest::readBytes;
 
 namespace {
 
@@ -25,22 +24,6 @@ const QByteArray kFileBytes("f\xfe.txt");
 // Bytes in, bytes out: the test makes and reads its files past the code under test.
 void makeFolder(const QByteArray& path) {
     ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
-}
-void makeFile(const QByteArray& path, const QByteArray& bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
-QByteArray bytesOf(const QByteArray& path) {
-    QByteArray out(4096, '\0');
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return "<missing>";
-    const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
-    ::close(fd);
-    out.truncate(n < 0 ? 0 : n);
-    return out;
 }
 QList<QByteArray> rawEntries(const QByteArray& folder) {
     QList<QByteArray> names;
@@ -60,9 +43,9 @@ protected:
         folder = root + '/' + kFolderBytes;
         file = folder + '/' + kFileBytes;
         makeFolder(folder);
-        makeFile(file, "[Mail]\r\nalice=1\r\n");
-        makeFile(folder + "/plain.txt", "p=1\r\n");
-        makeFile(folder + "/.hidden", "h=1\r\n");
+        kvtest::writeRaw(file, "[Mail]\r\nalice=1\r\n");
+        kvtest::writeRaw(folder + "/plain.txt", "p=1\r\n");
+        kvtest::writeRaw(folder + "/.hidden", "h=1\r\n");
         makeFolder(folder + "/sub\xc0");
     }
 
@@ -113,16 +96,16 @@ TEST_F(NativePathTest, ReadsAndWritesReachTheFileItself) {
     EXPECT_EQ(readTextFile(p), QByteArray("[Mail]\r\nalice=1\r\n"));
 
     writePrivateProfileString("Mail", "bob", "2", p);
-    EXPECT_EQ(bytesOf(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\n"));
+    EXPECT_EQ(kvtest::readRaw(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\n"));
 
     writeWholeFile(p, "a=1\r\n");
-    EXPECT_EQ(bytesOf(file), QByteArray("a=1\r\n"));
+    EXPECT_EQ(kvtest::readRaw(file), QByteArray("a=1\r\n"));
 
     appendToFile(p, "b=2\r\n");
-    EXPECT_EQ(bytesOf(file), QByteArray("a=1\r\nb=2\r\n"));
+    EXPECT_EQ(kvtest::readRaw(file), QByteArray("a=1\r\nb=2\r\n"));
 
     createEmptyFile(p);
-    EXPECT_EQ(bytesOf(file), QByteArray());
+    EXPECT_EQ(kvtest::readRaw(file), QByteArray());
     EXPECT_EQ(rawEntries(folder), (QList<QByteArray>{kFileBytes, "plain.txt", "sub\xc0"}));
 }
 
@@ -130,7 +113,7 @@ TEST_F(NativePathTest, ReadsAndWritesReachTheFileItself) {
 TEST_F(NativePathTest, ANewFileGetsTheNameAsGiven) {
     const QByteArray fresh = folder + "/new\xe9.txt";
     writeWholeFile(fromNativePath(fresh), "n=1\r\n");
-    EXPECT_EQ(bytesOf(fresh), QByteArray("n=1\r\n"));
+    EXPECT_EQ(kvtest::readRaw(fresh), QByteArray("n=1\r\n"));
     EXPECT_EQ(rawEntries(folder),
               (QList<QByteArray>{kFileBytes, "new\xe9.txt", "plain.txt", "sub\xc0"}));
 }
@@ -140,7 +123,7 @@ TEST_F(NativePathTest, ALinkIsWrittenThrough) {
     const QByteArray link = root + "/link\xff";
     ASSERT_EQ(::symlink(file.constData(), link.constData()), 0);
     writeWholeFile(fromNativePath(link), "l=1\r\n");
-    EXPECT_EQ(bytesOf(file), QByteArray("l=1\r\n"));
+    EXPECT_EQ(kvtest::readRaw(file), QByteArray("l=1\r\n"));
     struct stat st;
     ASSERT_EQ(::lstat(link.constData(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));

@@ -15,33 +15,13 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 using namespace kvtest;
 using kv::platform::fromNativePath;
 using kv::platform::nativePath;
 
 namespace {
-
-QByteArray rawBytes(const QByteArray& path) {
-    QByteArray out(4096, '\0');
-    const int fd = ::open(path.constData(), O_RDONLY);
-    if (fd < 0)
-        return "<missing>";
-    const ssize_t n = ::read(fd, out.data(), size_t(out.size()));
-    ::close(fd);
-    out.truncate(n < 0 ? 0 : n);
-    return out;
-}
-
-void rawWrite(const QByteArray& path, const QByteArray& bytes) {
-    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(::write(fd, bytes.constData(), size_t(bytes.size())), bytes.size());
-    ::close(fd);
-}
 
 QString storedPath() {
     kv::settings::Registry r;
@@ -80,7 +60,7 @@ protected:
         folder = nativePath(files.path()) + "/bad\xff";
         file = folder + "/f\xfe.txt";
         ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
-        rawWrite(file, "[Mail]\r\nalice=1\r\n");
+        writeRaw(file, "[Mail]\r\nalice=1\r\n");
         cred = files.write("creds.txt", "c=1\r\n");
     }
 
@@ -105,7 +85,7 @@ TEST_F(NativeNames, TheChooserListsPicksAndStoresThem) {
     EXPECT_EQ(listRows(), (QStringList{"|[Mail]", "alice|1"}));
     EXPECT_EQ(nativePath(storedPath()), file);
     // In the hive as the bytes themselves, between quotes.
-    EXPECT_TRUE(rawBytes(nativePath(kv::platform::hivePath())).contains("=\"" + file + "\"\r\n"));
+    EXPECT_TRUE(readRaw(nativePath(kv::platform::hivePath())).contains("=\"" + file + "\"\r\n"));
 }
 
 // Stored as bytes, opened as bytes: start-up, the editor and Add record all
@@ -125,7 +105,7 @@ TEST_F(NativeNames, EveryWindowOpensTheStoredFile) {
         typeRecord(QStringLiteral("Mail"), QStringLiteral("bob"), QStringLiteral("2"));
         QTest::mouseClick(frm_add->btn_close, Qt::LeftButton);
     }));
-    EXPECT_EQ(rawBytes(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\n"));
+    EXPECT_EQ(readRaw(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\n"));
 
     ASSERT_TRUE(inWindowOpenedBy(
         frm_redactor, frm_redactor->btn_cencel, Qt::Key_R, Qt::ControlModifier, [] {
@@ -137,7 +117,7 @@ TEST_F(NativeNames, EveryWindowOpensTheStoredFile) {
             QTest::mouseClick(frm_redactor->btn_close, Qt::LeftButton);
         }));
     EXPECT_TRUE(shownErrors().isEmpty());
-    EXPECT_EQ(rawBytes(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\nc=3"));
+    EXPECT_EQ(readRaw(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\nc=3"));
     EXPECT_EQ(listRows(), (QStringList{"|[Mail]", "alice|1", "bob|2", "c|3"}));
     // No other file was made beside it.
     EXPECT_EQ(kv::platform::folderEntries(fromNativePath(folder), kv::platform::EntryKind::Files),

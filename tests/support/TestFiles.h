@@ -34,6 +34,10 @@ QByteArray readBytes(const QString& path);
 // Writes the whole file with the given mode; throws when it cannot.
 void writeBytes(const QString& path, const QByteArray& bytes, mode_t mode = 0644);
 mode_t fileMode(const QString& path);
+// The same by the name's own bytes, past every conversion of names: for names
+// that are not UTF-8. readRaw gives "<missing>" when the file cannot be read.
+QByteArray readRaw(const QByteArray& path);
+void writeRaw(const QByteArray& path, const QByteArray& bytes);
 // Names in a folder, so a test can show that no temporary file was left behind.
 QStringList entriesOf(const QString& folder);
 
