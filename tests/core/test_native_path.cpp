@@ -3,7 +3,7 @@
 // file and makes no other one.
 #include "platform/FileAccess.h"
 #include "platform/NativePath.h"
-#include "platform/ProfileWriter.h"
+#include "core/ProfileWriter.h"
 
 #include "TestFiles.h"
 
@@ -95,7 +95,7 @@ TEST_F(NativePathTest, ReadsAndWritesReachTheFileItself) {
     EXPECT_EQ(readWholeFile(p), QByteArray("[Mail]\r\nalice=1\r\n"));
     EXPECT_EQ(readTextFile(p), QByteArray("[Mail]\r\nalice=1\r\n"));
 
-    writePrivateProfileString("Mail", "bob", "2", p);
+    kv::writePrivateProfileString("Mail", "bob", "2", p);
     EXPECT_EQ(kvtest::readRaw(file), QByteArray("[Mail]\r\nalice=1\r\nbob=2\r\n"));
 
     writeWholeFile(p, "a=1\r\n");
