@@ -297,3 +297,27 @@ TEST_F(Tray, MenuCaptionsFollowTheLanguage) {
     EXPECT_TRUE(frm_main->MenuItemExit->font().bold());
     EXPECT_EQ(frm_main->TrayPopupMenu->defaultAction(), frm_main->MenuItemExit);
 }
+
+// What reaches the owner for each report of the tray: on an XEmbed tray the
+// double click shows the window and a single click does nothing, as on
+// Windows; a StatusNotifierItem host sends Activate for a click and never a
+// double click, so there the click shows the window.
+TEST(TrayMessages, FollowTheKindOfTray) {
+    using kv::platform::mouseMessageFor;
+    const struct {
+        QSystemTrayIcon::ActivationReason why;
+        int xembed;
+        int statusNotifier;
+    } cases[] = {
+        {QSystemTrayIcon::Trigger, 0, kv::platform::kWmLButtonDblClk},
+        {QSystemTrayIcon::DoubleClick, kv::platform::kWmLButtonDblClk,
+         kv::platform::kWmLButtonDblClk},
+        {QSystemTrayIcon::Context, kv::platform::kWmRButtonDown, kv::platform::kWmRButtonDown},
+        {QSystemTrayIcon::MiddleClick, 0, 0},
+        {QSystemTrayIcon::Unknown, 0, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(mouseMessageFor(c.why, false), c.xembed) << int(c.why);
+        EXPECT_EQ(mouseMessageFor(c.why, true), c.statusNotifier) << int(c.why);
+    }
+}

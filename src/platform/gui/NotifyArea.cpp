@@ -1,5 +1,7 @@
 #include "platform/gui/NotifyArea.h"
 
+#include <QDBusConnection>
+#include <QDBusInterface>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -29,19 +31,29 @@ void applyRecord(QSystemTrayIcon* icon, const NotifyIconData& data) {
 // The mouse message is posted to the owner, as the notification area posts its
 // callback message: the owner may remove the icon in answer, and the icon's
 // own widget must not be deleted under its mouse handler.
+// Qt puts its icons on a StatusNotifierItem host when one is registered on the
+// session bus at the first icon, and into an XEmbed tray otherwise; the same
+// question, asked once at the same moment, tells which one the icons are on.
+bool onStatusNotifierHost() {
+    static const bool host = [] {
+        QDBusInterface watcher(QStringLiteral("org.kde.StatusNotifierWatcher"),
+                               QStringLiteral("/StatusNotifierWatcher"),
+                               QStringLiteral("org.kde.StatusNotifierWatcher"),
+                               QDBusConnection::sessionBus());
+        return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
+    }();
+    return host;
+}
+
 void connectCallback(QSystemTrayIcon* icon, const NotifyIconData& data) {
     if (!(data.uFlags & NIF_MESSAGE) || !data.callback)
         return;
     QObject* owner = data.hWnd ? static_cast<QObject*>(data.hWnd) : icon;
     QObject::connect(
         icon, &QSystemTrayIcon::activated, owner,
-        [callback = data.callback](QSystemTrayIcon::ActivationReason why) {
-            int message = 0;
-            if (why == QSystemTrayIcon::DoubleClick)
-                message = kWmLButtonDblClk;
-            else if (why == QSystemTrayIcon::Context)
-                message = kWmRButtonDown;
-            if (message)
+        [callback = data.callback,
+         host = onStatusNotifierHost()](QSystemTrayIcon::ActivationReason why) {
+            if (const int message = mouseMessageFor(why, host))
                 callback(message);
         },
         Qt::QueuedConnection);
@@ -65,6 +77,7 @@ bool add(const IconKey& key, const NotifyIconData& data) {
         return false;
     if (find(key) || !QSystemTrayIcon::isSystemTrayAvailable())
         return false;
+    onStatusNotifierHost(); // decided when Qt decides, at the first icon
     auto* icon = new QSystemTrayIcon;
     applyRecord(icon, data);
     connectCallback(icon, data);
@@ -105,6 +118,19 @@ bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data) {
         return remove(key);
     }
     return false;
+}
+
+int mouseMessageFor(QSystemTrayIcon::ActivationReason why, bool statusNotifierHost) {
+    switch (why) {
+    case QSystemTrayIcon::DoubleClick:
+        return kWmLButtonDblClk;
+    case QSystemTrayIcon::Trigger:
+        return statusNotifierHost ? kWmLButtonDblClk : 0;
+    case QSystemTrayIcon::Context:
+        return kWmRButtonDown;
+    default:
+        return 0;
+    }
 }
 
 bool notifyIconShown() {

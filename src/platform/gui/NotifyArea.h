@@ -4,6 +4,7 @@
 // the callback with the mouse message number (515 double-click, 516 right press).
 #include <QIcon>
 #include <QString>
+#include <QSystemTrayIcon>
 #include <functional>
 
 class QWidget;
@@ -35,5 +36,12 @@ constexpr int kWmRButtonDown = 516;
 // without an icon (nothing would be shown).
 bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data);
 bool notifyIconShown();
+
+// The mouse message the owner gets for what the tray reports (0: none). An
+// XEmbed tray reports a press as Trigger and a double click as DoubleClick, as
+// Windows does. A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator)
+// sends Activate, reported as Trigger, for the user's click and never a double
+// click: there the click stands for the double click.
+int mouseMessageFor(QSystemTrayIcon::ActivationReason why, bool statusNotifierHost);
 
 } // namespace kv::platform
