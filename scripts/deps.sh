@@ -5,7 +5,7 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libsodium-dev libxcb1-dev
       qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(xvfb openbox trayer xdotool xclip x11-utils)
+  pkgs+=(xvfb openbox trayer xdotool xclip x11-utils dbus-daemon dbus-bin)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

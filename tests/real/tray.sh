@@ -22,6 +22,10 @@ xwininfo -id "$main" | grep -q IsViewable && fail "minimising left the main wind
 read -r ix iy iw ih < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
 echo "the window is hidden behind the tray icon at $ix,$iy"
 
+# A single click does nothing on such a tray: the window stays hidden.
+xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+sleep 0.8
+xwininfo -id "$main" | grep -q IsViewable && fail "a single click on the tray icon showed the window"
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
 [ "$(wait_active '^Korvalind$' "a double click on the tray icon")" = "$main" ] ||
   fail "the double click gave the keys to another window"
