@@ -251,31 +251,22 @@ TEST_F(GridTest, PageKeysMoveByAPage) {
 // The list scrolls by whole rows: after any way of scrolling the top row is
 // whole and the current row can be seen in full, also at the end of the list.
 TEST_F(GridTest, EveryScrollLeavesWholeRows) {
+    const auto times = [this](int n, int k) {
+        for (int i = 0; i < n; ++i)
+            key(k);
+    };
     const struct {
         const char* name;
         std::function<void()> scroll;
     } ways[] = {
         {"Ctrl+End", [this] { key(Qt::Key_End, Qt::ControlModifier); }},
-        {"PageDown to the end",
-         [this] {
-             for (int i = 0; i < 5; ++i)
-                 key(Qt::Key_PageDown);
-         }},
-        {"Down to the end",
-         [this] {
-             for (int i = 0; i < 29; ++i)
-                 key(Qt::Key_Down);
-         }},
-        {"Down a few",
-         [this] {
-             for (int i = 0; i < 15; ++i)
-                 key(Qt::Key_Down);
-         }},
+        {"PageDown to the end", [&] { times(5, Qt::Key_PageDown); }},
+        {"Down to the end", [&] { times(29, Qt::Key_Down); }},
+        {"Down a few", [&] { times(15, Qt::Key_Down); }},
         {"Ctrl+End then Up",
-         [this] {
+         [&] {
              key(Qt::Key_End, Qt::ControlModifier);
-             for (int i = 0; i < 14; ++i)
-                 key(Qt::Key_Up);
+             times(14, Qt::Key_Up);
          }},
         {"scroll bar to its end",
          [this] { grid.verticalScrollBar()->setValue(grid.verticalScrollBar()->maximum()); }},
