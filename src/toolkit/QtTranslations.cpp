@@ -30,13 +30,17 @@ bool useQtTranslations(QLocale::Language language) {
         now.translator.reset();
     }
     now.language = QLocale::English;
-    if (language == QLocale::English)
+    // Sizes and dates in the dialogs follow the language too.
+    if (language == QLocale::English) {
+        QLocale::setDefault(QLocale::system());
         return true;
+    }
     auto translator = std::make_unique<QTranslator>();
     if (!translator->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         return false;
     QCoreApplication::installTranslator(translator.get());
+    QLocale::setDefault(QLocale(language));
     now.translator = std::move(translator);
     now.language = language;
     return true;

@@ -6,8 +6,10 @@
 namespace kv::ui {
 
 // Russian installs Qt's Russian catalogue (qtbase_ru from Qt's translations
-// folder); English removes it, so Qt speaks its built-in English. False when
-// the catalogue is not installed: Qt then stays English.
+// folder) and makes Russian the default locale (sizes and dates in the file
+// dialog); English removes the catalogue, so Qt speaks its built-in English,
+// and gives the system's locale back. False when the catalogue is not
+// installed: Qt then stays English.
 bool useQtTranslations(QLocale::Language language);
 QLocale::Language qtTranslationsLanguage();
 
