@@ -1,5 +1,5 @@
 // The two line splitters on arbitrary bytes: no crash, and the lines put back
-// together give the input again, line ends aside.
+// together give the input again, line ends aside, in the page they were read in.
 #include "core/CredentialFile.h"
 #include "platform/CodePage.h"
 
@@ -21,9 +21,10 @@ void checkWholeText(QByteArrayView input) {
     if (!expected.isEmpty() && !expected.endsWith('\n'))
         expected += '\n';
     QByteArray joined;
+    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(input);
     for (const QString& line : kv::splitWholeText(input)) {
         check(!line.contains(u'\r') && !line.contains(u'\n'));
-        joined += kv::platform::encode(line) + '\n';
+        joined += codec.encode(line) + '\n';
     }
     check(joined == expected);
 }
@@ -34,9 +35,10 @@ void checkNonEmptyLines(QByteArrayView input) {
     QByteArray expected = (eof < 0 ? input : input.first(eof)).toByteArray();
     expected.replace("\r", "");
     QByteArray joined;
+    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(input);
     for (const QString& line : kv::splitNonEmptyLines(input)) {
         check(!line.isEmpty() && !line.contains(u'\r') && !line.contains(u'\n'));
-        joined += kv::platform::encode(line) + '\n';
+        joined += codec.encode(line) + '\n';
     }
     QByteArray kept;
     for (const QByteArray& line : expected.split('\n'))

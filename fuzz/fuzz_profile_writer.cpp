@@ -1,6 +1,9 @@
 // The profile writer's edit on arbitrary files and fields. The input holds the
 // section, the key and the value, each ended by a byte 1, then the file.
+#include "platform/CodePage.h"
 #include "core/ProfileWriter.h"
+
+#include <algorithm>
 
 #include <cstdint>
 #include <cstdlib>
@@ -41,8 +44,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView file = rest;
 
     const QByteArray once = kv::applyProfileString(file, section, key, value);
-    const QByteArray record = key + '=' + value + "\r\n";
-    check(once.contains(record));
+    // The record's line: the key as given, or the stored spelling of it.
+    const QByteArray tail = '=' + value + "\r\n";
+    bool found = false;
+    for (qsizetype at = once.indexOf(tail); at >= 0 && !found; at = once.indexOf(tail, at + 1)) {
+        const qsizetype begin =
+            std::max(once.lastIndexOf('\n', at), once.lastIndexOf('\r', at)) + 1;
+        const QByteArrayView name = trimBlanks(QByteArrayView(once).sliced(begin, at - begin));
+        found = kv::platform::decode(name).compare(kv::platform::decode(trimBlanks(key)),
+                                                   Qt::CaseInsensitive) == 0;
+    }
+    check(found);
+    const QByteArray record = key + tail;
 
     // Writing the same record again finds it and changes nothing, unless the
     // record line itself reads as a section line ("[a=b]").
