@@ -14,14 +14,21 @@ void check(bool ok) {
 }
 
 // The whole-text split: up to the first NUL, every line end made one LF.
+// The list shows no byte-order mark before a UTF-8 file's first line.
+void dropBom(QByteArray& text, const kv::platform::TextCodec& codec) {
+    if (!codec.isLegacy() && text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+}
+
 void checkWholeText(QByteArrayView input) {
+    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(input);
     const qsizetype nul = input.indexOf('\0');
     QByteArray expected = (nul < 0 ? input : input.first(nul)).toByteArray();
+    dropBom(expected, codec);
     expected.replace("\r\n", "\n").replace('\r', '\n');
     if (!expected.isEmpty() && !expected.endsWith('\n'))
         expected += '\n';
     QByteArray joined;
-    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(input);
     for (const QString& line : kv::splitWholeText(input)) {
         check(!line.contains(u'\r') && !line.contains(u'\n'));
         joined += codec.encode(line) + '\n';
@@ -31,11 +38,12 @@ void checkWholeText(QByteArrayView input) {
 
 // The line-by-line split: up to the first byte 26, no CR anywhere, no empty line.
 void checkNonEmptyLines(QByteArrayView input) {
+    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(input);
     const qsizetype eof = input.indexOf('\x1a');
     QByteArray expected = (eof < 0 ? input : input.first(eof)).toByteArray();
+    dropBom(expected, codec);
     expected.replace("\r", "");
     QByteArray joined;
-    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(input);
     for (const QString& line : kv::splitNonEmptyLines(input)) {
         check(!line.isEmpty() && !line.contains(u'\r') && !line.contains(u'\n'));
         joined += codec.encode(line) + '\n';

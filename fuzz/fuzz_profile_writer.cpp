@@ -58,9 +58,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray record = key + tail;
 
     // Writing the same record again finds it and changes nothing, unless the
-    // record line itself reads as a section line ("[a=b]").
+    // record line itself reads as a section line ("[a]=b", "[a=b]").
     const QByteArrayView line = trimBlanks(QByteArrayView(record).chopped(2));
-    const bool readsAsSection = line.size() >= 2 && line.front() == '[' && line.back() == ']';
+    const bool readsAsSection =
+        !line.isEmpty() && line.front() == '[' && line.lastIndexOf(']') >= 1;
     if (!readsAsSection)
         check(kv::applyProfileString(once, section, key, value) == once);
     return 0;

@@ -31,6 +31,11 @@ QStringList listFor(QByteArrayView bytes, qsizetype most) {
     return lines;
 }
 
+// The list shows no byte-order mark before a UTF-8 file's first line.
+QByteArrayView withoutBom(QByteArrayView bytes, const platform::TextCodec& codec) {
+    return !codec.isLegacy() && bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
 } // namespace
 
 QStringList splitWholeText(QByteArrayView bytes) {
@@ -38,7 +43,7 @@ QStringList splitWholeText(QByteArrayView bytes) {
 }
 
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = cutAt(bytes, '\0');
+    bytes = withoutBom(cutAt(bytes, '\0'), codec);
     QStringList lines = listFor(bytes, bytes.size() + 1);
     LineBreaks breaks(bytes);
     while (const std::optional<LineSpan> line = breaks.next())
@@ -51,7 +56,7 @@ QStringList splitNonEmptyLines(QByteArrayView bytes) {
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = cutAt(bytes, '\x1a');
+    bytes = withoutBom(cutAt(bytes, '\x1a'), codec);
     QStringList lines = listFor(bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
     NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
     for (qsizetype start = 0; start < bytes.size();) {

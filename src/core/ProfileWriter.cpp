@@ -187,13 +187,12 @@ QByteArray currentBytes(const QString& file) {
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                               QByteArrayView value, const TextCodec& codec) {
     const Place place = findPlace(file, section, key, codec);
-    // The stored name keeps its spelling: a login is often case-sensitive
-    // where it is used.
+    // Only the value changes: the stored name keeps its spelling and its
+    // blanks, as a login is often case-sensitive where it is used.
     if (place.keyLine) {
         const QByteArrayView stored =
             *keyName(file.sliced(place.keyLine->begin, place.keyLine->end - place.keyLine->begin));
-        return spliced(file, place.keyLine->begin, place.keyLine->next,
-                       recordLine(trimBlanks(stored), value));
+        return spliced(file, place.keyLine->begin, place.keyLine->next, recordLine(stored, value));
     }
 
     QByteArray insert;

@@ -88,6 +88,15 @@ int validSequence(const unsigned char* s, qsizetype i, qsizetype n) {
     return len;
 }
 
+// QString::fromUtf8 drops a byte-order mark at the start of what it is given;
+// here it is a character like any other, so that no byte is lost.
+QString fromUtf8KeepingBom(QByteArrayView bytes) {
+    if (!bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes);
+    QStringDecoder dec(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+    return dec.decode(bytes);
+}
+
 QString decodeUtf8(QByteArrayView bytes) {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes.data());
     const qsizetype n = bytes.size();
@@ -104,13 +113,13 @@ QString decodeUtf8(QByteArrayView bytes) {
             i += len;
             continue;
         }
-        out += QString::fromUtf8(bytes.sliced(runStart, i - runStart));
+        out += fromUtf8KeepingBom(bytes.sliced(runStart, i - runStart));
         out += QChar(char16_t(kEscapeBase + s[i]));
         runStart = ++i;
     }
     if (runStart == 0)
-        return QString::fromUtf8(bytes);
-    out += QString::fromUtf8(bytes.sliced(runStart, n - runStart));
+        return fromUtf8KeepingBom(bytes);
+    out += fromUtf8KeepingBom(bytes.sliced(runStart, n - runStart));
     return out;
 }
 
@@ -201,6 +210,9 @@ public:
                 if (!enc.hasError() && back.size() == 1 && back[0] == byte)
                     u = one[0].unicode();
             }
+            // A byte below 0x80 that the page does not give back stands for itself.
+            if (b < 0x80 && u == char16_t(kEscapeBase + b))
+                u = char16_t(b);
             toText_[size_t(b)] = u;
             if (u < 0xDC80 || u > 0xDCFF)
                 toByte_.insert(u, byte);
@@ -237,9 +249,25 @@ public:
                 }
                 return true;
             }
-            QStringEncoder enc(name_.constData());
-            out += enc.encode(run);
-            return !enc.hasError();
+            // Plain ASCII is written as it stands, as the lone bytes of a
+            // multi-byte page are read; the rest goes through Qt's codec.
+            for (qsizetype k = 0; k < run.size();) {
+                qsizetype end = k;
+                const bool ascii = run[k].unicode() < 0x80;
+                while (end < run.size() && (run[end].unicode() < 0x80) == ascii)
+                    ++end;
+                const QStringView part = run.sliced(k, end - k);
+                if (ascii) {
+                    out += part.toLatin1();
+                } else {
+                    QStringEncoder enc(name_.constData());
+                    out += enc.encode(part);
+                    if (enc.hasError())
+                        return false;
+                }
+                k = end;
+            }
+            return true;
         };
         for (qsizetype i = 0; i < text.size(); ++i) {
             const char16_t u = text[i].unicode();
@@ -264,16 +292,16 @@ private:
         QStringDecoder dec(name_.constData());
         QString text = dec.decode(bytes);
         if (!dec.hasError()) {
-            QStringEncoder enc(name_.constData());
-            const QByteArray back = enc.encode(text);
-            if (!enc.hasError() && back == bytes)
+            const std::optional<QByteArray> back = encode(text);
+            if (back && *back == bytes)
                 return text;
         }
+        // Then every byte on its own: ASCII as itself, the rest as escapes.
         text.clear();
-        for (char c : bytes)
-            text += static_cast<unsigned char>(c) < 0x80
-                        ? QChar(c)
-                        : QChar(char16_t(kEscapeBase + static_cast<unsigned char>(c)));
+        for (char c : bytes) {
+            const auto b = static_cast<unsigned char>(c);
+            text += b < 0x80 ? QChar(char16_t(b)) : QChar(char16_t(kEscapeBase + b));
+        }
         return text;
     }
 

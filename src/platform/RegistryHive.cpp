@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QList>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -510,7 +511,14 @@ std::optional<QByteArray> readHive(const QString& path) {
         ::close(fd);
         return std::nullopt;
     }
-    QByteArray bytes = f.read(kMaxHiveBytes + 1);
+    // As large as the file says it is; more only when it grew meanwhile.
+    QByteArray bytes = f.read(std::min<qint64>(st.st_size, kMaxHiveBytes) + 1);
+    while (f.error() == QFileDevice::NoError && bytes.size() <= kMaxHiveBytes && !f.atEnd()) {
+        const QByteArray more = f.read(64 * 1024);
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (f.error() != QFileDevice::NoError || bytes.size() > kMaxHiveBytes)
         return std::nullopt;
     return bytes;
