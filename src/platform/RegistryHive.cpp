@@ -173,13 +173,6 @@ std::optional<quint32> parseHexNumber(QByteArrayView s) {
     return v;
 }
 
-QByteArray littleEndian(quint32 v) {
-    QByteArray out(4, '\0');
-    for (int k = 0; k < 4; ++k)
-        out[k] = char((v >> (8 * k)) & 0xff);
-    return out;
-}
-
 std::optional<RegValue> parseText(QByteArrayView d) {
     QByteArray text;
     const qsizetype end = readQuoted(d, 0, &text);
@@ -192,7 +185,7 @@ std::optional<RegValue> parseDword(QByteArrayView d) {
     const auto v = parseHexNumber(trimBlanksRight(d.sliced(6)));
     if (!v)
         return std::nullopt;
-    return RegValue{REG_DWORD, littleEndian(*v)};
+    return RegValue{REG_DWORD, dwordData(*v)};
 }
 
 // hex:xx,xx or hex(N):xx,xx
@@ -240,9 +233,7 @@ QList<QByteArray> formatValue(const QByteArray& prefix, const RegValue& v, const
     if (isPlainText(v))
         return {prefix + quoted(QByteArrayView(v.data).chopped(1)) + eol};
     if (v.type == REG_DWORD && v.data.size() == 4) {
-        quint32 n = 0;
-        for (int k = 0; k < 4; ++k)
-            n |= quint32(quint8(v.data[k])) << (8 * k);
+        const quint32 n = dwordNumber(v.data);
         return {prefix + "dword:" + QByteArray::number(n, 16).rightJustified(8, '0') + eol};
     }
     QByteArray line =

@@ -6,7 +6,11 @@
 // without regard to case. A key exists when its header or a subkey's header is
 // in the file. Lines it does not understand are kept byte for byte.
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
+#include <QtEndian>
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
 namespace kv::platform {
@@ -26,6 +30,20 @@ struct RegValue {
 
     bool operator==(const RegValue&) const = default;
 };
+
+// A REG_DWORD's data: the number's four bytes, least significant first.
+inline QByteArray dwordData(quint32 n) {
+    QByteArray data(4, Qt::Uninitialized);
+    qToLittleEndian(n, data.data());
+    return data;
+}
+// The number held in up to four such bytes (missing high bytes are zero).
+inline quint32 dwordNumber(QByteArrayView data) {
+    char bytes[4] = {};
+    if (!data.isEmpty())
+        std::memcpy(bytes, data.data(), size_t(std::min<qsizetype>(data.size(), 4)));
+    return qFromLittleEndian<quint32>(bytes);
+}
 
 class RegistryHive {
 public:

@@ -73,10 +73,7 @@ qint32 Registry::readInteger(const QString& name) const {
         throw Error("Failed to get data for '%s'", name);
     if (v->type != platform::REG_DWORD)
         throw Error("Invalid data type for '%s'", name);
-    quint32 n = 0;
-    for (qsizetype k = 0; k < v->data.size(); ++k)
-        n |= quint32(quint8(v->data[k])) << (8 * k);
-    return qint32(n);
+    return qint32(platform::dwordNumber(v->data));
 }
 
 bool Registry::readBool(const QString& name) const {
@@ -93,10 +90,7 @@ void Registry::writeString(const QString& name, const QString& value) {
 }
 
 void Registry::writeInteger(const QString& name, qint32 value) {
-    QByteArray data(4, '\0');
-    for (int k = 0; k < 4; ++k)
-        data[k] = char((quint32(value) >> (8 * k)) & 0xff);
-    put(name, RegValue{platform::REG_DWORD, data});
+    put(name, RegValue{platform::REG_DWORD, platform::dwordData(quint32(value))});
 }
 
 void Registry::writeBool(const QString& name, bool value) {
