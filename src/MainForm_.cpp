@@ -17,6 +17,7 @@
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
 #include "toolkit/AccessibleNames.h"
+#include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
@@ -43,7 +44,6 @@ namespace ui = kv::ui;
 Tfrm_main* frm_main = nullptr;
 
 namespace {
-const QString kDesignFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
 constexpr QSize kDesignClientSize{224, 246};
 constexpr int kButtonBarHeight = 28;    // the Buttons option adds this to the outer height
 constexpr int kButtonSize = 25;         // the bar's square buttons sit on the client's bottom edge
@@ -108,7 +108,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     lang->addAction(N20);
     lang->addAction(English1);
 
-    dlg_open.filter = dlg_save.filter = kDesignFilter;
+    dlg_open.filter = dlg_save.filter = QString::fromUtf8(ui::kDesignFilter);
     dlg_save.overwritePrompt = true;
 
     passwCheck_ = new ui::LatestCheck(this);

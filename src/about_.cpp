@@ -3,6 +3,7 @@
 #include "MainForm_.h"
 #include "platform/gui/Shell.h"
 #include "toolkit/Form.h"
+#include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
@@ -10,11 +11,6 @@
 
 #include <QMouseEvent>
 #include <QPixmap>
-
-// The resources live in a static library; this keeps the badge linked in.
-static void initAboutResources() {
-    Q_INIT_RESOURCE(korvalind);
-}
 
 Tfrm_about* frm_about = nullptr;
 
@@ -38,8 +34,7 @@ void setLinkColour(QLabel* link, const QColor& colour) {
 
 // Blue, underlined, a pointing hand, and as large as its text.
 void makeLink(QLabel* link, const QString& caption) {
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPixelSize(13);
+    QFont f = ui::formFont(13);
     f.setUnderline(true);
     link->setFont(f);
     setLinkColour(link, kBlue);
@@ -51,7 +46,7 @@ void makeLink(QLabel* link, const QString& caption) {
 
 // The badge's bottom left pixel gives the colour that is not drawn.
 QPixmap badgePicture() {
-    initAboutResources();
+    ui::ensureResources();
     QPixmap badge(QStringLiteral(":/about/badge.xpm"));
     const QImage image = badge.toImage();
     if (!image.isNull()) {

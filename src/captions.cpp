@@ -7,6 +7,7 @@
 #include "options_.h"
 #include "pass_.h"
 #include "redactor_.h"
+#include "toolkit/Filter.h"
 #include "toolkit/QtTranslations.h"
 
 #include <QAbstractButton>
@@ -30,7 +31,6 @@ struct CaptionRow {
 };
 
 const char kEnglishFilter[] = "All files -> *.*|*.*|Text files -> *.txt|*.txt";
-const char kRussianFilter[] = "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt";
 
 // Both tables, row by row, in the order they are applied.
 const CaptionRow kCaptions[] = {
@@ -49,8 +49,8 @@ const CaptionRow kCaptions[] = {
     {"frm_main", "N10", Prop::Caption, "Help", "Справка"},
     {"frm_main", "N13", Prop::Caption, "About...", "О..."},
     {"frm_main", "N21", Prop::Caption, "Buttons", "Кнопки"},
-    {"frm_main", "dlg_open", Prop::Filter, kEnglishFilter, kRussianFilter},
-    {"frm_main", "dlg_save", Prop::Filter, kEnglishFilter, kRussianFilter},
+    {"frm_main", "dlg_open", Prop::Filter, kEnglishFilter, kv::ui::kDesignFilter},
+    {"frm_main", "dlg_save", Prop::Filter, kEnglishFilter, kv::ui::kDesignFilter},
     {"frm_main", "N4", Prop::Caption, "Add record", "Добавить запись"},
     {"frm_main", "MenuItemShow", Prop::Caption, "Show program", "Показать"},
     {"frm_main", "MenuItemExit", Prop::Caption, "Exit", "Выход"},
@@ -91,7 +91,7 @@ const CaptionRow kCaptions[] = {
     {"frm_addsec", "BadSectionName", Prop::Message,
      "The section name must not hold a line break or a zero character",
      "Имя секции не должно содержать перевод строки или нулевой символ"},
-    {"frm_options", "filter", Prop::Filter, kEnglishFilter, kRussianFilter},
+    {"frm_options", "filter", Prop::Filter, kEnglishFilter, kv::ui::kDesignFilter},
     {"frm_options", "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
     {"frm_options", "btn_close", Prop::Caption, "Ok", "OК"}, // Latin O, Cyrillic Ka
     {"frm_options", "lb", Prop::Caption, "Startup file: ", "Автозагружаемый файл:"},

@@ -3,6 +3,7 @@
 #include "MainForm_.h"
 #include "core/CredentialFile.h"
 #include "settings/Registry.h"
+#include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
@@ -14,8 +15,6 @@ Tfrm_options* frm_options = nullptr;
 namespace ui = kv::ui;
 
 namespace {
-
-const QString kDesignFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
 
 // Qt has no colour for an active window's border; the active frame shade of
 // the style's palette stands in for it.
@@ -43,7 +42,7 @@ Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main
     dir->setItemHeight(16);
     drive->setDirList(dir);
     dir->setFileList(fille);
-    filter->setFilter(kDesignFilter);
+    filter->setFilter(QString::fromUtf8(ui::kDesignFilter));
     filter->setFileList(fille);
 
     connectHandlers();

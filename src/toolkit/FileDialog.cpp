@@ -1,5 +1,6 @@
 #include "toolkit/FileDialog.h"
 
+#include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 
 #include <QFileDialog>
@@ -22,12 +23,11 @@ Script& script() {
     return s;
 }
 
-QString qtPatterns(const QString& pattern) {
-    QStringList out;
-    for (const QString& p : pattern.split(u';', Qt::SkipEmptyParts)) {
-        const QString t = p.trimmed();
-        out << (t == QLatin1String("*.*") ? QStringLiteral("*") : t);
-    }
+QString qtPatterns(const QString& patterns) {
+    QStringList out = splitPatterns(patterns);
+    for (QString& p : out)
+        if (p == QLatin1String("*.*"))
+            p = QStringLiteral("*");
     return out.isEmpty() ? QStringLiteral("*") : out.join(u' ');
 }
 
@@ -53,10 +53,9 @@ qsizetype indexOfFilter(const QStringList& filters, const QString& selected) {
 } // namespace
 
 QStringList FileDialog::nameFilters(const QString& filter) {
-    const QStringList parts = filter.split(u'|');
     QStringList out;
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
-        out << QStringLiteral("%1 (%2)").arg(parts[i], qtPatterns(parts[i + 1]));
+    for (const FilterEntry& e : filterEntries(filter))
+        out << QStringLiteral("%1 (%2)").arg(e.description, qtPatterns(e.patterns));
     return out;
 }
 

@@ -15,7 +15,7 @@ public:
     enum class Kind { Open, Save };
     explicit FileDialog(Kind kind) : kind_(kind) {}
 
-    QString filter;               // "Все файлы -> *.*|*.*|Текст -> *.txt|*.txt"
+    QString filter;               // as toolkit/Filter.h says
     int filterIndex = 1;          // 1-based, the pair chosen at first
     QString initialDir;           // used while fileName is empty
     QString fileName;             // the full path last chosen; offered next time

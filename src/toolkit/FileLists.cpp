@@ -1,6 +1,7 @@
 #include "toolkit/FileLists.h"
 
 #include "platform/NativePath.h"
+#include "toolkit/Filter.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -102,10 +103,7 @@ QStringList entryNames(const QString& folder, platform::EntryKind kind) {
 // ---- file mask ----
 
 FileMask::FileMask(const QString& mask) {
-    for (const QString& part : mask.split(u';', Qt::SkipEmptyParts)) {
-        const QString p = part.trimmed();
-        if (p.isEmpty())
-            continue;
+    for (const QString& p : splitPatterns(mask)) {
         if (p == QLatin1String("*.*") || p == QLatin1String("*"))
             all_ = true;
         patterns_ << QRegularExpression::fromWildcard(p, Qt::CaseInsensitive);
@@ -376,12 +374,11 @@ FilterComboBox::FilterComboBox(QWidget* parent) : QComboBox(parent) {
 void FilterComboBox::setFilter(const QString& filter) {
     filter_ = filter;
     const int keep = std::max(0, currentIndex());
-    const QStringList parts = filter.split(u'|');
     QStringList descriptions;
     patterns_.clear();
-    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
-        descriptions << parts[i];
-        patterns_ << parts[i + 1];
+    for (const FilterEntry& e : filterEntries(filter)) {
+        descriptions << e.description;
+        patterns_ << e.patterns;
     }
     {
         const QSignalBlocker quiet(this);

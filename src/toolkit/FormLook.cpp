@@ -70,10 +70,14 @@ void useProgramFonts() {
     QApplication::setFont(menus);
 }
 
-void applyFormLook(QWidget* w) {
+QFont formFont(int pixelSize) {
     QFont f(kFormFace);
-    f.setPixelSize(kFontPixels);
-    w->setFont(f);
+    f.setPixelSize(pixelSize);
+    return f;
+}
+
+void applyFormLook(QWidget* w) {
+    w->setFont(formFont());
     // A window's menu bar draws in the menu face, like its menus.
     for (QMenuBar* bar : w->findChildren<QMenuBar*>(Qt::FindDirectChildrenOnly))
         bar->setFont(QApplication::font());

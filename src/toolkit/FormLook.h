@@ -1,4 +1,6 @@
 #pragma once
+#include <QFont>
+
 class QLineEdit;
 class QWidget;
 
@@ -14,6 +16,8 @@ void useProgramFonts();
 // The look every window of the program shares: the form face, its menu bar in
 // the menu face.
 void applyFormLook(QWidget* w);
+// The form face at a height (11 pixels inside the windows).
+QFont formFont(int pixelSize = 11);
 
 // The program's style: the system's, with Alt opening the menu bar as on
 // Windows, so that every menu (About has no shortcut) is reached by keys.

@@ -17,16 +17,16 @@ constexpr const char* kNames[kImageCount] = {
     "img06_edit", "img07_tree", "img08_globe",  "img09_b",     "img10_b_off", "img11_key",
 };
 
-void ensureResources() {
-    static const bool done = (initKorvalindResources(), true);
-    (void)done;
-}
-
 QString iconPath(const char* name) {
     return QStringLiteral(":/icons/%1.xpm").arg(QLatin1String(name));
 }
 
 } // namespace
+
+void ensureResources() {
+    static const bool done = (initKorvalindResources(), true);
+    (void)done;
+}
 
 QIcon imageListIcon(int index) {
     if (index < 0 || index >= kImageCount)

@@ -28,5 +28,8 @@ QIcon imageListIcon(int index);
 QIcon exitButtonIcon();
 // 32 by 32, 16 colours: the window icon, the tray icon and the About picture.
 QIcon applicationIcon();
+// The pictures are resources of a static library: this links them in (once)
+// before one is read by its ":/" path.
+void ensureResources();
 
 } // namespace kv::ui
