@@ -261,7 +261,8 @@ TEST_F(MainWindow, ClickingCellsCopiesTheirText) {
 
 // The start-up reload keeps zero characters in a line; the copy ends at the first.
 TEST_F(MainWindow, ACopyEndsAtTheFirstZeroCharacter) {
-    const QString path = files.write("c.txt", QByteArray("a=1\0b=x\r\nz=\0hidden\r\n", 22));
+    static const char kFile[] = "a=1\0b=x\r\nz=\0hidden\r\n";
+    const QString path = files.write("c.txt", QByteArray(kFile, sizeof kFile - 1));
     seedFirstRunSettings();
     setString("FilePath", path);
     start();
