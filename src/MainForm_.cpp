@@ -180,6 +180,16 @@ void Tfrm_main::iniRegistry() {
     reg_ = std::make_unique<kv::settings::Registry>();
 }
 
+std::optional<QString> Tfrm_main::chooseFileToOpen(QWidget* over) {
+    if (!dlg_open.execute(over))
+        return std::nullopt;
+    return dlg_open.fileName;
+}
+
+void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
+    (dialog == QLatin1String("dlg_open") ? dlg_open : dlg_save).filter = filter;
+}
+
 // The file is read first, so a failure leaves the list as it was; the old
 // lines go before the new ones are split, so only one list is ever held.
 void Tfrm_main::loadListWhole(const QString& path) {
@@ -392,9 +402,10 @@ void Tfrm_main::str_vernatSelectCell(int col, int row) {
 
 // Open: the file becomes the auto-load file only once it has loaded.
 void Tfrm_main::N2Click() {
-    if (!dlg_open.execute(this))
+    const std::optional<QString> chosen = chooseFileToOpen(this);
+    if (!chosen)
         return;
-    const QString path = dlg_open.fileName;
+    const QString path = *chosen;
     loadListWhole(path);
     settings::writeAutoLoadPath(path);
 }

@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class QMenu;
 class QAction;
@@ -25,6 +26,12 @@ public:
 
     // The two ways the list is filled from a file.
     void loadListWhole(const QString& path);
+
+    // The Open dialog (its filter, folder and the name last chosen), also for
+    // another window: the chosen file, or nothing when the user cancelled.
+    std::optional<QString> chooseFileToOpen(QWidget* over);
+    // For the language switch: "dlg_open" or "dlg_save" takes the filter text.
+    Q_INVOKABLE void setFilterText(const QString& dialog, const QString& filter);
     void reloadListLines(const QString& path);
 
     // The menus and most controls come from MainForm_.ui, whose comments name

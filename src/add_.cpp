@@ -68,6 +68,11 @@ void Tfrm_add::FormActivate() {
     lb_file->adjustSize();
 }
 
+void Tfrm_add::sectionAdded(const QString& name) {
+    loadSectionEntries();
+    cmb_section->setEditText(name);
+}
+
 void Tfrm_add::loadSectionEntries() {
     const QString path = kv::sectionsListPath(windowsDir_);
     if (!kv::platform::pathExists(path))

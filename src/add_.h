@@ -11,9 +11,9 @@ class Tfrm_add : public QDialog, public Ui::Tfrm_add {
 public:
     explicit Tfrm_add(QWidget* parent = nullptr);
 
-    // Refills the section box's entries from the sections list file when it
-    // exists; the text in the box's edit field stays.
-    void loadSectionEntries();
+    // A name just added to the sections list: the section box's entries are
+    // read again and its edit field shows the name.
+    void sectionAdded(const QString& name);
 
     // Handlers.
     void FormCreate();
@@ -26,6 +26,9 @@ public:
 
 private:
     void connectHandlers();
+    // Refills the section box's entries from the sections list file when it
+    // exists; the text in the box's edit field stays.
+    void loadSectionEntries();
     void writeRecord();
 
     QString filePath_;   // FilePath as last read

@@ -78,8 +78,7 @@ void Tfrm_addsec::btn_addcloseClick() {
     const QByteArray line =
         kv::platform::codecOfFile(path).encodeOrThrow(name + QStringLiteral("\r\n"));
     kv::platform::appendToFile(path, line);
-    frm_add->loadSectionEntries();
-    frm_add->cmb_section->setEditText(ed_addsec->text());
+    frm_add->sectionAdded(name);
     accept();
 }
 

@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMetaObject>
+
+#include <array>
 
 namespace kv {
 
@@ -121,9 +124,12 @@ const CaptionRow kCaptions[] = {
     {"frm_setpass", "chb_showpass", Prop::Caption, "Show password", "Показать пароль"},
 };
 
+std::array<QWidget*, 7> windows() {
+    return {frm_main, frm_add, frm_options, frm_redactor, frm_about, frm_addsec, frm_setpass};
+}
+
 QWidget* windowNamed(const char* name) {
-    for (QWidget* w : std::initializer_list<QWidget*>{frm_main, frm_add, frm_options, frm_redactor,
-                                                      frm_about, frm_addsec, frm_setpass})
+    for (QWidget* w : windows())
         if (w && w->objectName() == QLatin1String(name))
             return w;
     return nullptr;
@@ -154,15 +160,10 @@ void setHint(QObject* target, const QString& text) {
         w->setToolTip(text);
 }
 
+// A window with filters takes them through its setFilterText(control, filter).
 void setFilter(QWidget* window, const char* control, const QString& filter) {
-    if (window == frm_main) {
-        if (qstrcmp(control, "dlg_open") == 0)
-            frm_main->dlg_open.filter = filter;
-        else
-            frm_main->dlg_save.filter = filter;
-    } else if (window == frm_options) {
-        frm_options->setFilterText(filter);
-    }
+    QMetaObject::invokeMethod(window, "setFilterText", Q_ARG(QString, QString::fromLatin1(control)),
+                              Q_ARG(QString, filter));
 }
 
 // The windows are laid out with the Russian texts until a language is applied.
@@ -197,12 +198,12 @@ void applyCaptions(Language lang) {
     g_language = lang;
     // Qt's own dialogs and buttons speak the same language as the windows.
     ui::useQtTranslations(lang == Language::English ? QLocale::English : QLocale::Russian);
-    for (const CaptionRow& row : kCaptions) {
+    for (const CaptionRow& row : kCaptions)
         applyRow(row, lang);
-        if (qstrcmp(row.window, "frm_options") == 0 && row.control &&
-            qstrcmp(row.control, "lb") == 0 && frm_options)
-            frm_options->placeValueLabel(); // 3 pixels right of the caption label's end
-    }
+    // A window whose layout follows its texts places its controls again.
+    for (QWidget* w : windows())
+        if (w && w->metaObject()->indexOfMethod("captionsApplied()") >= 0)
+            QMetaObject::invokeMethod(w, "captionsApplied");
 }
 
 QString captionMessage(const char* window, const char* name) {

@@ -55,11 +55,12 @@ void Tfrm_options::connectHandlers() {
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
 }
 
-void Tfrm_options::setFilterText(const QString& filter) {
-    this->filter->setFilter(filter);
+void Tfrm_options::setFilterText(const QString& control, const QString& text) {
+    if (control == filter->objectName())
+        filter->setFilter(text);
 }
 
-void Tfrm_options::placeValueLabel() {
+void Tfrm_options::captionsApplied() {
     lb_autoload->move(lb->x() + lb->width() + 3, lb_autoload->y());
 }
 

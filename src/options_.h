@@ -11,10 +11,11 @@ class Tfrm_options : public QDialog, public Ui::Tfrm_options {
 public:
     explicit Tfrm_options(QWidget* parent = nullptr);
 
-    // For the language switch: the filter box's "description|pattern|..." text,
-    // and the value label placed 3 pixels right of the caption label's end.
-    void setFilterText(const QString& filter);
-    void placeValueLabel();
+    // For the language switch: the filter box ("filter") takes the filter
+    // text; once the texts are in, the value label goes 3 pixels right of the
+    // caption label's end.
+    Q_INVOKABLE void setFilterText(const QString& control, const QString& filter);
+    Q_INVOKABLE void captionsApplied();
 
     // Handlers.
     void FormCreate();

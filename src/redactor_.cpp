@@ -205,9 +205,10 @@ void Tfrm_redactor::mm_redChange() {
 
 // The box then holds a text the user chose, so OK may write it.
 void Tfrm_redactor::dlg_open_rClick() {
-    if (!frm_main->dlg_open.execute(this))
+    const std::optional<QString> chosen = frm_main->chooseFileToOpen(this);
+    if (!chosen)
         return;
-    loadText(frm_main->dlg_open.fileName);
+    loadText(*chosen);
     loadFailure_.clear();
 }
 
