@@ -1,6 +1,7 @@
 // Loading a large credential file: the whole-file load and the line-by-line
 // reload of 100,000 records (about 4 MB), and the plain split of the same bytes.
 #include "core/CredentialFile.h"
+#include "platform/FileAccess.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,9 +78,10 @@ void BM_LoadWholeRecords(benchmark::State& state) {
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write the benchmark file");
     }
+    // As the list loads it: the file read whole, then split into one store.
     const QString path = dir->filePath("cred.txt");
     for (auto _ : state)
-        benchmark::DoNotOptimize(kv::loadWhole(path));
+        benchmark::DoNotOptimize(kv::splitWholeTextStore(kv::platform::readWholeFile(path)));
 }
 BENCHMARK(BM_LoadWholeRecords)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -127,8 +127,9 @@ done
 
 echo "growth (Google Benchmark, in process) ..." >&2
 gb=$("$gbench" --benchmark_filter='BM_LoadWholeRecords|BM_WritePrivateProfileString/(25000|250000)$' \
-    --benchmark_format=csv 2>/dev/null)
-gtime() { echo "$gb" | awk -F, -v n="\"$1\"" '$1 == n { print $3 }'; }
+    --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null)
+# Every repetition's time of one benchmark (the aggregates are left out).
+gtime() { echo "$gb" | awk -F, -v n="\"$1\"" '$1 == n { printf "%s ", $3 }'; }
 load1=$(gtime BM_LoadWholeRecords/100000); load10=$(gtime BM_LoadWholeRecords/1000000)
 write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
 
@@ -145,7 +146,7 @@ row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[
 row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5
 row "memory per record at 1M records, peak (vs naive std::string split)" "<= 1.3x" B "${P[mem]}" "${Y[mem]}" 1.3
 row "growth: whole-file load, 1M vs 100k records" "<= 12x" ms "$load10" "$load1" 12
-row "growth: record write, 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
+row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
 row "growth: editor, 20 MB vs 2 MB" "<= 12x" ms "${P[ed20]}" "${P[ed2]}" 12
 
 echo

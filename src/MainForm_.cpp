@@ -194,12 +194,12 @@ void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
 // lines go before the new ones are split, so only one list is ever held.
 void Tfrm_main::loadListWhole(const QString& path) {
     const QByteArray bytes = kv::platform::readWholeFile(path);
-    str_vernat->makeStrings([&bytes] { return kv::splitWholeText(bytes); });
+    str_vernat->makeStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
 }
 
 void Tfrm_main::reloadListLines(const QString& path) {
     const QByteArray bytes = kv::platform::readTextFile(path);
-    str_vernat->makeStrings([&bytes] { return kv::splitNonEmptyLines(bytes); });
+    str_vernat->makeStrings([&bytes] { return kv::splitNonEmptyLinesStore(bytes); });
 }
 
 // Creation routine: runs once while the window is created. The taskbar style

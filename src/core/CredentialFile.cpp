@@ -12,9 +12,26 @@ namespace {
 
 // Lines are decoded one by one: plain ASCII reads the same in every code page
 // and takes the fast path, which keeps 100,000-line files quick to load.
-QString decodeLine(QByteArrayView line, const platform::TextCodec& codec) {
-    return isAscii(line) ? QString::fromLatin1(line) : codec.decode(line);
-}
+// Both kinds of result are filled through the same steps.
+struct ListOut {
+    QStringList lines;
+    void reserve(qsizetype, qsizetype count) { lines.reserve(count); }
+    void add(QByteArrayView line, const platform::TextCodec& codec) {
+        lines.append(isAscii(line) ? QString::fromLatin1(line) : codec.decode(line));
+    }
+};
+
+struct StoreOut {
+    LineStore lines;
+    // A byte is at most one character, so the text never outgrows its room.
+    void reserve(qsizetype bytes, qsizetype count) { lines.reserve(bytes, count); }
+    void add(QByteArrayView line, const platform::TextCodec& codec) {
+        if (isAscii(line))
+            lines.appendLatin1(line);
+        else
+            lines.append(codec.decode(line));
+    }
+};
 
 // A CR that is not part of CR LF is dropped from the line-by-line reader's text.
 QByteArray withoutCr(QByteArrayView line) {
@@ -23,17 +40,49 @@ QByteArray withoutCr(QByteArrayView line) {
     return kept;
 }
 
-// Room for one entry per LF (a close guess for all but CR-only files), and never
-// more than `most` entries.
-QStringList listFor(QByteArrayView bytes, qsizetype most) {
-    QStringList lines;
-    lines.reserve(std::min(qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1, most));
-    return lines;
-}
-
 // The list shows no byte-order mark before a UTF-8 file's first line.
 QByteArrayView withoutBom(QByteArrayView bytes, const platform::TextCodec& codec) {
     return !codec.isLegacy() && bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+}
+
+// Room for one entry per LF (a close guess for all but CR-only files), and never
+// more than `most` entries.
+template <class Out> void reserveFor(Out& out, QByteArrayView bytes, qsizetype most) {
+    out.reserve(bytes.size(),
+                std::min(qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1, most));
+}
+
+template <class Out> Out wholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
+    bytes = withoutBom(cutAt(bytes, '\0'), codec);
+    Out out;
+    reserveFor(out, bytes, bytes.size() + 1);
+    LineBreaks breaks(bytes);
+    while (const std::optional<LineSpan> line = breaks.next())
+        out.add(breaks.text(*line), codec);
+    return out;
+}
+
+template <class Out> Out nonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
+    bytes = withoutBom(cutAt(bytes, '\x1a'), codec);
+    Out out;
+    reserveFor(out, bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
+    NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
+    for (qsizetype start = 0; start < bytes.size();) {
+        const qsizetype lf = nextLf.at(start);
+        QByteArrayView line = bytes.sliced(start, lf - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        // A line of stray CRs only is empty once they are dropped.
+        if (nextCr.at(start) < start + line.size()) {
+            const QByteArray kept = withoutCr(line);
+            if (!kept.isEmpty())
+                out.add(kept, codec);
+        } else if (!line.isEmpty()) {
+            out.add(line, codec);
+        }
+        start = lf + 1;
+    }
+    return out;
 }
 
 } // namespace
@@ -43,12 +92,7 @@ QStringList splitWholeText(QByteArrayView bytes) {
 }
 
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = withoutBom(cutAt(bytes, '\0'), codec);
-    QStringList lines = listFor(bytes, bytes.size() + 1);
-    LineBreaks breaks(bytes);
-    while (const std::optional<LineSpan> line = breaks.next())
-        lines.append(decodeLine(breaks.text(*line), codec));
-    return lines;
+    return wholeText<ListOut>(bytes, codec).lines;
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes) {
@@ -56,21 +100,15 @@ QStringList splitNonEmptyLines(QByteArrayView bytes) {
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = withoutBom(cutAt(bytes, '\x1a'), codec);
-    QStringList lines = listFor(bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
-    NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
-    for (qsizetype start = 0; start < bytes.size();) {
-        const qsizetype lf = nextLf.at(start);
-        QByteArrayView line = bytes.sliced(start, lf - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        const bool strayCr = nextCr.at(start) < start + line.size();
-        QString text = strayCr ? decodeLine(withoutCr(line), codec) : decodeLine(line, codec);
-        if (!text.isEmpty())
-            lines.append(std::move(text));
-        start = lf + 1;
-    }
-    return lines;
+    return nonEmptyLines<ListOut>(bytes, codec).lines;
+}
+
+LineStore splitWholeTextStore(QByteArrayView bytes) {
+    return wholeText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
+}
+
+LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
+    return nonEmptyLines<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
 }
 
 QStringList loadWhole(const QString& path) {

@@ -1,5 +1,6 @@
 #pragma once
 // The credential file: lines of "[section]", "login=password" and free text.
+#include "core/LineStore.h"
 #include "platform/CodePage.h"
 
 #include <QByteArrayView>
@@ -19,6 +20,10 @@ QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& code
 // followed by LF is dropped, reading stops at byte 26; empty lines are skipped.
 QStringList splitNonEmptyLines(QByteArrayView bytes);
 QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec);
+
+// The same two splits into one compact store, as the list holds its lines.
+LineStore splitWholeTextStore(QByteArrayView bytes);
+LineStore splitNonEmptyLinesStore(QByteArrayView bytes);
 
 // Whole-file load: throws "Cannot open file %s".
 QStringList loadWhole(const QString& path);

@@ -114,11 +114,11 @@ void NameValueGrid::setUpLook() {
     fitPassColumn();
 }
 
-void NameValueGrid::setStrings(QStringList lines) {
-    makeStrings([&lines] { return std::move(lines); });
+void NameValueGrid::setStrings(const QStringList& lines) {
+    makeStrings([&lines] { return LineStore(lines); });
 }
 
-void NameValueGrid::makeStrings(const std::function<QStringList()>& make) {
+void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
     ++generation_;
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
@@ -139,7 +139,7 @@ void NameValueGrid::makeStrings(const std::function<QStringList()>& make) {
     setCurrentQuietly(col, last);
 }
 
-const QStringList& NameValueGrid::strings() const {
+QStringList NameValueGrid::strings() const {
     return model_->lines();
 }
 

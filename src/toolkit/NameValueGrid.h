@@ -13,6 +13,8 @@
 // row above the new cell, that row goes after the signal and the new current
 // cell is then found one row higher (currentRow() == row - 1).
 #include <QStringList>
+
+#include "core/LineStore.h"
 #include <QTableView>
 #include <functional>
 
@@ -27,10 +29,10 @@ public:
 
     // Replaces the contents (the list's strings). The current cell stays where
     // it is unless the new contents are shorter; then it moves to the last row.
-    void setStrings(QStringList lines);
+    void setStrings(const QStringList& lines);
     // The same, with the new contents made only once the old ones are gone.
-    void makeStrings(const std::function<QStringList()>& make);
-    const QStringList& strings() const;
+    void makeStrings(const std::function<LineStore()>& make);
+    QStringList strings() const;
     int rowCountShown() const; // an empty list still shows one row
     // The text of a cell, split from its line; col 0 login, col 1 pass.
     QString cellText(int col, int row) const;

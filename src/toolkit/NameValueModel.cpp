@@ -4,15 +4,15 @@
 
 namespace kv::ui {
 
-void NameValueModel::setLines(QStringList lines) {
+void NameValueModel::setLines(const QStringList& lines) {
     beginResetModel();
-    lines_ = std::move(lines);
+    lines_ = LineStore(lines);
     endResetModel();
 }
 
-void NameValueModel::makeLines(const std::function<QStringList()>& make) {
+void NameValueModel::makeLines(const std::function<LineStore()>& make) {
     beginResetModel();
-    lines_ = QStringList();
+    lines_ = LineStore();
     try {
         lines_ = make();
     } catch (...) {
@@ -32,8 +32,8 @@ QString NameValueModel::cellText(int col, int row) const {
 bool NameValueModel::isEmptyRow(int row) const {
     if (row < 0 || row >= lines_.size())
         return false;
-    const QString& line = lines_.at(row);
-    return line.isEmpty() || line == QLatin1String("=");
+    const QStringView line = lines_.at(row);
+    return line.isEmpty() || line == u"=";
 }
 
 void NameValueModel::removeLine(int row) {
@@ -41,7 +41,7 @@ void NameValueModel::removeLine(int row) {
         return;
     if (lines_.size() == 1) {
         // The last line goes, but the list still shows its one empty row.
-        lines_.clear();
+        lines_ = LineStore();
         emit dataChanged(index(0, 0), index(0, 1));
         return;
     }

@@ -4,6 +4,8 @@
 // row, with two empty cells, as the list always shows one.
 #include <QAbstractTableModel>
 #include <QStringList>
+
+#include "core/LineStore.h"
 #include <functional>
 
 namespace kv::ui {
@@ -13,11 +15,11 @@ class NameValueModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
-    void setLines(QStringList lines);
+    void setLines(const QStringList& lines);
     // The old lines are let go before the new ones are made, so a large file
     // is never held twice. When making them fails the list is empty.
-    void makeLines(const std::function<QStringList()>& make);
-    const QStringList& lines() const { return lines_; }
+    void makeLines(const std::function<LineStore()>& make);
+    QStringList lines() const { return lines_.toStringList(); }
     QString cellText(int col, int row) const;
     // Both cells empty: an empty line or a line that is only "=".
     bool isEmptyRow(int row) const;
@@ -31,7 +33,7 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
-    QStringList lines_;
+    LineStore lines_;
 };
 
 } // namespace kv::ui

@@ -45,8 +45,10 @@ const SplitCase kWholeCases[] = {
 };
 
 TEST(SplitWholeText, Table) {
-    for (const SplitCase& c : kWholeCases)
+    for (const SplitCase& c : kWholeCases) {
         EXPECT_EQ(kv::splitWholeText(c.bytes), c.lines) << c.what;
+        EXPECT_EQ(kv::splitWholeTextStore(c.bytes).toStringList(), c.lines) << c.what;
+    }
 }
 
 const SplitCase kNonEmptyCases[] = {
@@ -71,8 +73,28 @@ const SplitCase kNonEmptyCases[] = {
 };
 
 TEST(SplitNonEmptyLines, Table) {
-    for (const SplitCase& c : kNonEmptyCases)
+    for (const SplitCase& c : kNonEmptyCases) {
         EXPECT_EQ(kv::splitNonEmptyLines(c.bytes), c.lines) << c.what;
+        EXPECT_EQ(kv::splitNonEmptyLinesStore(c.bytes).toStringList(), c.lines) << c.what;
+    }
+}
+
+// The list's store: lines in order, taken out one at a time from anywhere.
+TEST(LineStore, KeepsLinesAndTakesOneOut) {
+    kv::LineStore store(QStringList{"a=1", "", "Почта=x", "="});
+    ASSERT_EQ(store.size(), 4);
+    EXPECT_EQ(store.at(2), u"Почта=x");
+    EXPECT_TRUE(store.at(1).isEmpty());
+    store.removeAt(1);
+    EXPECT_EQ(store.toStringList(), (QStringList{"a=1", "Почта=x", "="}));
+    store.removeAt(0);
+    store.removeAt(1);
+    EXPECT_EQ(store.toStringList(), QStringList{"Почта=x"});
+    store.removeAt(5); // no such line: nothing happens
+    store.removeAt(0);
+    EXPECT_TRUE(store.isEmpty());
+    store.appendLatin1("b=2");
+    EXPECT_EQ(store.toStringList(), QStringList{"b=2"});
 }
 
 // A file that is not UTF-8 is read in its legacy code page, and every byte of
