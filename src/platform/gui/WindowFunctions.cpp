@@ -12,6 +12,7 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <array>
 #include <cstdlib>
+#include <memory>
 #include <xcb/xcb.h>
 #endif
 
@@ -25,28 +26,29 @@ xcb_connection_t* xcbConnection() {
     return x11 ? x11->connection() : nullptr;
 }
 
+// An xcb reply, freed when it goes out of scope; empty when the request failed.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class Reply> std::unique_ptr<Reply, FreeReply> owned(Reply* reply) {
+    return std::unique_ptr<Reply, FreeReply>(reply);
+}
+
 xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const auto cookie = xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(c, cookie, nullptr);
-    const xcb_atom_t a = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return a;
+    const auto reply = owned(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t win) {
-    const auto cookie = xcb_get_geometry(c, win);
-    xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(c, cookie, nullptr);
-    const xcb_window_t root = reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
-    std::free(reply);
-    return root;
+    const auto reply = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr));
+    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
 bool isMapped(xcb_connection_t* c, xcb_window_t win) {
-    const auto cookie = xcb_get_window_attributes(c, win);
-    xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(c, cookie, nullptr);
-    const bool mapped = reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-    std::free(reply);
-    return mapped;
+    const auto reply =
+        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
 struct SkipAtoms {
@@ -62,15 +64,14 @@ SkipAtoms skipAtoms(xcb_connection_t* c) {
 // it takes the window over. The atoms already there are kept.
 void addToStateProperty(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a) {
     const auto cookie = xcb_get_property(c, 0, win, a.state, XCB_ATOM_ATOM, 0, 1024);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(c, cookie, nullptr);
+    const auto reply = owned(xcb_get_property_reply(c, cookie, nullptr));
     QVector<xcb_atom_t> atoms;
     if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
-        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
-        const int count = xcb_get_property_value_length(reply) / 4;
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
         for (int i = 0; i < count; ++i)
             atoms.push_back(data[i]);
     }
-    std::free(reply);
     for (xcb_atom_t wanted : {a.skipTaskbar, a.skipPager})
         if (!atoms.contains(wanted))
             atoms.push_back(wanted);
