@@ -2,6 +2,8 @@
 // driven by mouse and keyboard; FilePath, the main list and the lists are checked.
 #include "AppFixture.h"
 
+#include "WindowSet.h"
+
 #include "MainForm_.h"
 #include "options_.h"
 #include "settings/Registry.h"
@@ -137,41 +139,35 @@ TEST_F(AutoloadChooser, DoubleClickWithNoFileSelectedDoesNothing) {
     EXPECT_EQ(listRows(), QStringList{"|"});
 }
 
-// OK stores and loads the selected file but leaves the value label as it was;
-// the next opening shows everything as it was left.
-TEST_F(AutoloadChooser, OkStoresTheSelectedFileAndKeepsTheLabel) {
-    startWithPath(cred);
-    ASSERT_TRUE(inChooser([] {
-        clickFile("other.txt");
-        click(frm_options->btn_close);
-    }));
-    EXPECT_EQ(storedPath(), other);
-    EXPECT_EQ(listRows(), QStringList{"o|2"});
-    ASSERT_TRUE(inChooser([&] {
-        EXPECT_EQ(frm_options->lb_autoload->text(), "creds.txt");
-        EXPECT_EQ(frm_options->fille->GetFilePath(), other);
-    }));
-}
-
-TEST_F(AutoloadChooser, EscStoresTheSelectedFileLikeOk) {
-    startWithPath(cred);
-    ASSERT_TRUE(inChooser([] {
-        clickFile("other.txt");
-        QTest::keyClick(frm_options->fille, Qt::Key_Escape);
-        EXPECT_FALSE(frm_options->isVisible());
-    }));
-    EXPECT_EQ(storedPath(), other);
-    EXPECT_EQ(listRows(), QStringList{"o|2"});
-}
-
-TEST_F(AutoloadChooser, CancelStoresNothing) {
-    startWithPath(cred);
-    ASSERT_TRUE(inChooser([] {
-        clickFile("other.txt");
-        click(frm_options->btn_cencel);
-    }));
-    EXPECT_EQ(storedPath(), cred);
-    EXPECT_EQ(listRows(), QStringList{"c|1"});
+// OK and Esc store and load the selected file, Cancel stores nothing; each
+// leaves the value label as it was, and the next opening shows the lists as
+// they were left.
+TEST_F(AutoloadChooser, OkAndEscStoreTheSelectedFileAndCancelStoresNothing) {
+    const struct {
+        const char* way;
+        std::function<void()> close;
+        bool stores;
+    } ways[] = {
+        {"OK", [] { click(frm_options->btn_close); }, true},
+        {"Esc", [] { QTest::keyClick(frm_options->fille, Qt::Key_Escape); }, true},
+        {"Cancel", [] { click(frm_options->btn_cencel); }, false},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        startWithPath(cred);
+        ASSERT_TRUE(inChooser([&] {
+            clickFile("other.txt");
+            w.close();
+            EXPECT_FALSE(frm_options->isVisible());
+        }));
+        EXPECT_EQ(storedPath(), w.stores ? other : cred);
+        EXPECT_EQ(listRows(), QStringList{w.stores ? "o|2" : "c|1"});
+        ASSERT_TRUE(inChooser([&] {
+            EXPECT_EQ(frm_options->lb_autoload->text(), "creds.txt");
+            EXPECT_EQ(frm_options->fille->GetFilePath(), other);
+        }));
+        kv::destroyWindowSet();
+    }
 }
 
 TEST_F(AutoloadChooser, TextFilterListsOnlyTextFilesAndClearsTheSelection) {

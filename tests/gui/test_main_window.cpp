@@ -471,29 +471,6 @@ TEST_F(MainWindow, EnglishIsAppliedWhenStored) {
     EXPECT_EQ(frm_main->windowTitle(), QStringLiteral("Korvalind"));
 }
 
-// With no notification area (as offscreen) minimising must not leave the window
-// unreachable: it stays shown and no icon is claimed.
-TEST_F(MainWindow, MinimisingWithoutATrayKeepsTheWindowShown) {
-    start();
-    frm_main->showMinimized();
-    ASSERT_TRUE(waitFor([] { return !(frm_main->windowState() & Qt::WindowMinimized); }));
-    EXPECT_TRUE(frm_main->isVisible());
-    EXPECT_FALSE(kv::platform::notifyIconShown());
-}
-
-TEST_F(MainWindow, TrayDoubleClickShowsTheWindow) {
-    start();
-    frm_main->hide();
-    frm_main->TrayNotify(kv::platform::kWmLButtonDblClk);
-    EXPECT_TRUE(frm_main->isVisible());
-    EXPECT_FALSE(kv::platform::notifyIconShown());
-    // A single click or a move over the icon does nothing.
-    frm_main->hide();
-    frm_main->TrayNotify(513);
-    frm_main->TrayNotify(512);
-    EXPECT_FALSE(frm_main->isVisible());
-}
-
 // Each opener shows its window: the third button the editor, the fourth the
 // Add record window, although their hints say otherwise.
 TEST_F(MainWindow, EveryOpenerShowsItsWindow) {

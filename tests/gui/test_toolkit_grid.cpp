@@ -323,24 +323,32 @@ TEST_F(GridTest, KeysAtTheEdgeAndEditingKeysChangeNothing) {
     EXPECT_FALSE(grid.model()->flags(grid.model()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
-TEST_F(GridTest, LeavingAnEmptyRowTakesItOut) {
-    show({"a=1", "", "b=2"});
-    click(1, 1);
-    key(Qt::Key_Down);
-    // The handler read the cell it was told about: the row below the empty one.
-    EXPECT_EQ(events, (std::vector<Selected>{{1, 1, ""}, {1, 2, "2"}}));
-    EXPECT_EQ(grid.strings(), QStringList({"a=1", "b=2"}));
-    EXPECT_EQ(current(), std::make_pair(1, 1));
-    EXPECT_EQ(grid.cellText(1, grid.currentRow()), "2");
-}
-
-TEST_F(GridTest, LeavingAnEqualsOnlyRowUpwardsTakesItOut) {
-    show({"a=1", "=", "b=2"});
-    click(0, 1);
-    key(Qt::Key_Up);
-    EXPECT_EQ(grid.strings(), QStringList({"a=1", "b=2"}));
-    EXPECT_EQ(current(), std::make_pair(0, 0));
-    EXPECT_EQ(events.back(), (Selected{0, 0, "a"}));
+// A row that shows nothing (an empty line, or "=" alone) goes out of the list
+// when the current cell leaves it; the handler reads the cell it was told about.
+TEST_F(GridTest, LeavingARowThatShowsNothingTakesItOut) {
+    const struct {
+        const char* what;
+        QStringList rows;
+        std::pair<int, int> clicked;
+        int key;
+        std::pair<int, int> current;
+        Selected last;
+    } cases[] = {
+        {"an empty row, down", {"a=1", "", "b=2"}, {1, 1}, Qt::Key_Down, {1, 1}, {1, 2, "2"}},
+        {"an equals sign alone, up", {"a=1", "=", "b=2"}, {0, 1}, Qt::Key_Up, {0, 0}, {0, 0, "a"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        show(c.rows);
+        events.clear();
+        click(c.clicked.first, c.clicked.second);
+        key(c.key);
+        EXPECT_EQ(grid.strings(), QStringList({"a=1", "b=2"}));
+        EXPECT_EQ(current(), c.current);
+        ASSERT_EQ(events.size(), 2u); // the click, then the key
+        EXPECT_EQ(events.back(), c.last);
+        EXPECT_EQ(grid.cellText(c.current.first, grid.currentRow()), c.last.text);
+    }
 }
 
 TEST_F(GridTest, MovingWithinAnEmptyRowOrFromAFullRowKeepsEveryRow) {

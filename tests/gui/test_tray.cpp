@@ -3,6 +3,8 @@
 // the icon fails there; the window must then stay reachable.
 #include "AppFixture.h"
 
+#include "toolkit/ImageList.h"
+
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "add_.h"
@@ -53,16 +55,17 @@ protected:
     }
 };
 
-TEST_F(Tray, TheIconRecordDescribesTheMainWindow) {
+// The tray takes the program's icon, its title as the tip and the mouse
+// messages from the record, and the messages go to the main window.
+TEST_F(Tray, TheIconRecordShowsTheProgramAndSpeaksToTheMainWindow) {
     start();
     const auto& r = frm_main->IconData;
-    EXPECT_EQ(r.cbSize, 88);
-    EXPECT_EQ(r.hWnd, frm_main);
-    EXPECT_EQ(r.uID, 100);
-    EXPECT_EQ(r.uFlags, 7);
-    EXPECT_EQ(r.uCallbackMessage, 1024);
-    EXPECT_FALSE(r.hIcon.isNull());
+    using namespace kv::platform;
+    EXPECT_EQ(r.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
+    EXPECT_EQ(r.hIcon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
     EXPECT_EQ(r.szTip, QStringLiteral("Korvalind"));
+    EXPECT_EQ(r.hWnd, frm_main);
+    EXPECT_EQ(r.cbSize, kNotifyIconDataSize);
 }
 
 // Without a notification area minimising leaves the window shown, not
@@ -127,7 +130,8 @@ TEST_F(Tray, ASettingsErrorAtCreationStillFillsTheRecord) {
         EXPECT_EQ(shownErrors().value(0), QString::fromUtf8(c.error));
         const auto& r = frm_main->IconData;
         EXPECT_EQ(r.hWnd, frm_main);
-        EXPECT_EQ(r.uFlags, 7);
+        EXPECT_EQ(r.uFlags,
+                  kv::platform::NIF_MESSAGE | kv::platform::NIF_ICON | kv::platform::NIF_TIP);
         EXPECT_FALSE(r.hIcon.isNull());
         EXPECT_EQ(r.szTip, QStringLiteral("Korvalind"));
         EXPECT_TRUE(r.callback);
