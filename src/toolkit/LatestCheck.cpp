@@ -1,5 +1,6 @@
 #include "toolkit/LatestCheck.h"
 
+#include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace kv::ui {
@@ -15,8 +16,16 @@ LatestCheck::~LatestCheck() {
 void LatestCheck::request(Job job) {
     waiting_ = std::move(job);
     pending_ = true;
-    if (!running_)
-        startNext();
+    // The check starts once the events queued now (the box's repaint among
+    // them) are done, so it never competes with them.
+    if (!running_ && !starting_) {
+        starting_ = true;
+        QTimer::singleShot(0, this, [this] {
+            starting_ = false;
+            if (!running_ && waiting_)
+                startNext();
+        });
+    }
 }
 
 void LatestCheck::cancel() {

@@ -32,7 +32,8 @@ private:
     QFutureWatcher<bool> watcher_;
     Job waiting_;
     bool pending_ = false;
-    bool running_ = false; // until its finished signal has come
+    bool running_ = false;  // until its finished signal has come
+    bool starting_ = false; // a start is queued
 };
 
 } // namespace kv::ui
