@@ -47,13 +47,22 @@ TEST(NotifyArea, AddFailsWithoutATrayAndDeleteIsHarmless) {
     EXPECT_FALSE(kv::platform::notifyIconShown());
 }
 
-TEST(WindowFunctions, NoTaskbarButtonLeavesOtherPlatformsAlone) {
+// Off X11 the taskbar style and the foreground request change nothing a user
+// would see: the window keeps its frame kind, place, size and state.
+TEST(WindowFunctions, OffX11TheTaskbarStyleAndForegroundChangeNothingVisible) {
     QWidget w;
+    w.setGeometry(40, 50, 200, 100);
+    const Qt::WindowFlags flags = w.windowFlags();
     kv::platform::setNoTaskbarButton(&w);
     w.show();
-    EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
     kv::platform::setForegroundWindow(&w);
+    QApplication::processEvents();
     EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowFlags(), flags);
+    EXPECT_EQ(w.geometry(), QRect(40, 50, 200, 100));
+    EXPECT_EQ(w.windowState(), Qt::WindowNoState);
+    kv::platform::setForegroundWindow(nullptr); // no window: nothing happens
 }
 
 class FixedMainWindow : public ::testing::Test {

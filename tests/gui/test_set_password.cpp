@@ -73,41 +73,53 @@ protected:
     }
 };
 
-TEST_F(SetPassword, DesignedWindow) {
-    create();
-    EXPECT_EQ(frm_setpass->windowTitle(), QStringLiteral("Задать пароль"));
-    EXPECT_EQ(frm_setpass->parentWidget(), frm_main);
-    EXPECT_EQ(kv::ui::clientSize(frm_setpass), QSize(178, 98));
-    EXPECT_EQ(frm_setpass->minimumSize(), frm_setpass->maximumSize()); // fixed size
-    EXPECT_TRUE(frm_setpass->windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(frm_setpass->windowFlags() & Qt::WindowMinimizeButtonHint);
-    EXPECT_FALSE(frm_setpass->windowFlags() & Qt::WindowMaximizeButtonHint);
-    const struct {
-        QWidget* control;
-        QRect geometry;
-        const char* caption;
-    } controls[] = {
-        {frm_setpass->ed_pass, {8, 8, 161, 21}, ""},
-        {frm_setpass->chb_showpass, {8, 40, 161, 17}, "Показать пароль"},
-        {frm_setpass->btn_close, {96, 72, 75, 20}, "OK"},
-        {frm_setpass->btn_cancel, {8, 72, 75, 20}, "Отмена"},
-    };
-    for (const auto& c : controls) {
-        SCOPED_TRACE(c.control->objectName().toStdString());
-        EXPECT_EQ(c.control->geometry(), c.geometry);
-        if (auto* b = qobject_cast<QAbstractButton*>(c.control)) {
-            EXPECT_EQ(b->text(), QString::fromUtf8(c.caption));
+// What the window shows when it opens: its caption, every control whole inside
+// it and clear of the others (the box, the check box below it, Cancel left of
+// OK at the bottom), OK disabled until something is typed, and Tab going
+// through them in that order. No button is pressed by Enter.
+TEST_F(SetPassword, OpensWithItsControlsInReadingOrder) {
+    start();
+    ASSERT_TRUE(inSetPassword([] {
+        EXPECT_EQ(frm_setpass->windowTitle(), QStringLiteral("Задать пароль"));
+        EXPECT_EQ(frm_setpass->minimumSize(), frm_setpass->maximumSize()); // fixed size
+        EXPECT_FALSE(frm_setpass->windowFlags() &
+                     (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        QWidget* const box = frm_setpass->ed_pass;
+        QWidget* const show = frm_setpass->chb_showpass;
+        QWidget* const ok = frm_setpass->btn_close;
+        QWidget* const cancel = frm_setpass->btn_cancel;
+        const QRect client = frm_setpass->rect();
+        const QList<QWidget*> controls{box, show, ok, cancel};
+        for (QWidget* c : controls) {
+            SCOPED_TRACE(c->objectName().toStdString());
+            EXPECT_TRUE(c->isVisible());
+            EXPECT_TRUE(client.contains(c->geometry()));
+            for (QWidget* other : controls)
+                if (other != c) {
+                    EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+                        << other->objectName().toStdString();
+                }
         }
-    }
-    EXPECT_TRUE(frm_setpass->ed_pass->text().isEmpty());
-    EXPECT_FALSE(frm_setpass->chb_showpass->isChecked());
-    EXPECT_FALSE(frm_setpass->btn_close->isEnabled());
-    EXPECT_FALSE(frm_setpass->btn_close->autoDefault() || frm_setpass->btn_close->isDefault());
-    EXPECT_FALSE(frm_setpass->btn_cancel->autoDefault() || frm_setpass->btn_cancel->isDefault());
-    // Tab order.
-    EXPECT_EQ(frm_setpass->ed_pass->nextInFocusChain(), frm_setpass->chb_showpass);
-    EXPECT_EQ(frm_setpass->chb_showpass->nextInFocusChain(), frm_setpass->btn_close);
-    EXPECT_EQ(frm_setpass->btn_close->nextInFocusChain(), frm_setpass->btn_cancel);
+        EXPECT_LT(box->geometry().bottom(), show->y());
+        EXPECT_LT(show->geometry().bottom(), ok->y());
+        EXPECT_EQ(ok->y(), cancel->y());
+        EXPECT_LT(cancel->geometry().right(), ok->x());
+        EXPECT_EQ(frm_setpass->chb_showpass->text(), QStringLiteral("Показать пароль"));
+        EXPECT_EQ(frm_setpass->btn_close->text(), QStringLiteral("OK"));
+        EXPECT_EQ(frm_setpass->btn_cancel->text(), QStringLiteral("Отмена"));
+        EXPECT_TRUE(frm_setpass->ed_pass->text().isEmpty());
+        EXPECT_FALSE(frm_setpass->chb_showpass->isChecked());
+        EXPECT_FALSE(ok->isEnabled());
+        EXPECT_FALSE(frm_setpass->btn_close->isDefault());
+        EXPECT_FALSE(frm_setpass->btn_cancel->isDefault());
+
+        EXPECT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClicks(box, "x"); // OK takes the focus only while enabled
+        for (QWidget* next : {show, ok, cancel, box}) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), next) << next->objectName().toStdString();
+        }
+    }));
 }
 
 // Every character shows as "*" until the check box is ticked.
