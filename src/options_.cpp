@@ -66,7 +66,12 @@ void Tfrm_options::captionsApplied() {
 
 void Tfrm_options::showAutoloadName(const QString& name) {
     lb_autoload->setText(name);
-    lb_autoload->adjustSize();
+    // Qt sizes an empty label to a default width, which would paint a long
+    // band of the border colour; an empty name takes no room.
+    if (name.isEmpty())
+        lb_autoload->resize(0, lb_autoload->height());
+    else
+        lb_autoload->adjustSize();
 }
 
 // What the window shows is set up here once; opening it refreshes nothing.

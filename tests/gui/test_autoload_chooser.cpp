@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 
@@ -261,4 +262,17 @@ TEST_F(AutoloadChooser, ValueLabelShowsTheNameOnTheActiveBorderColour) {
               QPalette().color(QPalette::Active, QPalette::Mid));
     EXPECT_EQ(value->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
     EXPECT_EQ(value->width(), value->sizeHint().width()); // sized to its text
+}
+
+// An empty name paints no band of the border colour across the window.
+TEST_F(AutoloadChooser, EmptyValueLabelTakesNoRoom) {
+    startWithPath(QString());
+    ASSERT_TRUE(inChooser([this] {
+        EXPECT_EQ(frm_options->lb_autoload->width(), 0);
+        frm_options->dir->setDirectory(files.path());
+        doubleClickFile("other.txt");
+        const QLabel* value = frm_options->lb_autoload;
+        EXPECT_GE(value->width(), value->fontMetrics().horizontalAdvance("other.txt"));
+        EXPECT_LE(value->geometry().right(), frm_options->width());
+    }));
 }
