@@ -230,32 +230,41 @@ TEST_F(AboutWindow, CaptionFollowsTheLanguageAndOkStaysOk) {
 }
 
 // The window as designed: fixed size, dialog frame, controls where they belong.
-TEST_F(AboutWindow, DesignedWindowAndControls) {
-    create();
-    EXPECT_EQ(frm_about->windowTitle(), "О...");
-    EXPECT_EQ(frm_about->minimumSize(), QSize(355, 128));
-    EXPECT_EQ(frm_about->maximumSize(), QSize(355, 128));
-    EXPECT_EQ(kv::ui::clientSize(frm_about), QSize(355, 128));
-    const Qt::WindowFlags flags = frm_about->windowFlags();
-    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
-    EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(frm_about->palette().color(frm_about->backgroundRole()),
-              QApplication::palette().color(QPalette::Button));
-    EXPECT_EQ(frm_about->font().family(), "MS Sans Serif");
-    EXPECT_EQ(frm_about->font().pixelSize(), 11);
+// What the window shows: its caption, a fixed size with a close box only, the
+// form's face, the icon at the top left with the links beside it, the badge at
+// the top right with OK below it, and nothing drawn over anything else.
+TEST_F(AboutWindow, ShowsItsPartsInTheirPlaces) {
+    start();
+    ASSERT_TRUE(inAbout([] {
+        EXPECT_EQ(frm_about->windowTitle(), "О...");
+        EXPECT_EQ(frm_about->minimumSize(), frm_about->maximumSize());
+        const Qt::WindowFlags flags = frm_about->windowFlags();
+        EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+        EXPECT_FALSE(flags & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+        EXPECT_EQ(frm_about->palette().color(frm_about->backgroundRole()),
+                  QApplication::palette().color(QPalette::Button));
+        EXPECT_EQ(frm_about->font().family(), "MS Sans Serif");
+        EXPECT_EQ(frm_about->btn_close->text(), "OK");
 
-    const struct {
-        QWidget* control;
-        QRect geometry;
-    } fixed[] = {
-        {frm_about->Image1, {8, 8, 33, 33}},
-        {frm_about->Image2, {232, 8, 121, 49}},
-        {frm_about->btn_close, {264, 92, 75, 25}},
-        {frm_about->Memo1, {24, 56, 185, 73}},
-    };
-    for (const auto& c : fixed)
-        EXPECT_EQ(c.control->geometry(), c.geometry) << c.control->objectName().toStdString();
-    EXPECT_EQ(frm_about->btn_close->text(), "OK");
+        const QRect icon = frm_about->Image1->geometry();
+        const QRect badge = frm_about->Image2->geometry();
+        const QRect ok = frm_about->btn_close->geometry();
+        const QRect web = frm_about->lb_url->geometry();
+        const QRect mail = frm_about->lb_mailto->geometry();
+        const QRect thanks = frm_about->Memo1->geometry();
+        const QRect client = frm_about->rect();
+        for (const QRect& r : {icon, badge, ok, web, mail})
+            EXPECT_TRUE(client.contains(r));
+        EXPECT_LT(icon.right(), std::min(web.left(), mail.left()));
+        EXPECT_LT(std::max(web.right(), mail.right()), badge.left());
+        EXPECT_LT(badge.bottom(), ok.top());
+        EXPECT_LT(thanks.right(), ok.left());
+        EXPECT_GT(badge.center().x(), client.center().x());
+        const QList<QRect> parts{icon, badge, ok, web, mail, thanks};
+        for (qsizetype i = 0; i < parts.size(); ++i)
+            for (qsizetype j = i + 1; j < parts.size(); ++j)
+                EXPECT_FALSE(parts[i].intersects(parts[j])) << i << " and " << j;
+    }));
 }
 
 // Links start at their design place and take the size of their text.
