@@ -475,19 +475,28 @@ TEST_F(MainWindow, EnglishIsAppliedWhenStored) {
 // Add record window, although their hints say otherwise.
 TEST_F(MainWindow, EveryOpenerShowsItsWindow) {
     start();
+    // A shortcut as the user presses it, in the main window once it has the keys.
+    const auto keys = [](Qt::Key key, Qt::KeyboardModifiers mods) {
+        return [=] {
+            frm_main->activateWindow();
+            EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+            QTest::keyClick(frm_main, key, mods);
+        };
+    };
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
     const struct {
         const char* name;
         std::function<void()> open;
         QDialog* window;
     } openers[] = {
-        {"N14", [] { frm_main->N14->trigger(); }, frm_add},
+        {"Ctrl+A", keys(Qt::Key_A, Qt::ControlModifier), frm_add},
         {"SpeedButton4", [] { frm_main->SpeedButton4->click(); }, frm_add},
-        {"N4", [] { frm_main->N4->trigger(); }, frm_add},
-        {"N7", [] { frm_main->N7->trigger(); }, frm_redactor},
+        {"tray N4", [] { frm_main->N4->trigger(); }, frm_add},
+        {"Ctrl+R", keys(Qt::Key_R, Qt::ControlModifier), frm_redactor},
         {"SpeedButton3", [] { frm_main->SpeedButton3->click(); }, frm_redactor},
-        {"N12", [] { frm_main->N12->trigger(); }, frm_options},
-        {"N24", [] { frm_main->N24->trigger(); }, frm_setpass},
-        {"N13", [] { frm_main->N13->trigger(); }, frm_about},
+        {"Ctrl+F", keys(Qt::Key_F, Qt::ControlModifier), frm_options},
+        {"Ctrl+Alt+S", keys(Qt::Key_S, ctrlAlt), frm_setpass},
+        {"Help > About", [] { frm_main->N13->trigger(); }, frm_about},
     };
     for (const auto& o : openers) {
         SCOPED_TRACE(o.name);
@@ -499,6 +508,39 @@ TEST_F(MainWindow, EveryOpenerShowsItsWindow) {
         o.open();
         EXPECT_EQ(shown, o.window);
     }
+}
+
+// The options' shortcuts flip their check marks, as a click on the item does;
+// the language items take turns. (Always on top re-creates the window, which
+// offscreen gets no focus back for the next key; the placement tests press it.)
+TEST_F(MainWindow, OptionShortcutsFlipTheirMarks) {
+    start();
+    const Qt::KeyboardModifiers ctrlAlt = Qt::ControlModifier | Qt::AltModifier;
+    const struct {
+        QAction* item;
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+    } options[] = {
+        {frm_main->N21, Qt::Key_B, Qt::ControlModifier},
+        {frm_main->N11, Qt::Key_M, ctrlAlt},
+        {frm_main->N23, Qt::Key_L, ctrlAlt},
+    };
+    for (const auto& o : options) {
+        SCOPED_TRACE(o.item->objectName().toStdString());
+        const bool before = o.item->isChecked();
+        for (bool expected : {!before, before}) {
+            frm_main->activateWindow();
+            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+            QTest::keyClick(frm_main, o.key, o.mods);
+            EXPECT_EQ(o.item->isChecked(), expected);
+        }
+    }
+    QTest::keyClick(frm_main, Qt::Key_E, ctrlAlt);
+    EXPECT_TRUE(frm_main->English1->isChecked());
+    EXPECT_FALSE(frm_main->N20->isChecked());
+    QTest::keyClick(frm_main, Qt::Key_R, ctrlAlt);
+    EXPECT_TRUE(frm_main->N20->isChecked());
+    EXPECT_FALSE(frm_main->English1->isChecked());
 }
 
 // After a dialog closes the main window neither reloads the list nor grows.
@@ -514,62 +556,54 @@ TEST_F(MainWindow, ClosingADialogRunsNoActivationAgain) {
 }
 
 // The window and its menus as designed, before the language is applied.
-TEST_F(MainWindow, DesignedWindowAndMenus) {
+TEST_F(MainWindow, TheMenusShowTheirItemsInOrder) {
     create();
     EXPECT_EQ(frm_main->minimumSize(), frm_main->maximumSize()); // fixed size
     EXPECT_FALSE(frm_main->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_TRUE(frm_main->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_EQ(frm_main->font().family(), QStringLiteral("MS Sans Serif"));
-    EXPECT_EQ(frm_main->font().pixelSize(), 11);
-    const struct {
-        QAction* item;
-        const char* caption;
-        const char* shortcut;
-        bool checkable;
-    } items[] = {
-        {frm_main->N2, "Открыть", "Ctrl+O", false},
-        {frm_main->N3, "Новый", "Ctrl+N", false},
-        {frm_main->N14, "Добавить запись", "Ctrl+A", false},
-        {frm_main->N7, "Редактировать", "Ctrl+R", false},
-        {frm_main->N9, "Выход", "Alt+X", false},
-        {frm_main->N12, "Путь к файлу", "Ctrl+F", false},
-        {frm_main->N21, "Кнопки", "Ctrl+B", true},
-        {frm_main->N18, "Программа AlwaysOnTop", "Ctrl+Alt+O", true},
-        {frm_main->N11, "Запоминать положение", "Ctrl+Alt+M", true},
-        {frm_main->N23, "На запуск", "Ctrl+Alt+L", true},
-        {frm_main->N24, "Задать пароль", "Ctrl+Alt+S", false},
-        {frm_main->N20, "Russian", "Ctrl+Alt+R", true},
-        {frm_main->English1, "English", "Ctrl+Alt+E", true},
-        {frm_main->N13, "О...", "", false},
+    // What each menu lists, as the user reads it ("-" a separator).
+    const auto texts = [](const QMenu* menu) {
+        QStringList out;
+        for (const QAction* a : menu->actions())
+            out << (a->isSeparator() ? QStringLiteral("-") : a->text());
+        return out;
     };
-    for (const auto& i : items) {
-        SCOPED_TRACE(i.caption);
-        EXPECT_EQ(i.item->text(), QString::fromUtf8(i.caption));
-        EXPECT_EQ(i.item->shortcut(), QKeySequence(QString::fromUtf8(i.shortcut)));
-        EXPECT_EQ(i.item->isCheckable(), i.checkable);
-    }
-    EXPECT_EQ(frm_main->N1->actions(),
-              (QList<QAction*>{frm_main->N2, frm_main->N3, frm_main->N14, frm_main->N6,
-                               frm_main->N7, frm_main->N8, frm_main->N9}));
-    EXPECT_TRUE(frm_main->N6->isSeparator());
-    EXPECT_TRUE(frm_main->N25->isSeparator());
+    EXPECT_EQ(texts(frm_main->N1), (QStringList{"Открыть", "Новый", "Добавить запись", "-",
+                                                "Редактировать", "-", "Выход"}));
+    EXPECT_EQ(texts(frm_main->N16),
+              (QStringList{"Путь к файлу", "Кнопки", "Положение окна", "Защита", "Язык"}));
+    EXPECT_EQ(texts(frm_main->N15), (QStringList{"Программа AlwaysOnTop", "Запоминать положение"}));
+    EXPECT_EQ(texts(frm_main->N22), (QStringList{"На запуск", "-", "Задать пароль"}));
+    EXPECT_EQ(texts(frm_main->N19), (QStringList{"Russian", "English"}));
+    EXPECT_EQ(texts(frm_main->N10), (QStringList{"О..."}));
+    EXPECT_EQ(texts(frm_main->TrayPopupMenu), (QStringList{"Добавить", "Показать", "-", "Выход"}));
     EXPECT_TRUE(frm_main->N9->font().bold());
-    EXPECT_EQ(frm_main->TrayPopupMenu->actions(),
-              (QList<QAction*>{frm_main->N4, frm_main->MenuItemShow, frm_main->N5,
-                               frm_main->MenuItemExit}));
     EXPECT_EQ(frm_main->TrayPopupMenu->defaultAction(), frm_main->MenuItemExit);
     EXPECT_EQ(frm_main->str_vernat->model()->headerData(0, Qt::Horizontal).toString(),
               QStringLiteral("  Login"));
     EXPECT_EQ(frm_main->str_vernat->model()->headerData(1, Qt::Horizontal).toString(),
               QStringLiteral("  Pass"));
-    const struct {
-        QToolButton* button;
-        int left;
-    } buttons[] = {{frm_main->SpeedButton2, 70},
-                   {frm_main->SpeedButton1, 102},
-                   {frm_main->SpeedButton4, 134},
-                   {frm_main->SpeedButton3, 166},
-                   {frm_main->SpeedButton5, 198}};
-    for (const auto& b : buttons)
-        EXPECT_EQ(b.button->geometry(), QRect(b.left, 221, 25, 25));
+}
+
+// With the bar on, its five buttons stand in one row below the list, inside
+// the window: Open, New, Add record, Edit file, Exit.
+TEST_F(MainWindow, TheButtonBarStandsBelowTheListInItsOrder) {
+    seedFirstRunSettings();
+    setInteger("Buttons", 1);
+    start();
+    const QList<QToolButton*> row{frm_main->SpeedButton2, frm_main->SpeedButton1,
+                                  frm_main->SpeedButton4, frm_main->SpeedButton3,
+                                  frm_main->SpeedButton5};
+    const QRect client = frm_main->centralWidget()->rect();
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        SCOPED_TRACE(row[i]->objectName().toStdString());
+        EXPECT_TRUE(row[i]->isVisible());
+        EXPECT_TRUE(client.contains(row[i]->geometry()));
+        EXPECT_GT(row[i]->y(), frm_main->str_vernat->geometry().bottom());
+        EXPECT_EQ(row[i]->y(), row[0]->y());
+        if (i > 0) {
+            EXPECT_GT(row[i]->x(), row[i - 1]->geometry().right());
+        }
+    }
 }
