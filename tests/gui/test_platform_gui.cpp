@@ -36,8 +36,8 @@ TEST(NotifyArea, AddFailsWithoutATrayAndDeleteIsHarmless) {
     QWidget owner;
     kv::platform::NotifyIconData data;
     data.hWnd = &owner;
-    data.uID = 100;
-    data.uFlags = 7;
+    data.uID = 1;
+    data.uFlags = kv::platform::NIF_MESSAGE | kv::platform::NIF_ICON | kv::platform::NIF_TIP;
     data.szTip = QStringLiteral("Korvalind");
     EXPECT_EQ(kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, data),
               QSystemTrayIcon::isSystemTrayAvailable());

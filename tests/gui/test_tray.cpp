@@ -149,7 +149,7 @@ TEST_F(Tray, AnAddWithoutAnIconFails) {
     start();
     kv::platform::NotifyIconData empty;
     empty.hWnd = frm_main;
-    empty.uID = 100;
+    empty.uID = frm_main->IconData.uID;
     EXPECT_FALSE(kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, empty));
     EXPECT_FALSE(kv::platform::notifyIconShown());
 }
