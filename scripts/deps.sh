@@ -2,10 +2,13 @@
 # Installs the Debian packages the build (and, with "test", the tests) need,
 # asking apt only for what is missing.
 set -euo pipefail
-pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins libsodium-dev libxcb1-dev
-      qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
+pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev libsodium-dev
+      libxcb1-dev qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
-  pkgs+=(xvfb openbox trayer xdotool xclip x11-utils dbus-daemon dbus-bin)
+  # X session for the real-window checks; the install check's validators and
+  # man; clang and clang-format for the second build and the format check.
+  pkgs+=(xvfb openbox xdotool xclip x11-utils trayer dbus-daemon dbus-bin
+         desktop-file-utils appstream man-db clang clang-format)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,25 +1,36 @@
 // Korvalind: a small list of logins and passwords, one click to the clipboard.
+#include "Application.h"
 #include "MainForm_.h"
 #include "WindowSet.h"
+#include "platform/MachineRoot.h"
 #include "platform/Process.h"
-#include "toolkit/FormLook.h"
-#include "toolkit/ImageList.h"
+#include "platform/gui/Display.h"
+#include "platform/gui/SingleInstance.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int, char** argv) {
     kv::platform::disableCoreDumps();
+    // Without a display the toolkit would abort; say why and leave no trace.
+    if (!kv::platform::displayAvailable()) {
+        std::fputs("Korvalind needs a graphical session (X11): no display could be opened\n",
+                   stderr);
+        return 1;
+    }
     // The program reads no command line: Qt is not handed the arguments either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
-    // The title; not set as display name, which X11 titles would append.
-    QApplication::setApplicationName(QStringLiteral("Korvalind"));
-    QApplication::setWindowIcon(kv::ui::applicationIcon());
-    kv::ui::useProgramStyle();
-    kv::ui::useProgramFonts();
-    QApplication::setQuitOnLastWindowClosed(false); // the main window's close ends the program
+    kv::setUpApplication();
+    // A second start shows the running window and ends before it reads or
+    // writes any settings.
+    kv::platform::SingleInstance instance(kv::platform::machineRoot());
+    if (instance.handOver())
+        return 0;
     kv::createWindowSet();
+    QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,
+                     [] { frm_main->SecondStartShow(); });
     frm_main->show();
     const int rc = app.exec();
     kv::destroyWindowSet();

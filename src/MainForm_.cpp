@@ -114,7 +114,22 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     passwCheck_ = new ui::LatestCheck(this);
     buildTrayMenu();
     connectHandlers();
+    str_vernat->setHintText(kv::captionText("frm_main", "str_vernat", kv::Language::Russian));
     ui::guarded([this] { FormCreate(); });
+    refreshHint();
+}
+
+// The first-start hint is drawn while no auto-load file is named. It is only a
+// hint: a settings store that cannot be read shows none, and no error.
+void Tfrm_main::refreshHint() {
+    bool noFile = false;
+    try {
+        kv::settings::Registry reg;
+        noFile = !reg.openKey(kProgramKey, false) || !reg.valueExists(settings::kFilePath) ||
+                 reg.readString(settings::kFilePath).isEmpty();
+    } catch (const std::exception&) {
+    }
+    str_vernat->setHintShown(noFile);
 }
 
 Tfrm_main::~Tfrm_main() = default;
@@ -147,6 +162,7 @@ void Tfrm_main::connectHandlers() {
     on(N9, &Tfrm_main::N9Click);
     on(N12, &Tfrm_main::N12Click);
     on(N21, &Tfrm_main::N21Click);
+    on(N26, &Tfrm_main::N26Click);
     on(N18, &Tfrm_main::N18Click);
     on(N11, &Tfrm_main::N11Click);
     on(N23, &Tfrm_main::N23Click);
@@ -240,6 +256,9 @@ void Tfrm_main::readStartSettings() {
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
             }
         }
+        // Missing (every store from before the option) means off.
+        N26->setChecked(reg_->valueExists(settings::kClearClipboard) &&
+                        reg_->readBool(settings::kClearClipboard));
         const bool onTop = reg_->readBool(settings::kStayOnTop);
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         N18->setChecked(onTop);
@@ -362,6 +381,7 @@ void Tfrm_main::FormActivate() {
 
 void Tfrm_main::closeEvent(QCloseEvent* e) {
     ui::guarded([this] { FormClose(); });
+    clipboardWipe.wipeNow(); // a copied cell does not outlive the program
     e->accept();
     QMainWindow::closeEvent(e);
     kv::windowSetClosed();
@@ -396,8 +416,11 @@ void Tfrm_main::str_vernatSelectCell(int col, int row) {
     if (const qsizetype zero = text.indexOf(QChar(0)); zero >= 0)
         text.truncate(zero);
     // An empty cell copies nothing: the clipboard keeps what it held.
-    if (!text.isEmpty())
-        kv::platform::setClipboardText(text);
+    if (text.isEmpty())
+        return;
+    kv::platform::setClipboardText(text);
+    if (N26->isChecked())
+        clipboardWipe.arm(text);
 }
 
 // Open: the file becomes the auto-load file only once it has loaded.
@@ -408,6 +431,7 @@ void Tfrm_main::N2Click() {
     const QString path = *chosen;
     loadListWhole(path);
     settings::writeAutoLoadPath(path);
+    refreshHint();
 }
 
 // New: an empty file (an existing one is emptied after the dialog asked).
@@ -418,6 +442,7 @@ void Tfrm_main::N3Click() {
     kv::platform::emptyCredentialFile(path);
     loadListWhole(path);
     settings::writeAutoLoadPath(path);
+    refreshHint();
 }
 
 void Tfrm_main::N9Click() {
@@ -434,6 +459,7 @@ void Tfrm_main::N7Click() {
 }
 void Tfrm_main::N12Click() {
     frm_options->exec();
+    refreshHint(); // the chooser may have named a file
 }
 void Tfrm_main::N24Click() {
     frm_setpass->exec();
@@ -461,6 +487,14 @@ void Tfrm_main::N18Click() {
         activateWindow();
     }
     storeBool(settings::kStayOnTop, onTop);
+}
+
+// Turned off, a pending clear is dropped: the user asked to keep the clipboard.
+void Tfrm_main::N26Click() {
+    const bool on = N26->isChecked();
+    if (!on)
+        clipboardWipe.disarm();
+    storeBool(settings::kClearClipboard, on);
 }
 
 void Tfrm_main::N11Click() {
@@ -538,6 +572,18 @@ void Tfrm_main::showFromTray() {
     raise();
     activateWindow();
     kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
+}
+
+// A second start of the program: the running window comes forward, from the
+// notification area too, with a modal window still in front of it. The lock
+// stays as it is.
+void Tfrm_main::SecondStartShow() {
+    if (isHidden())
+        showFromTray();
+    else
+        kv::platform::setForegroundWindow(this);
+    if (QWidget* modal = QApplication::activeModalWidget())
+        kv::platform::setForegroundWindow(modal);
 }
 
 void Tfrm_main::MenuItemShowClick() {

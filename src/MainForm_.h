@@ -1,5 +1,6 @@
 #pragma once
 // The main window: menus, the list, the button bar, tray record, lock and language.
+#include "platform/gui/Clipboard.h"
 #include "platform/gui/NotifyArea.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
@@ -49,7 +50,8 @@ public:
     QAction* N5 = nullptr;           // tray separator, above Exit
     QAction* MenuItemExit = nullptr; // tray > Exit / Выход
 
-    kv::platform::NotifyIconData IconData; // the tray icon record
+    kv::platform::NotifyIconData IconData;     // the tray icon record
+    kv::platform::ClipboardWipe clipboardWipe; // the clear-clipboard option's countdown
 
     bool activationDone() const { return activated_; }
     // The live check of the password box has not answered the latest text yet.
@@ -71,6 +73,7 @@ public:
     // Options / Настройки
     void N12Click();      // File path / Путь к файлу, Ctrl+F
     void N21Click();      // Buttons / Кнопки, Ctrl+B
+    void N26Click();      // Clear clipboard / Очищать буфер обмена, Ctrl+Alt+C
     void N18Click();      // Window position > AlwaysOnTop, Ctrl+Alt+O
     void N11Click();      // Window position > Remember position, Ctrl+Alt+M
     void N23Click();      // Protect > Password on startup, Ctrl+Alt+L
@@ -98,6 +101,7 @@ public:
 
     // The locked layout.
     void ed_passwChange();   // the password box: OK follows the check
+    void SecondStartShow();  // a second start of the program asks for the window
     void btn_okpasswClick(); // OK: unlock
 
 protected:
@@ -120,6 +124,7 @@ private:
     void writeLang(const QString& lang);
     void storeBool(const QString& name, bool value, bool canCreate = true);
     void ed_passwReturn();
+    void refreshHint();
 
     std::unique_ptr<kv::settings::Registry> reg_;
     QString windowsDir_;

@@ -8,6 +8,7 @@
 #include "pass_.h"
 #include "redactor_.h"
 #include "toolkit/Filter.h"
+#include "toolkit/NameValueGrid.h"
 #include "toolkit/QtTranslations.h"
 
 #include <QAbstractButton>
@@ -22,7 +23,7 @@ namespace kv {
 
 namespace {
 
-enum class Prop { Caption, Hint, Filter, Message };
+enum class Prop { Caption, Hint, Filter, Message, Placeholder };
 
 struct CaptionRow {
     const char* window;  // objectName of the window
@@ -52,6 +53,12 @@ const CaptionRow kCaptions[] = {
     {"frm_main", "N10", Prop::Caption, "Help", "Справка"},
     {"frm_main", "N13", Prop::Caption, "About...", "О..."},
     {"frm_main", "N21", Prop::Caption, "Buttons", "Кнопки"},
+    {"frm_main", "N26", Prop::Caption, "Clear clipboard", "Очищать буфер обмена"},
+    {"frm_main", "str_vernat", Prop::Placeholder,
+     "No credential file yet.\nFile > New (Ctrl+N) creates one, File > Open (Ctrl+O) opens "
+     "one.\nIts lines look like this:\n[Mail]\nalice=secret",
+     "Файл с паролями ещё не выбран.\nФайл > Новый (Ctrl+N) создаёт его, Файл > Открыть (Ctrl+O) "
+     "открывает.\nСтроки в нём такие:\n[Почта]\nalice=secret"},
     {"frm_main", "dlg_open", Prop::Filter, kEnglishFilter, kv::ui::kDesignFilter},
     {"frm_main", "dlg_save", Prop::Filter, kEnglishFilter, kv::ui::kDesignFilter},
     {"frm_main", "N4", Prop::Caption, "Add record", "Добавить запись"},
@@ -186,7 +193,10 @@ void applyRow(const CaptionRow& row, Language lang) {
         if (!target)
             return;
     }
-    if (row.prop == Prop::Caption)
+    if (row.prop == Prop::Placeholder) {
+        if (auto* grid = qobject_cast<kv::ui::NameValueGrid*>(target))
+            grid->setHintText(text);
+    } else if (row.prop == Prop::Caption)
         setCaption(target, text);
     else
         setHint(target, text);
@@ -204,6 +214,13 @@ void applyCaptions(Language lang) {
     for (QWidget* w : windows())
         if (w && w->metaObject()->indexOfMethod("captionsApplied()") >= 0)
             QMetaObject::invokeMethod(w, "captionsApplied");
+}
+
+QString captionText(const char* window, const char* control, Language lang) {
+    for (const CaptionRow& row : kCaptions)
+        if (qstrcmp(row.window, window) == 0 && row.control && qstrcmp(row.control, control) == 0)
+            return QString::fromUtf8(lang == Language::English ? row.english : row.russian);
+    return QString();
 }
 
 QString captionMessage(const char* window, const char* name) {

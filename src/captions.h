@@ -10,6 +10,8 @@ enum class Language { English, Russian };
 void applyCaptions(Language lang);
 // A message of a window in the language last applied.
 QString captionMessage(const char* window, const char* name);
+// A row's text in the given language, looked up by window and control.
+QString captionText(const char* window, const char* control, Language lang);
 
 // One of the program's own messages (given by its English text) in the
 // language whose captions the windows show; other texts come back unchanged.

@@ -18,6 +18,9 @@ inline const QString kPosY = QStringLiteral("PosY");
 inline const QString kButtons = QStringLiteral("Buttons"); // the button bar
 inline const QString kLock = QStringLiteral("Lock");       // start-up protection
 inline const QString kLang = QStringLiteral("Lang");
+// Take a copied cell off the clipboard later. Not written by the first run:
+// a missing value means off.
+inline const QString kClearClipboard = QStringLiteral("ClearClipboard");
 
 // The two values of kLang.
 inline const QString kLangRussian = QStringLiteral("ru");

@@ -1,7 +1,10 @@
 #include "toolkit/ImageList.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QSvgRenderer>
 
 // The resources live in a static library; this keeps them linked in.
 static void initKorvalindResources() {
@@ -17,8 +20,27 @@ constexpr const char* kNames[kImageCount] = {
     "img06_edit", "img07_tree", "img08_globe",  "img09_b",     "img10_b_off", "img11_key",
 };
 
-QString iconPath(const char* name) {
-    return QStringLiteral(":/icons/%1.xpm").arg(QLatin1String(name));
+// The pictures are drawn once for each size a menu or a screen of 1x to 3x may
+// ask for; a larger one is picked on a high-density screen, so they stay sharp.
+constexpr int kPictureSizes[] = {16, 24, 32, 48};
+constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
+QPixmap render(QSvgRenderer& svg, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    svg.render(&painter);
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+template <std::size_t N>
+void addDrawings(QIcon& icon, const char* name, const int (&sizes)[N],
+                 QIcon::Mode mode = QIcon::Normal) {
+    ensureResources();
+    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+    for (int size : sizes)
+        icon.addPixmap(render(svg, size), mode);
 }
 
 } // namespace
@@ -31,19 +53,21 @@ void ensureResources() {
 QIcon imageListIcon(int index) {
     if (index < 0 || index >= kImageCount)
         return {};
-    ensureResources();
-    return QIcon(QPixmap(iconPath(kNames[index])));
+    QIcon icon;
+    addDrawings(icon, kNames[index], kPictureSizes);
+    return icon;
 }
 
 QIcon exitButtonIcon() {
     QIcon icon = imageListIcon(kImgExit);
-    icon.addPixmap(QPixmap(iconPath("img05_exit_disabled")), QIcon::Disabled);
+    addDrawings(icon, "img05_exit_disabled", kPictureSizes, QIcon::Disabled);
     return icon;
 }
 
 QIcon applicationIcon() {
-    ensureResources();
-    return QIcon(QPixmap(iconPath("app")));
+    QIcon icon;
+    addDrawings(icon, "app", kIconSizes);
+    return icon;
 }
 
 } // namespace kv::ui

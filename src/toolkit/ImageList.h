@@ -1,5 +1,5 @@
 #pragma once
-// The program's pictures: the main window's image list (16 by 16, indices 0 to
+// The program's pictures: the main window's image list (16 by 16 at 1x, indices 0 to
 // 11, as the menus and the button bar use them) and the application icon.
 #include <QIcon>
 
@@ -26,7 +26,7 @@ enum ImageIndex : int {
 QIcon imageListIcon(int index);
 // The exit gem of the button bar, with its own grey picture for the disabled state.
 QIcon exitButtonIcon();
-// 32 by 32, 16 colours: the window icon, the tray icon and the About picture.
+// The window icon, the tray icon and the About picture, drawn at 16 to 256 pixels.
 QIcon applicationIcon();
 // The pictures are resources of a static library: this links them in (once)
 // before one is read by its ":/" path.

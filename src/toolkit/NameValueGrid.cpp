@@ -337,6 +337,31 @@ void NameValueGrid::keepTopRowWhole() {
     viewport()->update();
 }
 
+void NameValueGrid::setHintText(const QString& text) {
+    hintText_ = text;
+    viewport()->update();
+}
+
+void NameValueGrid::setHintShown(bool shown) {
+    hintShown_ = shown;
+    viewport()->update();
+}
+
+bool NameValueGrid::hintVisible() const {
+    return hintShown_ && !hintText_.isEmpty() &&
+           model_->lines() == QStringList{QStringLiteral("=")};
+}
+
+void NameValueGrid::paintEvent(QPaintEvent* e) {
+    QTableView::paintEvent(e);
+    if (!hintVisible())
+        return;
+    QPainter painter(viewport());
+    painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+    const QRect area = viewport()->rect().adjusted(6, rowHeight(0) + 8, -6, -6);
+    painter.drawText(area, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, hintText_);
+}
+
 void NameValueGrid::fitPassColumn() {
     const int rest = viewport()->width() - columnWidth(0) - kGridExtra;
     const int pass = qMax(horizontalHeader()->minimumSectionSize(), rest);

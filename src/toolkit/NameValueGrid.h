@@ -39,6 +39,13 @@ public:
     int currentCol() const;
     int currentRow() const;
 
+    // A grey hint drawn below the single row while the list holds only its
+    // design line "=" and the hint is switched on; the contents stay as they are.
+    void setHintText(const QString& text);
+    QString hintText() const { return hintText_; }
+    void setHintShown(bool shown);
+    bool hintVisible() const;
+
     static constexpr int kRowHeight = 18;
     static constexpr int kLoginWidth = 99;
 
@@ -57,6 +64,7 @@ protected:
     bool viewportEvent(QEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void updateGeometries() override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void setUpLook();
@@ -73,6 +81,8 @@ private:
     bool quiet_ = false;     // moves made by the grid itself without a selection event
     bool dragging_ = false;  // left button went down on a cell
     quint64 generation_ = 0; // counts content replacements, to notice one inside a handler
+    QString hintText_;
+    bool hintShown_ = false;
 };
 
 } // namespace kv::ui

@@ -35,13 +35,6 @@ void enterRecord(const QString& section, const QString& name, const QString& pas
     frm_add->ed_pass->setText(pass);
 }
 
-void clickCell(int col, int row) {
-    auto* grid = frm_main->str_vernat;
-    const QRect r = grid->visualRect(grid->model()->index(row, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    QApplication::processEvents();
-}
-
 } // namespace
 
 class LegacyCredentialFile : public AppFixture {

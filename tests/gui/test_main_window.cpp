@@ -48,13 +48,6 @@ QStringList programValues(const QString& hive) {
     return out;
 }
 
-void clickCell(int col, int row) {
-    auto* grid = frm_main->str_vernat;
-    const QRect r = grid->visualRect(grid->model()->index(row, col));
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
-    QApplication::processEvents();
-}
-
 QString clipboard() {
     return kv::platform::clipboardText();
 }
@@ -522,6 +515,7 @@ TEST_F(MainWindow, OptionShortcutsFlipTheirMarks) {
         Qt::KeyboardModifiers mods;
     } options[] = {
         {frm_main->N21, Qt::Key_B, Qt::ControlModifier},
+        {frm_main->N26, Qt::Key_C, ctrlAlt},
         {frm_main->N11, Qt::Key_M, ctrlAlt},
         {frm_main->N23, Qt::Key_L, ctrlAlt},
     };
@@ -571,8 +565,8 @@ TEST_F(MainWindow, TheMenusShowTheirItemsInOrder) {
     };
     EXPECT_EQ(texts(frm_main->N1), (QStringList{"Открыть", "Новый", "Добавить запись", "-",
                                                 "Редактировать", "-", "Выход"}));
-    EXPECT_EQ(texts(frm_main->N16),
-              (QStringList{"Путь к файлу", "Кнопки", "Положение окна", "Защита", "Язык"}));
+    EXPECT_EQ(texts(frm_main->N16), (QStringList{"Путь к файлу", "Кнопки", "Очищать буфер обмена",
+                                                 "Положение окна", "Защита", "Язык"}));
     EXPECT_EQ(texts(frm_main->N15), (QStringList{"Программа AlwaysOnTop", "Запоминать положение"}));
     EXPECT_EQ(texts(frm_main->N22), (QStringList{"На запуск", "-", "Задать пароль"}));
     EXPECT_EQ(texts(frm_main->N19), (QStringList{"Russian", "English"}));

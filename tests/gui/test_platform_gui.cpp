@@ -1,4 +1,5 @@
 // Clipboard, notification area, window functions and the program's pictures.
+#include "Application.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/NotifyArea.h"
 #include "platform/gui/WindowFunctions.h"
@@ -135,10 +136,34 @@ TEST(ImageList, ExitButtonHasItsOwnGreyPicture) {
     EXPECT_NE(normal.pixelColor(8, 8), centre);
 }
 
-TEST(ImageList, ApplicationIconIsThirtyTwoPixels) {
+// On a screen of twice the density a picture is drawn at 32 pixels, not the
+// 16-pixel one blown up.
+TEST(ImageList, PicturesStaySharpAtTwiceTheDensity) {
+    for (int i = 0; i < kv::ui::kImageCount; ++i) {
+        const QIcon icon = kv::ui::imageListIcon(i);
+        const QPixmap sharp = icon.pixmap(QSize(16, 16), 2.0);
+        EXPECT_EQ(sharp.size(), QSize(32, 32)) << i;
+        const QImage blownUp = icon.pixmap(QSize(16, 16), 1.0).toImage().scaled(32, 32);
+        EXPECT_NE(sharp.toImage().convertToFormat(blownUp.format()), blownUp) << i;
+    }
+    const QIcon exit = kv::ui::exitButtonIcon();
+    EXPECT_EQ(exit.pixmap(QSize(16, 16), 2.0, QIcon::Disabled).size(), QSize(32, 32));
+}
+
+TEST(ImageList, ApplicationIconComesInEveryThemeSize) {
     const QIcon icon = kv::ui::applicationIcon();
     ASSERT_FALSE(icon.isNull());
-    EXPECT_EQ(icon.availableSizes(), QList<QSize>({QSize(32, 32)}));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        EXPECT_TRUE(icon.availableSizes().contains(QSize(size, size))) << size;
+    EXPECT_EQ(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
+}
+
+TEST(Application, CarriesTheVersionAndTheDesktopEntry) {
+    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Korvalind"));
+    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(KORVALIND_TEST_VERSION));
+    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.example.kv.Korvalind"));
+    EXPECT_EQ(kv::applicationId(), QGuiApplication::desktopFileName());
+    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
 
 } // namespace

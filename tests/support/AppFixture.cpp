@@ -144,6 +144,13 @@ QStringList AppFixture::listRows() const {
     return rows;
 }
 
+void AppFixture::clickCell(int col, int row) {
+    auto* grid = frm_main->str_vernat;
+    const QRect r = grid->visualRect(grid->model()->index(row, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+    QApplication::processEvents();
+}
+
 QStringList AppFixture::shownTexts() const {
     QStringList out;
     for (const auto& b : kv::ui::prompts::shown())

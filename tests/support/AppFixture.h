@@ -52,6 +52,8 @@ protected:
 
     // What the list shows, one "login|pass" item a row.
     QStringList listRows() const;
+    // A click on a cell of the list (col 0 Login, 1 Pass; rows from 0).
+    static void clickCell(int col, int row);
     // Texts of the boxes shown since the test began.
     QStringList shownTexts() const;
     QStringList shownErrors() const;

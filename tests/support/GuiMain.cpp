@@ -1,5 +1,5 @@
 // gtest main for tests that drive real widgets on the offscreen platform.
-#include "toolkit/FormLook.h"
+#include "Application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -8,10 +8,7 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Korvalind"));
-    QApplication::setQuitOnLastWindowClosed(false);
-    kv::ui::useProgramStyle();
-    kv::ui::useProgramFonts();
+    kv::setUpApplication();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -22,3 +22,30 @@ QString clipboardText() {
 }
 
 } // namespace kv::platform
+
+namespace kv::platform {
+
+ClipboardWipe::ClipboardWipe(QObject* parent) : QObject(parent) {
+    timer_.setSingleShot(true);
+    timer_.setTimerType(Qt::PreciseTimer); // a coarse timer may end up to 1.5 s early
+    connect(&timer_, &QTimer::timeout, this, &ClipboardWipe::wipeNow);
+}
+
+void ClipboardWipe::arm(const QString& text) {
+    text_ = text;
+    timer_.start(delayMs);
+}
+
+void ClipboardWipe::disarm() {
+    timer_.stop();
+    text_.clear();
+}
+
+void ClipboardWipe::wipeNow() {
+    timer_.stop();
+    if (!text_.isEmpty() && clipboardText() == text_)
+        QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
+    text_.clear();
+}
+
+} // namespace kv::platform

@@ -10,3 +10,34 @@ void setClipboardText(const QString& text);
 QString clipboardText();
 
 } // namespace kv::platform
+
+#include <QObject>
+#include <QTimer>
+
+namespace kv::platform {
+
+// Takes a copied text off the clipboard after a while or on request, but only
+// while the clipboard still holds that text: what was copied since is kept.
+class ClipboardWipe : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kDelayMs = 30000;
+
+    explicit ClipboardWipe(QObject* parent = nullptr);
+    // Starts the wait for this text again (a new copy replaces the old one).
+    void arm(const QString& text);
+    // Forgets the text; nothing is cleared.
+    void disarm();
+    // Clears the clipboard now if it still holds the text, then forgets it.
+    void wipeNow();
+    bool armed() const { return timer_.isActive(); }
+    int remainingMs() const { return timer_.remainingTime(); }
+    // Tests shorten the wait.
+    int delayMs = kDelayMs;
+
+private:
+    QTimer timer_;
+    QString text_;
+};
+
+} // namespace kv::platform

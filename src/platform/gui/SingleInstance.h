@@ -1,0 +1,43 @@
+#pragma once
+// One running copy for each machine root. The first start holds a lock and
+// listens on a local socket in the user's private runtime folder; a later
+// start asks it to show its window and ends, before it has read or written
+// anything of its own.
+#include <QObject>
+#include <QString>
+#include <memory>
+
+class QLocalServer;
+class QLockFile;
+
+namespace kv::platform {
+
+class SingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // key: what makes two starts the same program (the machine root's folder).
+    explicit SingleInstance(const QString& key, QObject* parent = nullptr);
+    ~SingleInstance() override;
+
+    // True when another copy runs and has shown its window: this one ends.
+    // Otherwise this copy becomes the running one and listens.
+    bool handOver();
+    // The socket's path; empty when no private runtime folder could be made.
+    QString socketPath() const { return path_; }
+    bool listening() const;
+
+signals:
+    // A later start asked for the window.
+    void showRequested();
+
+private:
+    bool askRunningCopy() const;
+    void listen();
+    void answer();
+
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+    QLocalServer* server_ = nullptr;
+};
+
+} // namespace kv::platform

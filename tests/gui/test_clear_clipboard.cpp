@@ -1,0 +1,156 @@
+// The clear-clipboard option: a copied cell leaves the clipboard after the wait
+// and when the program ends, unless something else was copied since.
+#include "AppFixture.h"
+
+#include "MainForm_.h"
+#include "captions.h"
+#include "platform/gui/Clipboard.h"
+#include "settings/Registry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <optional>
+
+using kvtest::AppFixture;
+
+namespace {
+
+QString clipboard() {
+    return kv::platform::clipboardText();
+}
+
+std::optional<bool> storedOption() {
+    kv::settings::Registry r;
+    if (!r.openKey(kv::settings::kProgramKey, false) ||
+        !r.valueExists(kv::settings::kClearClipboard))
+        return std::nullopt;
+    return r.readBool(kv::settings::kClearClipboard);
+}
+
+} // namespace
+
+class ClearClipboard : public AppFixture {
+protected:
+    void SetUp() override {
+        AppFixture::SetUp();
+        kv::platform::setClipboardText(QStringLiteral("before"));
+    }
+    // A store of an earlier run with the option as given (nullopt: no value).
+    void startWithOption(std::optional<bool> on) {
+        cred =
+            files.write(QStringLiteral("creds.txt"), "[Mail]\r\nalice=s3cret\r\nbob=hunter2\r\n");
+        seedFirstRunSettings();
+        setString(QStringLiteral("FilePath"), cred);
+        if (on)
+            setInteger(kv::settings::kClearClipboard, *on ? 1 : 0);
+        start();
+        frm_main->clipboardWipe.delayMs = 50;
+    }
+    static void pressOption() {
+        QTest::keyClick(frm_main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+        QApplication::processEvents();
+    }
+    // Waits a good while longer than the shortened wait.
+    static void waitPastTheDelay() { QTest::qWait(300); }
+};
+
+TEST_F(ClearClipboard, FirstRunLeavesTheValueOutAndTheOptionOff) {
+    start();
+    EXPECT_FALSE(frm_main->N26->isChecked());
+    EXPECT_FALSE(hiveText().contains(QStringLiteral("ClearClipboard"), Qt::CaseInsensitive));
+    closeMain();
+    EXPECT_FALSE(storedOption().has_value()); // nor does the close routine write it
+}
+
+TEST_F(ClearClipboard, TheMenuItemSwitchesAndStoresTheOption) {
+    startWithOption(std::nullopt);
+    EXPECT_FALSE(frm_main->N26->isChecked());
+    pressOption();
+    EXPECT_TRUE(frm_main->N26->isChecked());
+    EXPECT_EQ(storedOption(), true);
+    pressOption();
+    EXPECT_FALSE(frm_main->N26->isChecked());
+    EXPECT_EQ(storedOption(), false);
+}
+
+TEST_F(ClearClipboard, AStoredValueSetsTheCheckMark) {
+    startWithOption(true);
+    EXPECT_TRUE(frm_main->N26->isChecked());
+}
+
+TEST_F(ClearClipboard, TheWaitIsThirtySeconds) {
+    startWithOption(true);
+    frm_main->clipboardWipe.delayMs = kv::platform::ClipboardWipe::kDelayMs;
+    clickCell(1, 1);
+    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
+    EXPECT_TRUE(frm_main->clipboardWipe.armed());
+    EXPECT_GT(frm_main->clipboardWipe.remainingMs(), 20000); // a loaded machine is slow to click
+    EXPECT_LE(frm_main->clipboardWipe.remainingMs(), 30000);
+}
+
+TEST_F(ClearClipboard, OnACopiedCellLeavesAfterTheWait) {
+    startWithOption(true);
+    clickCell(1, 1);
+    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
+    waitPastTheDelay();
+    EXPECT_EQ(clipboard(), QString());
+}
+
+TEST_F(ClearClipboard, AnotherCopyStartsTheWaitAgainForTheNewText) {
+    startWithOption(true);
+    frm_main->clipboardWipe.delayMs = 200;
+    clickCell(1, 1);
+    QTest::qWait(120);
+    clickCell(1, 2);
+    QTest::qWait(120); // the first text's wait has passed: the new text stays
+    EXPECT_EQ(clipboard(), QStringLiteral("hunter2"));
+    QTest::qWait(300);
+    EXPECT_EQ(clipboard(), QString());
+}
+
+TEST_F(ClearClipboard, WhatWasCopiedElsewhereIsKept) {
+    startWithOption(true);
+    clickCell(1, 1);
+    kv::platform::setClipboardText(QStringLiteral("from another program"));
+    waitPastTheDelay();
+    EXPECT_EQ(clipboard(), QStringLiteral("from another program"));
+    closeMain();
+    EXPECT_EQ(clipboard(), QStringLiteral("from another program"));
+}
+
+TEST_F(ClearClipboard, OffTheClipboardKeepsTheCell) {
+    startWithOption(std::nullopt);
+    clickCell(1, 1);
+    waitPastTheDelay();
+    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
+    closeMain();
+    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
+}
+
+TEST_F(ClearClipboard, TurnedOffBeforeTheWaitEndsTheCellStays) {
+    startWithOption(true);
+    clickCell(1, 1);
+    pressOption();
+    waitPastTheDelay();
+    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
+}
+
+TEST_F(ClearClipboard, TheProgramsEndTakesTheCellOff) {
+    startWithOption(true);
+    frm_main->clipboardWipe.delayMs = kv::platform::ClipboardWipe::kDelayMs;
+    clickCell(0, 2);
+    EXPECT_EQ(clipboard(), QStringLiteral("bob"));
+    closeMain();
+    EXPECT_TRUE(ended());
+    EXPECT_EQ(clipboard(), QString());
+}
+
+TEST_F(ClearClipboard, TheCaptionFollowsTheLanguage) {
+    startWithOption(std::nullopt);
+    EXPECT_EQ(frm_main->N26->text(), QStringLiteral("Очищать буфер обмена"));
+    QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(frm_main->N26->text(), QStringLiteral("Clear clipboard"));
+    QTest::keyClick(frm_main, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(frm_main->N26->text(), QStringLiteral("Очищать буфер обмена"));
+}

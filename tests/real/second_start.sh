@@ -1,0 +1,83 @@
+#!/usr/bin/env bash
+# One running copy: a second start brings the running window forward (also
+# from the tray, also while locked) and ends at once, with the settings and the
+# credential file untouched and no second window.
+set -euo pipefail
+bin=$(readlink -f "$1")
+source "$(dirname "$0")/lib.sh"
+start_session tray
+need_tools xmessage
+
+# other_window: another program takes the keys, as when the user works elsewhere.
+other_window() {
+  [ -n "${other_pid:-}" ] && kill "$other_pid" 2>/dev/null && sleep 0.2
+  xmessage -geometry +200+300 "another program" >/dev/null 2>&1 &
+  other_pid=$!
+  pids+=($!)
+  local other=""
+  for _ in $(seq 100); do
+    other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1 || true)
+    [ -n "$other" ] && [ "$(active_window)" = "$other" ] && return 0
+    sleep 0.05
+  done
+  fail "the other program's window did not get the keys"
+}
+
+# second_start WHAT: starts the program again; it must end by itself, at once.
+second_start() {
+  cp "$(hive)" "$work/hive.before"
+  cp "$cred" "$work/cred.before"
+  local rc=0
+  timeout 15 "$bin" >"$work/second.log" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "$1: the second start ended with $rc: $(cat "$work/second.log")"
+  program_running || fail "$1: the first copy has ended"
+  cmp -s "$(hive)" "$work/hive.before" || fail "$1: the second start changed the settings"
+  cmp -s "$cred" "$work/cred.before" || fail "$1: the second start changed the credential file"
+}
+
+one_window_titled() {
+  local n
+  n=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | wc -l)
+  [ "$n" = 1 ] || fail "$2: $n windows titled '$1'"
+}
+
+machine_with_file '[Mail]\r\nalice=s3cret\r\n'
+start_program "$bin"
+main=$(wait_active '^Korvalind$' "start-up")
+
+xdotool windowminimize "$main" # hidden behind the tray icon
+for _ in $(seq 60); do
+  xwininfo -id "$main" | grep -q IsViewable || break
+  sleep 0.05
+done
+xwininfo -id "$main" | grep -q IsViewable && fail "minimising left the main window shown"
+second_start "from the tray"
+[ "$(wait_active '^Korvalind$' "the second start from the tray")" = "$main" ] ||
+  fail "from the tray, the second start gave the keys to another window"
+xwininfo -id "$main" | grep -q IsViewable || fail "from the tray, the window stayed hidden"
+one_window_titled '^Korvalind$' "after the second start from the tray"
+echo "a second start shows the window hidden in the tray"
+
+other_window
+second_start "from behind another window"
+[ "$(wait_active '^Korvalind$' "the second start")" = "$main" ] ||
+  fail "the second start gave the keys to another window"
+one_window_titled '^Korvalind$' "after the second start"
+echo "a second start brings the running window forward"
+
+press alt+x
+for _ in $(seq 100); do program_running || break; sleep 0.05; done
+program_running && fail "Alt+X did not end the first copy"
+
+# With the start-up lock the window comes forward still locked.
+machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lock"=dword:00000001'
+start_program "$bin"
+locked=$(window_named '^Введите пароль$') || fail "no locked window"
+other_window
+second_start "while locked"
+[ "$(wait_active '^Введите пароль$' "the second start while locked")" = "$locked" ] ||
+  fail "while locked, the second start gave the keys to another window"
+one_window_titled '^Введите пароль$' "while locked"
+xdotool search --onlyvisible --name '^Korvalind$' >/dev/null 2>&1 &&
+  fail "the second start unlocked the window"
+echo "a second start keeps the lock"
