@@ -1,9 +1,9 @@
 // Names that are not UTF-8: a folder "bad\xff" holding "f\xfe.txt". They are
 // listed, tested and opened as the same bytes; a write goes into that very
 // file and makes no other one.
+#include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
 #include "platform/NativePath.h"
-#include "core/ProfileWriter.h"
 
 #include "TestFiles.h"
 
