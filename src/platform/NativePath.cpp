@@ -87,13 +87,19 @@ QStringList folderEntries(const QString& folder, EntryKind kind) {
         ::close(dirFd);
         return names;
     }
+    const unsigned char wantedType = kind == EntryKind::Files ? DT_REG : DT_DIR;
     while (const dirent* e = ::readdir(dir)) {
         if (e->d_name[0] == '.')
             continue; // ".", ".." and hidden names
-        struct stat st;
-        if (::fstatat(dirFd, e->d_name, &st, 0) != 0)
-            continue; // a link that leads nowhere
-        const bool wanted = kind == EntryKind::Files ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+        // The folder tells what most entries are; only links (and file systems
+        // that do not say) are asked, so ten thousand names cost no stat each.
+        bool wanted = e->d_type == wantedType;
+        if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(dirFd, e->d_name, &st, 0) != 0)
+                continue; // a link that leads nowhere
+            wanted = kind == EntryKind::Files ? S_ISREG(st.st_mode) : S_ISDIR(st.st_mode);
+        }
         if (wanted)
             names << fromNativePath(QByteArrayView(e->d_name));
     }

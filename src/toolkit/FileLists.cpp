@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <algorithm>
+#include <utility>
 
 namespace kv::ui {
 
@@ -145,7 +146,20 @@ void FileListBox::setMask(const QString& mask) {
     refill();
 }
 
+// A hidden list reads its folder when it is shown: the chooser is created
+// hidden at start-up, and the current folder may hold ten thousand names.
 void FileListBox::refill() {
+    pendingName_.clear();
+    if (!isVisible()) {
+        stale_ = true;
+        clear();
+        return;
+    }
+    listFolder();
+}
+
+void FileListBox::listFolder() {
+    stale_ = false;
     const FileMask mask(mask_);
     QStringList names;
     for (const QString& name : entryNames(dir_, platform::EntryKind::Files))
@@ -154,9 +168,24 @@ void FileListBox::refill() {
     sortByName(names);
     clear();
     addItems(names);
+    if (!pendingName_.isEmpty())
+        selectName(std::exchange(pendingName_, QString()));
+}
+
+// The rows only stand for the folder: listing it when the selection is asked
+// for changes nothing a caller could tell apart.
+void FileListBox::listIfStale() const {
+    if (stale_)
+        const_cast<FileListBox*>(this)->listFolder();
+}
+
+void FileListBox::showEvent(QShowEvent* e) {
+    listIfStale();
+    QListWidget::showEvent(e);
 }
 
 QString FileListBox::fileName() const {
+    listIfStale();
     const QList<QListWidgetItem*> chosen = selectedItems();
     return chosen.isEmpty() ? QString() : chosen.constFirst()->text();
 }
@@ -166,12 +195,18 @@ QString FileListBox::GetFilePath() const {
     return name.isEmpty() ? QString() : joinPath(dir_, name);
 }
 
+QString FileListBox::chosenPath() const {
+    if (!stale_)
+        return GetFilePath();
+    return pendingName_.isEmpty() ? QString() : joinPath(dir_, pendingName_);
+}
+
 void FileListBox::ApplyFilePath(const QString& path) {
-    if (path.isEmpty() || path == GetFilePath())
+    if (path.isEmpty() || path == chosenPath())
         return;
     const QFileInfo file(path); // only the name's parts: the file is asked below
     if (!platform::isFile(path)) {
-        clearSelection();
+        dropSelection();
         return;
     }
     if (dirList_)
@@ -183,6 +218,10 @@ void FileListBox::ApplyFilePath(const QString& path) {
 
 // The exact name first; otherwise the first name that differs only in case.
 void FileListBox::selectName(const QString& name) {
+    if (stale_) {
+        pendingName_ = name;
+        return;
+    }
     QListWidgetItem* found = nullptr;
     for (int i = 0; i < count() && !found; ++i)
         if (item(i)->text() == name)
@@ -196,6 +235,11 @@ void FileListBox::selectName(const QString& name) {
     setCurrentItem(found);
     found->setSelected(true);
     scrollToItem(found);
+}
+
+void FileListBox::dropSelection() {
+    pendingName_.clear();
+    clearSelection();
 }
 
 void FileListBox::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -304,12 +348,32 @@ void DirectoryListBox::keyPressEvent(QKeyEvent* e) {
 // ---- drive box ----
 
 DriveComboBox::DriveComboBox(QWidget* parent) : QComboBox(parent) {
-    fillDrives();
-    const QString current = platform::currentFolder();
-    lastFolder_.insert(driveOf(current), current);
-    showDriveOf(current);
+    showDriveOf(platform::currentFolder());
     connect(this, &QComboBox::activated, this,
             [this](int index) { setDrive(itemData(index).toString()); });
+}
+
+// Reading the mounted volumes takes a while, and a hidden box shows none: the
+// chooser is created hidden at start-up. The folders shown until then are
+// shown again in their order, so each volume keeps the folder last shown there.
+void DriveComboBox::listIfStale() const {
+    if (listed_)
+        return;
+    auto* self = const_cast<DriveComboBox*>(this);
+    self->listed_ = true;
+    self->fillDrives();
+    for (const QString& folder : std::exchange(self->shownBefore_, QStringList()))
+        self->showDriveOf(folder);
+}
+
+void DriveComboBox::showEvent(QShowEvent* e) {
+    listIfStale();
+    QComboBox::showEvent(e);
+}
+
+QString DriveComboBox::drive() const {
+    listIfStale();
+    return currentData().toString();
 }
 
 void DriveComboBox::fillDrives() {
@@ -325,6 +389,7 @@ void DriveComboBox::fillDrives() {
 }
 
 QString DriveComboBox::driveOf(const QString& path) const {
+    listIfStale();
     const QString clean = cleanFolder(path);
     QString best = QDir::rootPath();
     for (int i = 0; i < count(); ++i) {
@@ -345,6 +410,7 @@ void DriveComboBox::setDirList(DirectoryListBox* dirList) {
 }
 
 void DriveComboBox::setDrive(const QString& root) {
+    listIfStale();
     const QString current = dirList_ ? driveOf(dirList_->directory()) : drive();
     if (root == current) {
         showDriveOf(dirList_ ? dirList_->directory() : root); // the same drive: no move
@@ -358,6 +424,10 @@ void DriveComboBox::setDrive(const QString& root) {
 }
 
 void DriveComboBox::showDriveOf(const QString& folder) {
+    if (!listed_) {
+        shownBefore_ << folder;
+        return;
+    }
     const QString root = driveOf(folder);
     lastFolder_.insert(root, folder);
     const int index = findData(root);

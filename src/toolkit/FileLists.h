@@ -46,7 +46,8 @@ public:
     QString mask() const { return mask_; }
     // Always refills: the selection is gone afterwards.
     void setMask(const QString& mask);
-    // Reads the folder again; nothing is selected afterwards.
+    // Reads the folder again; nothing is selected afterwards. A hidden list
+    // reads it when it is shown or first asked for its selection.
     void refill();
     void setItemHeight(int height);
     // The folder list that ApplyFilePath moves (without one the list moves itself).
@@ -67,13 +68,21 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void listFolder();
+    void listIfStale() const;
     void selectName(const QString& name);
+    void dropSelection();
+    // The selected path without reading a folder that waits to be listed.
+    QString chosenPath() const;
 
     QString dir_;
     QString mask_ = QStringLiteral("*.*");
     DirectoryListBox* dirList_ = nullptr;
+    bool stale_ = false;  // the rows wait for the list to be shown
+    QString pendingName_; // selected once the rows are there
 };
 
 // The current folder with the folders above it and its subfolders; a
@@ -118,19 +127,25 @@ public:
     explicit DriveComboBox(QWidget* parent = nullptr);
 
     // The root of the chosen volume.
-    QString drive() const { return currentData().toString(); }
+    QString drive() const;
     void setDirList(DirectoryListBox* dirList);
     // Moves the folder list as a choice of the user does.
     void setDrive(const QString& root);
     // The listed volume that holds this path.
     QString driveOf(const QString& path) const;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
+    void listIfStale() const;
     void fillDrives();
     void showDriveOf(const QString& folder);
 
     DirectoryListBox* dirList_ = nullptr;
     QHash<QString, QString> lastFolder_; // volume root -> folder last shown there
+    bool listed_ = false;                // the volumes are read when first needed
+    QStringList shownBefore_;            // folders shown before that, in order
 };
 
 // Entries from a filter text "description|pattern|description|pattern"; the

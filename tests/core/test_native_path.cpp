@@ -70,6 +70,28 @@ TEST_F(NativePathTest, FolderEntriesListNamesThatAreNotUtf8) {
     EXPECT_TRUE(folderEntries(fromNativePath(folder + "/missing"), EntryKind::Files).isEmpty());
 }
 
+// Links count as what they lead to; a link that leads nowhere, a pipe and a
+// link to a pipe are neither a file nor a folder.
+TEST_F(NativePathTest, FolderEntriesFollowLinksAndSkipWhatIsNeitherKind) {
+    const QByteArray mixed = root + "/mixed";
+    makeFolder(mixed);
+    kvtest::writeRaw(mixed + "/plain", "x");
+    makeFolder(mixed + "/folder");
+    ASSERT_EQ(::symlink("plain", (mixed + "/to-file").constData()), 0);
+    ASSERT_EQ(::symlink("folder", (mixed + "/to-folder").constData()), 0);
+    ASSERT_EQ(::symlink("nowhere", (mixed + "/dangling").constData()), 0);
+    ASSERT_EQ(::mkfifo((mixed + "/pipe").constData(), 0600), 0);
+    ASSERT_EQ(::symlink("pipe", (mixed + "/to-pipe").constData()), 0);
+    ASSERT_EQ(::symlink("folder", (mixed + "/.hidden-link").constData()), 0);
+
+    QStringList files = folderEntries(fromNativePath(mixed), EntryKind::Files);
+    QStringList folders = folderEntries(fromNativePath(mixed), EntryKind::Folders);
+    files.sort();
+    folders.sort();
+    EXPECT_EQ(files, (QStringList{"plain", "to-file"}));
+    EXPECT_EQ(folders, (QStringList{"folder", "to-folder"}));
+}
+
 TEST_F(NativePathTest, TestsOfKindSeeTheSameFile) {
     const struct {
         QByteArray path;

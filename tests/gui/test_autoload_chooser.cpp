@@ -105,6 +105,41 @@ TEST_F(AutoloadChooser, EmptyFilePathShowsTheCurrentFolderAndOkStoresNothing) {
     EXPECT_EQ(listRows(), QStringList{"|"});
 }
 
+// Started in a folder of its own with no FilePath: the first opening shows that
+// folder as it is then (a file made after start-up too), and the filter, the
+// selection and OK work on it.
+TEST_F(AutoloadChooser, StartedInAnotherFolderTheFirstOpeningListsFiltersAndStoresIt) {
+    const QString start = QDir(files.path()).filePath("start");
+    files.write("start/a.txt", "a=1\r\n");
+    files.write("start/b.log", "b=2\r\n");
+    files.write("start/.hidden.txt", "h=3\r\n");
+    for (const char* sub : {"one", "two", ".three"})
+        QDir(start).mkpath(sub);
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(start));
+    startWithPath(QString());
+    ASSERT_TRUE(QDir::setCurrent(before));
+    files.write("start/c.txt", "c=4\r\n");
+
+    ASSERT_TRUE(inChooser([&] {
+        const QStringList chain = start.split('/', Qt::SkipEmptyParts);
+        EXPECT_EQ(frm_options->dir->directory(), start);
+        EXPECT_EQ(frm_options->dir->count(), chain.size() + 3); // "/", the chain, two subfolders
+        EXPECT_EQ(frm_options->dir->item(frm_options->dir->count() - 1)->text(), "two");
+        EXPECT_EQ(frm_options->drive->currentText(), frm_options->drive->driveOf(start));
+        EXPECT_EQ(fileNames(), (QStringList{"a.txt", "b.log", "c.txt"}));
+        EXPECT_TRUE(frm_options->fille->GetFilePath().isEmpty());
+        frm_options->filter->setFocus();
+        QTest::keyClick(frm_options->filter, Qt::Key_Down);
+        EXPECT_EQ(fileNames(), (QStringList{"a.txt", "c.txt"}));
+        clickFile("c.txt");
+        click(frm_options->btn_close);
+        EXPECT_FALSE(frm_options->isVisible());
+    }));
+    EXPECT_EQ(storedPath(), start + "/c.txt");
+    EXPECT_EQ(listRows(), QStringList{"c|4"});
+}
+
 TEST_F(AutoloadChooser, MissingFileOfFilePathIsNoErrorAndNothingIsSelected) {
     startWithPath(files.file("gone.txt"));
     ASSERT_TRUE(inChooser([] {

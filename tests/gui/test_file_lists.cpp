@@ -305,3 +305,148 @@ TEST(FolderListHidden, ListsItsFolderWhenShown) {
     host.show();
     EXPECT_EQ(itemTexts(dir).last(), "a");
 }
+
+// The four lists linked as the chooser links them in a window that is not
+// shown yet, as the chooser is between start-up and its first opening. What is
+// chosen then must be what the lists show once the window is shown.
+class HiddenFileLists : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(host.get());
+        drive = new DriveComboBox;
+        dir = new DirectoryListBox;
+        fille = new FileListBox;
+        filter = new FilterComboBox;
+        for (QWidget* w : std::initializer_list<QWidget*>{drive, dir, fille, filter})
+            layout->addWidget(w);
+        drive->setDirList(dir);
+        dir->setFileList(fille);
+        filter->setFilter(kFilter);
+        filter->setFileList(fille);
+        host->resize(300, 600);
+
+        for (const char* name : {"b.txt", "c.log"})
+            files.write(name, "x");
+        files.write("Beta/one.txt", "x");
+        files.write("Beta/ONE.txt", "x");
+        files.write("Beta/two.log", "x");
+        QDir(files.path()).mkpath("Beta/inner");
+    }
+
+    void show() {
+        host->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+    }
+
+    TempDir files;
+    std::unique_ptr<QWidget> host;
+    DriveComboBox* drive = nullptr;
+    DirectoryListBox* dir = nullptr;
+    FileListBox* fille = nullptr;
+    FilterComboBox* filter = nullptr;
+};
+
+TEST_F(HiddenFileLists, AFileChosenWhileHiddenIsShownSelectedInItsFolder) {
+    const struct {
+        const char* what;
+        std::function<void()> steps;
+        QString folder;   // under files
+        QStringList rows; // of the file list
+        QString selected; // name, "" for none
+    } cases[] = {
+        {"an existing file",
+         [this] { fille->ApplyFilePath(files.path() + "/Beta/ONE.txt"); },
+         "/Beta",
+         {"ONE.txt", "one.txt", "two.log"},
+         "ONE.txt"},
+        {"the same file twice",
+         [this] {
+             fille->ApplyFilePath(files.path() + "/Beta/one.txt");
+             fille->ApplyFilePath(files.path() + "/Beta/one.txt");
+         },
+         "/Beta",
+         {"ONE.txt", "one.txt", "two.log"},
+         "one.txt"},
+        {"then a missing one",
+         [this] {
+             fille->ApplyFilePath(files.path() + "/Beta/one.txt");
+             fille->ApplyFilePath(files.path() + "/gone.txt");
+         },
+         "/Beta",
+         {"ONE.txt", "one.txt", "two.log"},
+         ""},
+        {"then another filter entry",
+         [this] {
+             fille->ApplyFilePath(files.path() + "/Beta/one.txt");
+             filter->setCurrentIndex(1);
+         },
+         "/Beta",
+         {"ONE.txt", "one.txt"},
+         ""},
+        {"then another folder",
+         [this] {
+             fille->ApplyFilePath(files.path() + "/Beta/one.txt");
+             dir->setDirectory(files.path());
+         },
+         "",
+         {"b.txt", "c.log"},
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.steps();
+        show();
+        const QString folder = files.path() + c.folder;
+        EXPECT_EQ(dir->directory(), folder);
+        EXPECT_EQ(DirectoryListBox::itemPath(dir->currentItem()), folder);
+        EXPECT_EQ(fille->directory(), folder);
+        EXPECT_EQ(itemTexts(fille), c.rows);
+        EXPECT_EQ(fille->fileName(), c.selected);
+        const QList<QListWidgetItem*> marked = fille->selectedItems();
+        EXPECT_EQ(marked.size(), c.selected.isEmpty() ? 0 : 1);
+        EXPECT_EQ(drive->drive(), drive->driveOf(folder));
+    }
+}
+
+// Asking a list that was never shown for its selection answers from its folder.
+TEST_F(HiddenFileLists, TheSelectionCanBeAskedBeforeTheListIsShown) {
+    fille->ApplyFilePath(files.path() + "/b.txt");
+    EXPECT_EQ(fille->GetFilePath(), files.path() + "/b.txt");
+    EXPECT_EQ(fille->fileName(), "b.txt");
+    EXPECT_EQ(drive->drive(), drive->driveOf(files.path()));
+    show();
+    EXPECT_EQ(fille->GetFilePath(), files.path() + "/b.txt");
+    EXPECT_EQ(itemTexts(fille), (QStringList{"b.txt", "c.log"}));
+}
+
+// The folder is read when the list is shown, so a file made before that is there.
+TEST_F(HiddenFileLists, TheFolderIsReadAsItIsAtTheFirstShow) {
+    dir->setDirectory(files.path());
+    files.write("a.txt", "x");
+    QDir(files.path()).mkpath("later");
+    show();
+    EXPECT_EQ(itemTexts(fille), (QStringList{"a.txt", "b.txt", "c.log"}));
+    EXPECT_EQ(itemTexts(dir).mid(itemTexts(dir).size() - 2), (QStringList{"Beta", "later"}));
+}
+
+// Each volume keeps the folder last shown on it, also for the folders shown
+// while the lists were hidden.
+TEST_F(HiddenFileLists, EachDriveKeepsTheFolderShownOnItWhileHidden) {
+    kvtest::TinyTmpfs volume;
+    if (!volume.mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    QDir(volume.path()).mkpath("deep/er");
+    SetUp(); // the drive box reads the volumes with the new one mounted
+    dir->setDirectory(files.path() + "/Beta");
+    dir->setDirectory(volume.path() + "/deep/er");
+    show();
+    ASSERT_EQ(drive->drive(), volume.path());
+    EXPECT_EQ(dir->directory(), volume.path() + "/deep/er");
+
+    chooseEntry(drive, drive->findData(drive->driveOf(files.path())));
+    EXPECT_EQ(dir->directory(), files.path() + "/Beta");
+    chooseEntry(drive, drive->findData(volume.path()));
+    EXPECT_EQ(dir->directory(), volume.path() + "/deep/er");
+}
