@@ -4,10 +4,12 @@
 #include "about_.h"
 #include "add_.h"
 #include "addsec_.h"
+#include "captions.h"
 #include "options_.h"
 #include "pass_.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/Guard.h"
 #include "toolkit/QtTranslations.h"
 
 #include <QCoreApplication>
@@ -30,6 +32,7 @@ void createWindowSet() {
     // The windows are laid out in Russian until a language is applied, and so
     // are the boxes that start-up may show before that.
     ui::useQtTranslations(QLocale::Russian);
+    ui::setErrorWording(messageText); // the program's own messages follow the language too
     frm_main = new Tfrm_main;
     frm_add = new Tfrm_add;
     frm_options = new Tfrm_options;

@@ -4,8 +4,6 @@
 
 #include "MainForm_.h"
 #include "addsec_.h"
-#include "base/Error.h"
-#include "captions.h"
 #include "core/CredentialFile.h"
 #include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
@@ -93,12 +91,8 @@ void Tfrm_add::ed_nameChange() {
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
-    try {
-        kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
-                                      filePath_);
-    } catch (const kv::Error& e) {
-        throw kv::Error(kv::messageText(e.text())); // a refused field, in the window's language
-    }
+    kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
+                                  filePath_);
     frm_main->loadListWhole(filePath_);
 }
 

@@ -4,6 +4,7 @@
 #include "about_.h"
 #include "add_.h"
 #include "addsec_.h"
+#include "base/Error.h"
 #include "options_.h"
 #include "pass_.h"
 #include "redactor_.h"
@@ -129,6 +130,17 @@ const CaptionRow kCaptions[] = {
     {"frm_setpass", "btn_close", Prop::Caption, "OK", "OK"},
     {"frm_setpass", nullptr, Prop::Caption, "Set password", "Задать пароль"},
     {"frm_setpass", "chb_showpass", Prop::Caption, "Show password", "Показать пароль"},
+    // Messages any window may show; "%s" stands where the file, character or page goes.
+    {"frm_main", "FileBusy", Prop::Message,
+     "The file %s is being written by another program. Nothing was written; try again.",
+     "Файл %s сейчас записывает другая программа. Ничего не записано; попробуйте ещё раз."},
+    {"frm_main", "NoSuchCharacter", Prop::Message,
+     "The character \"%s\" cannot be written into this file: its code page %s has no such "
+     "character. Nothing was written.",
+     "Символ «%s» нельзя записать в этот файл: в его кодовой странице %s нет такого символа. "
+     "Ничего не записано."},
+    {"frm_main", "PasswordLibrary", Prop::Message, "The password library cannot be started",
+     "Не удаётся запустить библиотеку паролей"},
 };
 
 std::array<QWidget*, 7> windows() {
@@ -231,11 +243,13 @@ QString captionMessage(const char* window, const char* name) {
     return QString();
 }
 
-QString messageText(const QString& english) {
+QString messageText(const Error& e) {
+    if (g_language == Language::English)
+        return e.text();
     for (const CaptionRow& row : kCaptions)
-        if (row.prop == Prop::Message && english == QLatin1String(row.english))
-            return g_language == Language::English ? english : QString::fromUtf8(row.russian);
-    return english;
+        if (row.prop == Prop::Message && e.wording() == QLatin1String(row.english))
+            return Error::fill(QString::fromUtf8(row.russian), e.args());
+    return e.text();
 }
 
 } // namespace kv

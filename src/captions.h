@@ -13,8 +13,10 @@ QString captionMessage(const char* window, const char* name);
 // A row's text in the given language, looked up by window and control.
 QString captionText(const char* window, const char* control, Language lang);
 
-// One of the program's own messages (given by its English text) in the
-// language whose captions the windows show; other texts come back unchanged.
-QString messageText(const QString& english);
+class Error;
+
+// An error's text in the language whose captions the windows show, when it is
+// one of the program's own messages; other texts come back unchanged.
+QString messageText(const Error& e);
 
 } // namespace kv

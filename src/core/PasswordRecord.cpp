@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QRegularExpression>
 
+#include <atomic>
 #include <sodium.h>
 
 namespace kv {
@@ -18,9 +19,11 @@ namespace {
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = size_t(19) * 1024 * 1024;
 
+std::atomic<bool> g_failLibrary{false}; // the check also runs off the GUI thread
+
 void initSodium() {
     static const bool ready = sodium_init() >= 0;
-    if (!ready)
+    if (!ready || g_failLibrary.load())
         throw Error(QStringLiteral("The password library cannot be started"));
 }
 
@@ -92,6 +95,10 @@ bool passwordMatches(const QString& typed) {
     const bool same = sameText(record, typed);
     wipe(record);
     return same;
+}
+
+void failPasswordLibraryForTests(bool fail) {
+    g_failLibrary.store(fail);
 }
 
 void storePassword(const QString& password) {

@@ -20,4 +20,7 @@ void storePassword(const QString& password);
 // Whether a stored value has the digest record's form.
 bool isDigestRecord(const QString& value);
 
+// Test seam: the password library acts as one that could not be started.
+void failPasswordLibraryForTests(bool fail);
+
 } // namespace kv

@@ -392,9 +392,9 @@ std::optional<QString> TextCodec::unencodable(QStringView text) const {
 
 QByteArray TextCodec::encodeOrThrow(QStringView text) const {
     if (const auto c = unencodable(text))
-        throw Error(QStringLiteral("The character \"%1\" cannot be written into this file: its "
-                                   "code page %2 has no such character. Nothing was written.")
-                        .arg(*c, QString::fromLatin1(name())));
+        throw Error("The character \"%s\" cannot be written into this file: its code page %s "
+                    "has no such character. Nothing was written.",
+                    {*c, QString::fromLatin1(name())});
     return encode(text);
 }
 

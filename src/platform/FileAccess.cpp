@@ -240,7 +240,7 @@ QString runtimeErrorText(int err, const QString& path) {
     case EISDIR:
         return QStringLiteral("File access denied");
     default:
-        return Error::fill("I/O error %d", QString::number(err));
+        return Error::fill(QStringLiteral("I/O error %d"), {QString::number(err)});
     }
 }
 

@@ -7,11 +7,19 @@
 
 namespace kv::ui {
 
+namespace {
+ErrorWording g_wording = nullptr;
+}
+
+void setErrorWording(ErrorWording wording) {
+    g_wording = wording;
+}
+
 void guarded(const std::function<void()>& handler) {
     try {
         handler();
     } catch (const kv::Error& e) {
-        errorBox(e.text());
+        errorBox(g_wording ? g_wording(e) : e.text());
     } catch (const std::exception& e) {
         errorBox(QString::fromUtf8(e.what()));
     }

@@ -4,9 +4,18 @@
 #include <QObject>
 #include <functional>
 
+namespace kv {
+class Error;
+}
+
 namespace kv::ui {
 
 void guarded(const std::function<void()>& handler);
+
+// The text the error box shows for an error; by default the error's own text.
+// The program sets one that words its own messages in the interface language.
+using ErrorWording = QString (*)(const kv::Error&);
+void setErrorWording(ErrorWording wording);
 
 // connect() whose slot runs inside guarded().
 template <class Sender, class Signal, class Handler>

@@ -76,8 +76,7 @@ TEST_F(LegacyCredentialFile, TheEditorRefusesACharacterThePageLacks) {
     }));
     EXPECT_EQ(credBytes(), kFile1251);
     ASSERT_EQ(shownErrors().size(), 1);
-    EXPECT_TRUE(shownErrors()[0].startsWith(u"The character \"中\""_qs))
-        << shownErrors()[0].toStdString();
+    EXPECT_TRUE(shownErrors()[0].startsWith(u"Символ «中»"_qs)) << shownErrors()[0].toStdString();
 }
 
 TEST_F(LegacyCredentialFile, AddRecordWritesInThePageAndRefusesWhatItLacks) {
@@ -95,7 +94,7 @@ TEST_F(LegacyCredentialFile, AddRecordWritesInThePageAndRefusesWhatItLacks) {
     EXPECT_EQ(credBytes(), "[\xcf\xee\xf7\xf2\xe0]\r\n\xe8\xe2\xe0\xed=\xed\xee\xe2\xfb\xe9\r\n");
     EXPECT_TRUE(listRows().contains(u"иван|новый"_qs));
     ASSERT_EQ(shownErrors().size(), 1);
-    EXPECT_TRUE(shownErrors()[0].startsWith(u"The character \"中\""_qs));
+    EXPECT_TRUE(shownErrors()[0].startsWith(u"Символ «中»"_qs));
 }
 
 TEST_F(LegacyCredentialFile, AddSectionAppendsInTheListsPage) {
