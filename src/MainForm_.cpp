@@ -233,6 +233,11 @@ void Tfrm_main::FormCreate() {
     setUpTaskbarAndTray();
     if (reg_->readBool(settings::kLock))
         ui::setClientHeight(this, kLockedClientHeight);
+    // The added option is read last: a value of the wrong type, edited in by
+    // hand, is reported without cutting the routine's own steps short.
+    // Missing (every store from before the option) means off.
+    N26->setChecked(reg_->valueExists(settings::kClearClipboard) &&
+                    reg_->readBool(settings::kClearClipboard));
     reg_.reset();
 }
 
@@ -256,9 +261,6 @@ void Tfrm_main::readStartSettings() {
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
             }
         }
-        // Missing (every store from before the option) means off.
-        N26->setChecked(reg_->valueExists(settings::kClearClipboard) &&
-                        reg_->readBool(settings::kClearClipboard));
         const bool onTop = reg_->readBool(settings::kStayOnTop);
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         N18->setChecked(onTop);

@@ -3,9 +3,12 @@
 #include "AppFixture.h"
 
 #include "MainForm_.h"
+#include "WindowSet.h"
 #include "captions.h"
 #include "platform/gui/Clipboard.h"
 #include "settings/Registry.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/Prompts.h"
 
 #include <QAction>
 #include <QApplication>
@@ -153,4 +156,47 @@ TEST_F(ClearClipboard, TheCaptionFollowsTheLanguage) {
     EXPECT_EQ(frm_main->N26->text(), QStringLiteral("Clear clipboard"));
     QTest::keyClick(frm_main, Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(frm_main->N26->text(), QStringLiteral("Очищать буфер обмена"));
+}
+
+// A value of the wrong type, edited into the store by hand, is reported as the
+// store reports any value, and only after the creation routine's own steps:
+// the window still stays on top, stands at its remembered place, takes the
+// locked height and can hide behind the tray icon; the option stays off.
+TEST_F(ClearClipboard, AValueOfTheWrongTypeCutsNoStepOfTheStart) {
+    const struct {
+        const char* stored;
+        bool lock;
+        const char* error;
+    } cases[] = {
+        {"yes", false, "Invalid data type for 'ClearClipboard'"}, // four bytes, as a dword has
+        {"always", false, "Failed to get data for 'ClearClipboard'"},
+        {"yes", true, "Invalid data type for 'ClearClipboard'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.stored) + (c.lock ? ", locked" : ""));
+        kv::ui::prompts::clearShown();
+        seedFirstRunSettings();
+        setInteger("Position", 1);
+        setInteger("PosX", 300);
+        setInteger("PosY", 120);
+        setInteger("Lock", c.lock ? 1 : 0);
+        setString(kv::settings::kClearClipboard, QString::fromUtf8(c.stored));
+        create();
+        if (c.lock) {
+            EXPECT_EQ(kv::ui::clientSize(frm_main).height(), 20);
+        }
+        start();
+        EXPECT_EQ(shownErrors(), QStringList{QString::fromUtf8(c.error)});
+        EXPECT_TRUE(frm_main->N18->isChecked());
+        EXPECT_TRUE(frm_main->windowFlags() & Qt::WindowStaysOnTopHint);
+        EXPECT_EQ(kv::ui::outerLeft(frm_main), 300);
+        EXPECT_EQ(kv::ui::outerTop(frm_main), 120);
+        EXPECT_TRUE(frm_main->N11->isChecked());
+        EXPECT_EQ(frm_main->IconData.hWnd, frm_main);
+        EXPECT_TRUE(frm_main->IconData.callback);
+        EXPECT_FALSE(frm_main->IconData.hIcon.isNull());
+        EXPECT_FALSE(frm_main->N26->isChecked());
+        EXPECT_EQ(frm_main->str_vernat->isVisible(), !c.lock);
+        kv::destroyWindowSet();
+    }
 }
