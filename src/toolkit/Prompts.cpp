@@ -3,10 +3,13 @@
 #include "toolkit/Form.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace kv::ui {
 
@@ -17,6 +20,41 @@ QVector<ShownBox> g_shown;
 
 QString caption() {
     return QGuiApplication::applicationDisplayName();
+}
+
+// Whether the window manager has put the window where it stays: mapped, and on
+// X11 framed (until then its place may still change).
+bool placed(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    return handle && handle->isExposed() &&
+           (QGuiApplication::platformName() != QLatin1String("xcb") ||
+            w->frameGeometry().size() != w->size());
+}
+
+// A box is centred over its window. At start-up that window may have been shown
+// a moment ago and not be placed yet; centred over the place it does not have,
+// the box would stand in the screen's corner. So wait (taking no keys or
+// clicks meanwhile) until it is placed, and less long once it is mapped, for a
+// session without a window manager never frames it.
+void waitUntilPlaced(const QWidget* w) {
+    constexpr int kPlacedMs = 2000;
+    constexpr int kFramedAfterMapMs = 300;
+    QElapsedTimer waited;
+    waited.start();
+    qint64 mappedAt = -1;
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (!w->isVisible() || placed(w) || waited.elapsed() > kPlacedMs)
+            return loop.quit();
+        const QWindow* handle = w->windowHandle();
+        if (mappedAt < 0 && handle && handle->isExposed())
+            mappedAt = waited.elapsed();
+        if (mappedAt >= 0 && waited.elapsed() - mappedAt > kFramedAfterMapMs)
+            loop.quit();
+    });
+    poll.start(10);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 // The box belongs to the window it speaks for: the window manager keeps it
@@ -34,6 +72,8 @@ void show(BoxKind kind, const QString& text) {
     box.setWindowModality(Qt::ApplicationModal);
     // Before the window it speaks for is shown (at start-up), the box stands in
     // the middle of the screen.
+    if (owner && owner->isVisible() && !placed(owner))
+        waitUntilPlaced(owner);
     if (!owner || !owner->isVisible()) {
         if (const QScreen* screen = QGuiApplication::primaryScreen()) {
             box.adjustSize();

@@ -7,10 +7,23 @@ set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
 start_session
+
+# wait_active_box WHAT: waits until a box of the program (a window titled as
+# the program, narrower or wider than the main window) has the keys; prints it.
+wait_active_box() {
+  local id
+  for _ in $(seq 200); do
+    id=$(active_window)
+    [ "$id" != 0 ] && [ "$(title_of "$id")" = Korvalind ] &&
+      [ "$(xwininfo -id "$id" | awk '/Width:/{print $NF}')" != 224 ] && { echo "$id"; return 0; }
+    sleep 0.05
+  done
+  fail "$1: no box of the program has the keys"
+}
 machine_with_file '' '"Position"=dword:00000001' '"PosX"=dword:00000200' '"PosY"=dword:00000110' \
   '"Buttons"=-'
 start_program "$bin"
-box=$(wait_active '^Korvalind$' "start-up")
+box=$(wait_active_box "start-up")
 main=""
 for id in $(xdotool search --onlyvisible --name '^Korvalind$'); do
   [ "$id" != "$box" ] && [ "$(xwininfo -id "$id" | awk '/Width:/{print $NF}')" = 224 ] && main=$id
@@ -52,3 +65,50 @@ main=$(wait_active '^Korvalind$' "closing the box before the main window")
 press ctrl+a
 wait_active '^Добавить запись$' "Ctrl+A after the box" >/dev/null
 echo "a box before the main window: in the middle, with the keys; then the main window has them"
+
+# Every box of a start cut short by the settings stands where the first one
+# does: before the main window is shown, in the middle of the screen; once it
+# is shown (placed by the window manager, as the routine stopped before the
+# placement), over it, not in a corner away from it.
+# boxes_stand_over_the_window WHAT COUNT: closes COUNT boxes with Enter.
+boxes_stand_over_the_window() {
+  local n box main cx cy mx my where
+  for n in $(seq "$2"); do
+    box=$(wait_active_box "$1: box $n")
+    settled_frame_of "$box"
+    cx=$((FX + FW / 2)) cy=$((FY + FH / 2))
+    main=""
+    for id in $(xdotool search --onlyvisible --name '^Korvalind$'); do
+      [ "$id" != "$box" ] && [ "$(xwininfo -id "$id" | awk '/Width:/{print $NF}')" = 224 ] && main=$id
+    done
+    if [ -z "$main" ]; then
+      mx=640 my=400 where="in the middle of the screen"
+    else
+      settled_frame_of "$main"
+      mx=$((FX + FW / 2)) my=$((FY + FH / 2)) where="over the main window"
+      stacked_above "$box" "$main" || fail "$1: box $n stands under the main window"
+    fi
+    [ $((cx - mx)) -ge -12 ] && [ $((cx - mx)) -le 12 ] && [ $((cy - my)) -ge -40 ] &&
+      [ $((cy - my)) -le 40 ] ||
+      fail "$1: box $n's frame centre $cx,$cy is not $where (centre $mx,$my)"
+    echo "$1: box $n stands at $cx,$cy, $where"
+    press Return
+  done
+  main=$(wait_active '^Korvalind$' "$1: after the boxes")
+  [ "$(xwininfo -id "$main" | awk '/Width:/{print $NF}')" = 224 ] ||
+    fail "$1: after the boxes the keys are not in the main window"
+}
+
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+# A first run whose store cannot be written: a folder stands where the hive goes.
+export XDG_DATA_HOME=$work/data-unwritable
+mkdir -p "$(hive)"
+start_program "$bin"
+boxes_stand_over_the_window "a store that cannot be written" 2
+
+kill "$program_pid"
+wait "$program_pid" 2>/dev/null || true
+machine_with_file '' '"Position"=dword:00000001' '"PosX"=dword:00000200' '"Buttons"=-'
+start_program "$bin"
+boxes_stand_over_the_window "no PosY and no Buttons" 2
