@@ -1,10 +1,17 @@
 #include "toolkit/ImageList.h"
 
+#include <QApplication>
+#include <QHash>
+#include <QIconEngine>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
 #include <QString>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSvgRenderer>
+
+#include <memory>
 
 // The resources live in a static library; this keeps them linked in.
 static void initKorvalindResources() {
@@ -20,27 +27,127 @@ constexpr const char* kNames[kImageCount] = {
     "img06_edit", "img07_tree", "img08_globe",  "img09_b",     "img10_b_off", "img11_key",
 };
 
-// The pictures are drawn once for each size a menu or a screen of 1x to 3x may
-// ask for; a larger one is picked on a high-density screen, so they stay sharp.
+// The pictures are drawn from their SVG only when a size is first asked for,
+// at exactly that size, and kept: at start a window shows few of them, and
+// drawing every size of every picture up front was a good part of the start.
+// The sizes listed are the ones a menu or a screen of 1x to 3x asks for; a
+// desktop that asks which sizes there are (the tray, the window icon) gets those.
 constexpr int kPictureSizes[] = {16, 24, 32, 48};
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 
-QPixmap render(QSvgRenderer& svg, int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    svg.render(&painter);
-    painter.end();
-    return QPixmap::fromImage(image);
+class SvgDrawings {
+public:
+    void add(QIcon::Mode mode, const char* name) {
+        files_.insert(mode, QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
+    }
+    bool has(QIcon::Mode mode) const { return files_.contains(mode); }
+
+    QPixmap draw(QIcon::Mode mode, QSize size) {
+        const quint64 key = (quint64(mode) << 40) | (quint64(size.width()) << 20) | size.height();
+        if (auto it = drawn_.constFind(key); it != drawn_.cend())
+            return *it;
+        ensureResources();
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QSvgRenderer svg(files_.value(mode));
+        QPainter painter(&image);
+        svg.render(&painter);
+        painter.end();
+        return *drawn_.insert(key, QPixmap::fromImage(image));
+    }
+
+private:
+    QHash<int, QString> files_;
+    QHash<quint64, QPixmap> drawn_;
+};
+
+class SvgIconEngine : public QIconEngine {
+public:
+    SvgIconEngine(std::shared_ptr<SvgDrawings> drawings, QList<QSize> sizes)
+        : drawings_(std::move(drawings)), sizes_(std::move(sizes)) {}
+
+    QIconEngine* clone() const override { return new SvgIconEngine(*this); }
+    QString key() const override { return QStringLiteral("KorvalindSvg"); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override { return sizes_; }
+
+    // Like a list of drawn pictures: never larger than the largest size listed.
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override {
+        const QSize largest = sizes_.isEmpty() ? size : sizes_.last();
+        return size.boundedTo(largest);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize want = actualSize(size, mode, state);
+        if (want.isEmpty())
+            return {};
+        if (drawings_->has(mode))
+            return drawings_->draw(mode, want);
+        const QPixmap normal = drawings_->draw(QIcon::Normal, want);
+        if (mode == QIcon::Normal || mode == QIcon::Active)
+            return normal;
+        // No picture of its own: the style greys or tints the normal one, as
+        // it does for any icon.
+        QStyleOption opt;
+        opt.palette = QGuiApplication::palette();
+        return QApplication::style()->generatedIconPixmap(mode, normal, &opt);
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        QPixmap pm = pixmap(rect.size() * dpr, mode, state);
+        pm.setDevicePixelRatio(dpr);
+        painter->drawPixmap(rect, pm);
+    }
+
+private:
+    std::shared_ptr<SvgDrawings> drawings_;
+    QList<QSize> sizes_;
+};
+
+template <std::size_t N> QList<QSize> squares(const int (&sizes)[N]) {
+    QList<QSize> out;
+    for (int size : sizes)
+        out << QSize(size, size);
+    return out;
 }
 
-template <std::size_t N>
-void addDrawings(QIcon& icon, const char* name, const int (&sizes)[N],
-                 QIcon::Mode mode = QIcon::Normal) {
-    ensureResources();
-    QSvgRenderer svg(QStringLiteral(":/icons/%1.svg").arg(QLatin1String(name)));
-    for (int size : sizes)
-        icon.addPixmap(render(svg, size), mode);
+// Each picture is read and drawn once for the whole program, however many
+// menus and buttons show it.
+QIcon drawnIcon(const char* name, const char* disabled, const QList<QSize>& sizes) {
+    auto drawings = std::make_shared<SvgDrawings>();
+    drawings->add(QIcon::Normal, name);
+    if (disabled)
+        drawings->add(QIcon::Disabled, disabled);
+    return QIcon(new SvgIconEngine(std::move(drawings), sizes));
+}
+
+// The icons made so far. Let go with the application, while pixmaps may
+// still be freed.
+struct Made {
+    QIcon pictures[kImageCount];
+    QIcon exitButton;
+    QIcon application;
+};
+Made* made = nullptr;
+
+void forgetMade() {
+    delete made;
+    made = nullptr;
+}
+
+Made& madeIcons() {
+    if (!made) {
+        made = new Made;
+        qAddPostRoutine(forgetMade);
+    }
+    return *made;
+}
+
+QIcon cached(QIcon& slot, const char* name, const char* disabled, const QList<QSize>& sizes) {
+    if (slot.isNull())
+        slot = drawnIcon(name, disabled, sizes);
+    return slot;
 }
 
 } // namespace
@@ -53,21 +160,16 @@ void ensureResources() {
 QIcon imageListIcon(int index) {
     if (index < 0 || index >= kImageCount)
         return {};
-    QIcon icon;
-    addDrawings(icon, kNames[index], kPictureSizes);
-    return icon;
+    return cached(madeIcons().pictures[index], kNames[index], nullptr, squares(kPictureSizes));
 }
 
 QIcon exitButtonIcon() {
-    QIcon icon = imageListIcon(kImgExit);
-    addDrawings(icon, "img05_exit_disabled", kPictureSizes, QIcon::Disabled);
-    return icon;
+    return cached(madeIcons().exitButton, kNames[kImgExit], "img05_exit_disabled",
+                  squares(kPictureSizes));
 }
 
 QIcon applicationIcon() {
-    QIcon icon;
-    addDrawings(icon, "app", kIconSizes);
-    return icon;
+    return cached(madeIcons().application, "app", nullptr, squares(kIconSizes));
 }
 
 } // namespace kv::ui

@@ -124,7 +124,8 @@ public:
     explicit SkipTaskbarKeeper(QWidget* w) : QObject(w), widget_(w) {
         setObjectName(QLatin1String(kName));
         w->installEventFilter(this);
-        w->windowHandle()->installEventFilter(this);
+        if (QWindow* handle = w->windowHandle())
+            handle->installEventFilter(this);
     }
 
 protected:
@@ -158,10 +159,11 @@ private:
 void setNoTaskbarButton(QWidget* w) {
     if (!w || QGuiApplication::platformName() != QLatin1String("xcb"))
         return;
-    w->winId(); // the native window must exist to carry the state
     const QString keeper = QLatin1String(SkipTaskbarKeeper::kName);
     if (!w->findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly))
         new SkipTaskbarKeeper(w);
+    // A window not made yet carries the state from its first showing: making
+    // the native windows of hidden dialogs at start would only delay the start.
     applySkipState(w);
 }
 
