@@ -17,7 +17,7 @@ void setUpApplication() {
     QApplication::setApplicationVersion(QStringLiteral(KORVALIND_VERSION));
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(applicationId());
-    QApplication::setWindowIcon(kv::ui::applicationIcon());
+    QApplication::setWindowIcon(kv::ui::windowIcon());
     kv::ui::useProgramStyle();
     kv::ui::useProgramFonts();
     QApplication::setQuitOnLastWindowClosed(false); // the main window's close ends the program

@@ -34,6 +34,9 @@ constexpr const char* kNames[kImageCount] = {
 // desktop that asks which sizes there are (the tray, the window icon) gets those.
 constexpr int kPictureSizes[] = {16, 24, 32, 48};
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+// A window carries its icon in a property sent to the X server with every
+// window made: the sizes Qt sends for any scalable icon, not a 256-pixel one.
+constexpr int kWindowIconSizes[] = {16, 32, 64, 128};
 
 class SvgDrawings {
 public:
@@ -114,12 +117,12 @@ template <std::size_t N> QList<QSize> squares(const int (&sizes)[N]) {
 
 // Each picture is read and drawn once for the whole program, however many
 // menus and buttons show it.
-QIcon drawnIcon(const char* name, const char* disabled, const QList<QSize>& sizes) {
+std::shared_ptr<SvgDrawings> drawingsOf(const char* name, const char* disabled = nullptr) {
     auto drawings = std::make_shared<SvgDrawings>();
     drawings->add(QIcon::Normal, name);
     if (disabled)
         drawings->add(QIcon::Disabled, disabled);
-    return QIcon(new SvgIconEngine(std::move(drawings), sizes));
+    return drawings;
 }
 
 // The icons made so far. Let go with the application, while pixmaps may
@@ -128,6 +131,8 @@ struct Made {
     QIcon pictures[kImageCount];
     QIcon exitButton;
     QIcon application;
+    QIcon window;
+    std::shared_ptr<SvgDrawings> app = drawingsOf("app");
 };
 Made* made = nullptr;
 
@@ -144,9 +149,10 @@ Made& madeIcons() {
     return *made;
 }
 
-QIcon cached(QIcon& slot, const char* name, const char* disabled, const QList<QSize>& sizes) {
+template <std::size_t N>
+QIcon cached(QIcon& slot, const std::shared_ptr<SvgDrawings>& drawings, const int (&sizes)[N]) {
     if (slot.isNull())
-        slot = drawnIcon(name, disabled, sizes);
+        slot = QIcon(new SvgIconEngine(drawings, squares(sizes)));
     return slot;
 }
 
@@ -160,16 +166,23 @@ void ensureResources() {
 QIcon imageListIcon(int index) {
     if (index < 0 || index >= kImageCount)
         return {};
-    return cached(madeIcons().pictures[index], kNames[index], nullptr, squares(kPictureSizes));
+    return cached(madeIcons().pictures[index], drawingsOf(kNames[index]), kPictureSizes);
 }
 
 QIcon exitButtonIcon() {
-    return cached(madeIcons().exitButton, kNames[kImgExit], "img05_exit_disabled",
-                  squares(kPictureSizes));
+    return cached(madeIcons().exitButton, drawingsOf(kNames[kImgExit], "img05_exit_disabled"),
+                  kPictureSizes);
 }
 
 QIcon applicationIcon() {
-    return cached(madeIcons().application, "app", nullptr, squares(kIconSizes));
+    Made& icons = madeIcons();
+    return cached(icons.application, icons.app, kIconSizes);
+}
+
+// The same drawings as the application icon, offered at fewer sizes.
+QIcon windowIcon() {
+    Made& icons = madeIcons();
+    return cached(icons.window, icons.app, kWindowIconSizes);
 }
 
 } // namespace kv::ui

@@ -28,6 +28,8 @@ QIcon imageListIcon(int index);
 QIcon exitButtonIcon();
 // The window icon, the tray icon and the About picture, drawn at 16 to 256 pixels.
 QIcon applicationIcon();
+// The same picture as the windows' own icon, at the sizes a window manager uses.
+QIcon windowIcon();
 // The pictures are resources of a static library: this links them in (once)
 // before one is read by its ":/" path.
 void ensureResources();
