@@ -18,6 +18,10 @@ void setUpApplication() {
     // Lets the desktop match the windows to the installed entry and its icon.
     QGuiApplication::setDesktopFileName(applicationId());
     QApplication::setWindowIcon(kv::ui::windowIcon());
+    // The menu bar belongs inside the window, whose height counts it; and the
+    // question whether a desktop would take it over (a call on the session
+    // bus, or an attempt to start one) cost the start more than anything else.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     kv::ui::useProgramStyle();
     kv::ui::useProgramFonts();
     QApplication::setQuitOnLastWindowClosed(false); // the main window's close ends the program

@@ -5,15 +5,15 @@
 #include "platform/MachineRoot.h"
 #include "platform/Process.h"
 #include "platform/gui/Display.h"
-#include "platform/gui/FontWarmUp.h"
 #include "platform/gui/SingleInstance.h"
+#include "platform/gui/WarmUp.h"
 
 #include <QApplication>
 #include <cstdio>
 
 int main(int, char** argv) {
     kv::platform::disableCoreDumps();
-    kv::platform::FontWarmUp fonts;
+    kv::platform::WarmUp fonts(kv::platform::readFontConfiguration);
     // Without a display the toolkit would abort; say why and leave no trace.
     if (!kv::platform::displayAvailable()) {
         std::fputs("Korvalind needs a graphical session (X11): no display could be opened\n",
@@ -24,6 +24,7 @@ int main(int, char** argv) {
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
+    kv::platform::WarmUp bus(kv::platform::connectSessionBus);
     fonts.wait();
     kv::setUpApplication();
     // A second start shows the running window and ends before it reads or
