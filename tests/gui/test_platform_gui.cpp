@@ -158,6 +158,15 @@ TEST(ImageList, ApplicationIconComesInEveryThemeSize) {
     EXPECT_EQ(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
 }
 
+// The window icon travels to the X server with every window: the sizes a
+// window manager uses, the same drawing as the application icon.
+TEST(ImageList, WindowIconComesAtTheWindowManagersSizes) {
+    const QIcon icon = kv::ui::windowIcon();
+    EXPECT_EQ(icon.availableSizes(),
+              (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)}));
+    EXPECT_EQ(icon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
+}
+
 TEST(Application, CarriesTheVersionAndTheDesktopEntry) {
     EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Korvalind"));
     EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(KORVALIND_TEST_VERSION));
