@@ -5,10 +5,23 @@
 # every row, with its goal.
 #
 #   bash bench/ratios.sh [build-dir] [runs]       (default: build, 5)
+#
+# RATIOS_ONLY="start editor" runs only those groups of rows (default: all of
+# them): line (the one 1 MB line), editor, lockbox, start, mask, cell, memory,
+# growth (the in-process load and write growth; the editor's growth comes with
+# the editor group).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${2:-5}
+only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth}
+for group in $only; do
+    case $group in
+    line | editor | lockbox | start | mask | cell | memory | growth) ;;
+    *) echo "unknown group $group in RATIOS_ONLY" >&2; exit 2 ;;
+    esac
+done
+want() { [[ " $only " == *" $1 "* ]]; }
 probe=$build/bench/korvalind_probe
 yard=$build/bench/korvalind_yardstick
 mapwait=$build/bench/korvalind_mapwait
@@ -97,57 +110,86 @@ for r in $(seq "$runs"); do
     # Odd runs start with the program, even ones with the yardstick.
     for side in $( [ $((r % 2)) = 1 ] && echo "p y" || echo "y p"); do
         if [ "$side" = p ]; then
-            seed "$work/line1m.txt"
-            read -r open type scroll next < <("$probe" editor "$work/line1m.txt" "$work/small.txt" 2>/dev/null)
-            add line_open "$open"; add line_type "$type"; add line_scroll "$scroll"; add line_next "$next"
-            add ed20 "$("$probe" editor "$work/ed20m.txt" 2>/dev/null)"
-            add ed2 "$("$probe" editor "$work/ed2m.txt" 2>/dev/null)"
-            read -r key lag < <("$probe" lockbox 2>/dev/null)
-            add key "$key"; add lag "$lag"
+            if want line; then
+                seed "$work/line1m.txt"
+                read -r open type scroll next < <("$probe" editor "$work/line1m.txt" "$work/small.txt" 2>/dev/null)
+                add line_open "$open"; add line_type "$type"; add line_scroll "$scroll"; add line_next "$next"
+            fi
+            if want editor; then
+                add ed20 "$("$probe" editor "$work/ed20m.txt" 2>/dev/null)"
+                add ed2 "$("$probe" editor "$work/ed2m.txt" 2>/dev/null)"
+            fi
+            if want lockbox; then
+                read -r key lag < <("$probe" lockbox 2>/dev/null)
+                add key "$key"; add lag "$lag"
+            fi
             seed
-            add start "$(cd "$work/small" && "$mapwait" "$program" 2>/dev/null)"
-            add start_big "$(cd "$work/big" && "$mapwait" "$program" 2>/dev/null)"
-            add start_small "$(cd "$work/small" && "$mapwait" "$program" 2>/dev/null)"
-            add mask "$("$probe" mask 10000 2>/dev/null)"
-            add cell "$("$probe" cell 2>/dev/null)"
-            read -r _ empty < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
-            seed "$work/cred1m.txt"
-            read -r _ full < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
-            add mem "$(python3 -c "print(($full - $empty) * 1024 / 1000000)")"
+            if want start; then
+                add start "$(cd "$work/small" && "$mapwait" "$program" 2>/dev/null)"
+                add start_big "$(cd "$work/big" && "$mapwait" "$program" 2>/dev/null)"
+                add start_small "$(cd "$work/small" && "$mapwait" "$program" 2>/dev/null)"
+            fi
+            want mask && add mask "$("$probe" mask 10000 2>/dev/null)"
+            want cell && add cell "$("$probe" cell 2>/dev/null)"
+            if want memory; then
+                read -r _ empty < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+                seed "$work/cred1m.txt"
+                read -r _ full < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+                add mem "$(python3 -c "print(($full - $empty) * 1024 / 1000000)")"
+            fi
         else
-            addy ed20 "$("$yard" plaintext "$work/ed20m.txt" 2>/dev/null)"
-            read -r key lag < <("$yard" lockbox 2>/dev/null)
-            addy key "$key"; addy lag "$lag"
-            addy start "$(cd "$work/small" && "$mapwait" "$yard" window 2>/dev/null)"
-            addy mask "$("$yard" regex 10000 2>/dev/null)"
-            addy mem "$("$yard" split "$work/cred1m.txt")"
+            if want editor; then
+                addy ed20 "$("$yard" plaintext "$work/ed20m.txt" 2>/dev/null)"
+                addy ed2 "$("$yard" plaintext "$work/ed2m.txt" 2>/dev/null)"
+            fi
+            if want lockbox; then
+                read -r key lag < <("$yard" lockbox 2>/dev/null)
+                addy key "$key"; addy lag "$lag"
+            fi
+            want start && addy start "$(cd "$work/small" && "$mapwait" "$yard" window 2>/dev/null)"
+            want mask && addy mask "$("$yard" regex 10000 2>/dev/null)"
+            want memory && addy mem "$("$yard" split "$work/cred1m.txt")"
         fi
     done
 done
 
-echo "growth (Google Benchmark, in process) ..." >&2
-gb=$("$gbench" --benchmark_filter='BM_LoadWholeRecords|BM_WritePrivateProfileString/(25000|250000)$' \
-    --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null)
-# Every repetition's time of one benchmark (the aggregates are left out).
-gtime() { echo "$gb" | awk -F, -v n="\"$1\"" '$1 == n { printf "%s ", $3 }'; }
-load1=$(gtime BM_LoadWholeRecords/100000); load10=$(gtime BM_LoadWholeRecords/1000000)
-write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
+if want growth; then
+    echo "growth (Google Benchmark, in process) ..." >&2
+    gb=$("$gbench" --benchmark_filter='BM_LoadWholeRecords|BM_WritePrivateProfileString/(25000|250000)$' \
+        --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null)
+    # Every repetition's time of one benchmark (the aggregates are left out).
+    gtime() { echo "$gb" | awk -F, -v n="\"$1\"" '$1 == n { printf "%s ", $3 }'; }
+    load1=$(gtime BM_LoadWholeRecords/100000); load10=$(gtime BM_LoadWholeRecords/1000000)
+    write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
+fi
 
-row "editor, one 1 MB line: open" "< 1000 ms" ms "${P[line_open]}" "" 1000
-row "editor, one 1 MB line: a key typed at its end" "no freeze (< 1000 ms)" ms "${P[line_type]}" "" 1000
-row "editor, one 1 MB line: Page Down" "no freeze (< 1000 ms)" ms "${P[line_scroll]}" "" 1000
-row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
-row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
-row "lock box, key to asterisk painted (vs bare password QLineEdit)" "<= 1.5x" ms "${P[key]}" "${Y[key]}" 1.5
-row "lock box, 20 keys 25 ms apart: last key to its asterisk" "no backlog (<= 1.5x)" ms "${P[lag]}" "${Y[lag]}" 1.5
-row "start to mapped window, no file (vs bare Qt window)" "<= 1.3x" ms "${P[start]}" "${Y[start]}" 1.3
-row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
-row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
-row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5
-row "memory per record at 1M records, peak (vs naive std::string split)" "<= 1.3x" B "${P[mem]}" "${Y[mem]}" 1.3
-row "growth: whole-file load, 1M vs 100k records" "<= 12x" ms "$load10" "$load1" 12
-row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
-row "growth: editor, 20 MB vs 2 MB" "<= 12x" ms "${P[ed20]}" "${P[ed2]}" 12
+if want line; then
+    row "editor, one 1 MB line: open" "< 1000 ms" ms "${P[line_open]}" "" 1000
+    row "editor, one 1 MB line: a key typed at its end" "no freeze (< 1000 ms)" ms "${P[line_type]}" "" 1000
+    row "editor, one 1 MB line: Page Down" "no freeze (< 1000 ms)" ms "${P[line_scroll]}" "" 1000
+    row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
+fi
+want editor && row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
+if want lockbox; then
+    row "lock box, key to asterisk painted (vs bare password QLineEdit)" "<= 1.5x" ms "${P[key]}" "${Y[key]}" 1.5
+    row "lock box, 20 keys 25 ms apart: last key to its asterisk" "no backlog (<= 1.5x)" ms "${P[lag]}" "${Y[lag]}" 1.5
+fi
+if want start; then
+    row "start to mapped window, no file (vs bare Qt window)" "<= 1.3x" ms "${P[start]}" "${Y[start]}" 1.3
+    row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
+fi
+want mask && row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
+want cell && row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5
+want memory && row "memory per record at 1M records, peak (vs naive std::string split)" "<= 1.3x" B "${P[mem]}" "${Y[mem]}" 1.3
+if want growth; then
+    row "growth: whole-file load, 1M vs 100k records" "<= 12x" ms "$load10" "$load1" 12
+    row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
+fi
+if want editor; then
+    row "growth: editor, 20 MB vs 2 MB" "<= 12x" ms "${P[ed20]}" "${P[ed2]}" 12
+    # Not ours to meet: how the bare QPlainTextEdit grows in the same run.
+    row "growth: bare QPlainTextEdit, 20 MB vs 2 MB (for comparison)" "-" ms "${Y[ed20]}" "${Y[ed2]}" 12
+fi
 
 echo
 echo "$runs runs each, interleaved; $(nproc) CPUs, load $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -12,6 +12,7 @@
 #include "toolkit/Placement.h"
 
 #include <QFileInfo>
+#include <QFont>
 #include <QKeyEvent>
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
@@ -164,7 +165,19 @@ void Tfrm_redactor::clearText() {
     fresh->setDefaultFont(old->defaultFont());
     mm_red->setDocument(fresh); // deletes the old one when the box owns it
     delete old.data();
+    setShaping(true);
     loaded_.clear();
+}
+
+// A key typed in a long line lays the whole line out again, and shaping it is
+// half of that. Latin and Cyrillic text looks the same without it; the
+// scripts that cannot do without shaping are shaped all the same.
+void Tfrm_redactor::setShaping(bool on) {
+    QTextDocument* doc = mm_red->document();
+    QFont font = doc->defaultFont();
+    const auto rest = QFont::StyleStrategy(font.styleStrategy() & ~QFont::PreferNoShaping);
+    font.setStyleStrategy(on ? rest : QFont::StyleStrategy(rest | QFont::PreferNoShaping));
+    doc->setDefaultFont(font);
 }
 
 // A byte of the file is at least one character of the box (in a single-byte
@@ -183,7 +196,9 @@ void Tfrm_redactor::loadText(const QString& path) {
     {
         // One change event for the whole load, raised below.
         const QSignalBlocker quiet(mm_red);
-        mm_red->setWordWrapMode(wrapFor(text));
+        const QTextOption::WrapMode wrap = wrapFor(text);
+        mm_red->setWordWrapMode(wrap);
+        setShaping(wrap != QTextOption::WrapAnywhere);
         mm_red->setPlainText(text);
         mm_red->document()->setModified(false);
         loaded_ = text;

@@ -32,6 +32,7 @@ private:
     void fitOuterWidthOnceFramed();
     void clearText();
     void loadText(const QString& path);
+    void setShaping(bool on);
 
     QString filePath_;    // FilePath as last read
     QString loaded_;      // the text as last loaded; the box shows it while unedited

@@ -16,8 +16,12 @@
 #include <QFileInfo>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -199,6 +203,44 @@ TEST_F(FileEditor, TypedTextIsGoneAfterCancelAndTheFileStays) {
     }));
     EXPECT_EQ(credBytes(), QByteArray("a=1\n"));
     ASSERT_TRUE(inEditor([] { EXPECT_EQ(boxText(), "a=1\n"); }));
+}
+
+// A line far wider than the box, with no blank to break at, wraps at the edge;
+// a key typed at its end goes into that line, and OK writes no break where it
+// wrapped. The next opening's short lines show as before.
+TEST_F(FileEditor, ALongLineWrapsAtTheEdgeAndTypingStaysInIt) {
+    const QByteArray longLine = "k=" + QByteArray(20000, 'Q');
+    startWithFile("[S]\r\n" + longLine + "\r\nnext=1\r\n");
+    ASSERT_TRUE(inEditor([] {
+        QPlainTextEdit* box = frm_redactor->mm_red;
+        EXPECT_EQ(box->horizontalScrollBar()->maximum(), 0);
+        const QTextBlock line = box->document()->findBlockByNumber(1);
+        ASSERT_TRUE(line.layout());
+        EXPECT_GT(line.layout()->lineCount(), 100);
+        for (int i = 0; i < line.layout()->lineCount(); ++i)
+            EXPECT_LE(line.layout()->lineAt(i).naturalTextWidth(), box->viewport()->width());
+        box->setFocus();
+        QTextCursor end(line);
+        end.movePosition(QTextCursor::EndOfBlock);
+        box->setTextCursor(end);
+        QTest::keyClicks(box, "xy");
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), "[S]\r\n" + longLine + "xy\r\nnext=1\r\n");
+
+    files.write(
+        "creds.txt",
+        "[S]\r\nlogin=a few words in a line too wide for the box wrap at the blanks between "
+        "them\r\n");
+    ASSERT_TRUE(inEditor([] {
+        QPlainTextEdit* box = frm_redactor->mm_red;
+        const QTextBlock line = box->document()->findBlockByNumber(1);
+        ASSERT_TRUE(line.layout());
+        ASSERT_GT(line.layout()->lineCount(), 1);
+        // Each visual line after the first starts at a word.
+        for (int i = 1; i < line.layout()->lineCount(); ++i)
+            EXPECT_EQ(line.text().at(line.layout()->lineAt(i).textStart() - 1), u' ');
+    }));
 }
 
 TEST_F(FileEditor, SaveButtonIsEnabledByTheFirstChangeAndStaysEnabled) {
