@@ -7,8 +7,8 @@
 #include <QString>
 #include <memory>
 
-class QLocalServer;
 class QLockFile;
+class QSocketNotifier;
 
 namespace kv::platform {
 
@@ -24,7 +24,7 @@ public:
     bool handOver();
     // The socket's path; empty when no private runtime folder could be made.
     QString socketPath() const { return path_; }
-    bool listening() const;
+    bool listening() const { return listener_ >= 0; }
 
 signals:
     // A later start asked for the window.
@@ -33,11 +33,13 @@ signals:
 private:
     bool askRunningCopy() const;
     void listen();
-    void answer();
+    void acceptAll();
+    void stopListening();
 
     QString path_;
     std::unique_ptr<QLockFile> lock_;
-    QLocalServer* server_ = nullptr;
+    int listener_ = -1;
+    QSocketNotifier* notifier_ = nullptr;
 };
 
 } // namespace kv::platform
