@@ -81,3 +81,20 @@ one_window_titled '^Введите пароль$' "while locked"
 xdotool search --onlyvisible --name '^Korvalind$' >/dev/null 2>&1 &&
   fail "the second start unlocked the window"
 echo "a second start keeps the lock"
+
+# A first copy that is stopped keeps its lock and its socket but answers
+# nothing: the later start says so and opens a window of its own.
+first_pid=$program_pid
+kill -STOP "$first_pid"
+start_program "$bin"
+locked_windows() { xdotool search --onlyvisible --name '^Введите пароль$' 2>/dev/null | wc -l; }
+for _ in $(seq 400); do
+  [ "$(locked_windows)" = 2 ] && break
+  sleep 0.05
+done
+kill -CONT "$first_pid"
+[ "$(locked_windows)" = 2 ] ||
+  fail "with the first copy stopped, the later start opened no window: $(cat "$work/out.log")"
+grep -q "the running copy does not answer; starting another" "$work/out.log" ||
+  fail "the later start did not say why it runs alongside: $(cat "$work/out.log")"
+echo "a stopped first copy does not keep the user out"
