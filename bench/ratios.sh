@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs Korvalind and its bare Qt yardsticks side by side on a private Xvfb
-# display, interleaved (program, yardstick, yardstick, program, ...), several
-# runs each, and prints min / median for both and the ratio of the medians for
-# every row, with its goal.
+# display with its own session bus, interleaved (program, yardstick, yardstick,
+# program, ...), several runs each, and prints min / median for both and the
+# ratio of the medians for every row, with its goal.
 #
 #   bash bench/ratios.sh [build-dir] [runs]       (default: build, 5)
 #
@@ -31,11 +31,13 @@ for tool in "$probe" "$yard" "$mapwait" "$program" "$gbench"; do
     [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+command -v dbus-daemon >/dev/null || { echo "dbus-daemon is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 
 work=$(mktemp -d)
 display=""
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+    [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -49,6 +51,11 @@ export DISPLAY=$display QT_QPA_PLATFORM=xcb
 export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
 mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
 chmod 700 "$XDG_RUNTIME_DIR"
+# A desktop session has a session bus, and both sides use it (Qt asks it for a
+# screen reader); without one, each start would first try to launch a bus.
+bus=$(dbus-daemon --session --fork --nosyslog --print-address=1 --print-pid=1)
+export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+bus_pid=$(sed -n 2p <<<"$bus")
 
 echo "generating files in $work ..." >&2
 python3 - "$work" <<'PY'
