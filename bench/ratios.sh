@@ -153,7 +153,10 @@ for r in $(seq "$runs"); do
                 read -r key lag < <("$yard" lockbox 2>/dev/null)
                 addy key "$key"; addy lag "$lag"
             fi
-            want start && addy start "$(cd "$work/small" && "$mapwait" "$yard" window 2>/dev/null)"
+            if want start; then
+                addy start "$(cd "$work/small" && "$mapwait" "$yard" window 2>/dev/null)"
+                addy start_widgets "$(cd "$work/small" && "$mapwait" "$yard" widgets 2>/dev/null)"
+            fi
             want mask && addy mask "$("$yard" regex 10000 2>/dev/null)"
             want memory && addy mem "$("$yard" split "$work/cred1m.txt")"
         fi
@@ -183,6 +186,8 @@ if want lockbox; then
 fi
 if want start; then
     row "start to mapped window, no file (vs bare Qt window)" "<= 1.3x" ms "${P[start]}" "${Y[start]}" 1.3
+    row "start to mapped window, no file (vs a bare Qt window with the same menus, list and fonts)" \
+        "<= 1.3x" ms "${P[start]}" "${Y[start_widgets]}" 1.3
     row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
 fi
 want mask && row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2

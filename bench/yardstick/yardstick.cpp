@@ -2,15 +2,26 @@
 // other side of each ratio that bench/ratios.sh prints.
 //
 //   korvalind_yardstick window            a bare window, shown (start-up time)
+//   korvalind_yardstick widgets           a bare main window with the program's
+//                                         widgets, menus and fonts, shown
 //   korvalind_yardstick lockbox           a bare password box: key to asterisk
 //   korvalind_yardstick plaintext FILE    a bare QPlainTextEdit given a file
 //   korvalind_yardstick regex N           one regular expression over N names
 //   korvalind_yardstick split FILE        a naive std::string split: bytes a line
 #include "Harness.h"
 
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QToolButton>
 
 #include <cstdio>
 #include <cstring>
@@ -23,6 +34,85 @@ namespace {
 int window(QApplication& app) {
     QWidget w;
     w.resize(224, 246);
+    w.show();
+    return app.exec();
+}
+
+// What the main window holds, built the plain way: the menu bar with its six
+// menus and fifteen items, the two-column list, five bar buttons, the lock
+// box with its button and label, the tray's menu, and the same two faces.
+int widgets(QApplication& app) {
+    for (const char* file : {"ms_sans_serif.ttf", "tahoma.ttf"})
+        QFontDatabase::addApplicationFont(QStringLiteral(KORVALIND_FONT_DIR "/") +
+                                          QLatin1String(file));
+    QFont menus(QStringLiteral("Tahoma"));
+    menus.setPixelSize(11);
+    QApplication::setFont(menus);
+    QMainWindow w;
+    QFont form(QStringLiteral("MS Sans Serif"));
+    form.setPixelSize(11);
+    w.setFont(form);
+    w.setWindowTitle(QStringLiteral("Korvalind"));
+    auto item = [](QMenu* menu, const char* text, const char* keys, bool checkable = false) {
+        QAction* a = menu->addAction(QString::fromUtf8(text));
+        a->setShortcut(QKeySequence(QString::fromLatin1(keys)));
+        a->setCheckable(checkable);
+    };
+    QMenuBar* bar = w.menuBar();
+    bar->setFont(menus);
+    QMenu* file = bar->addMenu(QStringLiteral("Файл"));
+    item(file, "Открыть", "Ctrl+O");
+    item(file, "Новый", "Ctrl+N");
+    file->addSeparator();
+    item(file, "Добавить запись", "Ctrl+A");
+    item(file, "Редактировать", "Ctrl+R");
+    file->addSeparator();
+    item(file, "Выход", "Alt+X");
+    QMenu* settings = bar->addMenu(QStringLiteral("Настройки"));
+    item(settings, "Путь к файлу", "Ctrl+F");
+    item(settings, "Кнопки", "Ctrl+B", true);
+    item(settings, "Очищать буфер обмена", "Ctrl+Alt+C", true);
+    QMenu* place = settings->addMenu(QStringLiteral("Положение окна"));
+    item(place, "Программа AlwaysOnTop", "Ctrl+Alt+O", true);
+    item(place, "Запоминать положение", "Ctrl+Alt+M", true);
+    QMenu* lock = settings->addMenu(QStringLiteral("Защита"));
+    item(lock, "На запуск", "Ctrl+Alt+L", true);
+    lock->addSeparator();
+    item(lock, "Задать пароль", "Ctrl+Alt+S");
+    QMenu* language = settings->addMenu(QStringLiteral("Язык"));
+    item(language, "Russian", "Ctrl+Alt+R", true);
+    item(language, "English", "Ctrl+Alt+E", true);
+    bar->addMenu(QStringLiteral("Справка"))->addAction(QStringLiteral("О..."));
+    QMenu tray;
+    for (const char* text : {"Показать", "Добавить запись", "Выход"})
+        tray.addAction(QString::fromUtf8(text));
+
+    auto* client = new QWidget(&w);
+    w.setCentralWidget(client);
+    QStandardItemModel model(1, 2);
+    model.setHorizontalHeaderLabels({QStringLiteral("Логин"), QStringLiteral("Пароль")});
+    auto* list = new QTableView(client);
+    list->setModel(&model);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setFixedHeight(18);
+    list->verticalHeader()->setDefaultSectionSize(18);
+    list->setColumnWidth(0, 99);
+    list->setGeometry(0, 0, 224, 220);
+    for (int i = 0; i < 5; ++i) {
+        auto* button = new QToolButton(client);
+        button->setGeometry(i * 25, 222, 23, 22);
+        button->setToolTip(QStringLiteral("Кнопка"));
+    }
+    auto* box = new QLineEdit(client);
+    box->setEchoMode(QLineEdit::Password);
+    box->setGeometry(8, 8, 129, 21);
+    box->hide();
+    auto* ok = new QPushButton(QStringLiteral("OK"), client);
+    ok->setGeometry(144, 8, 75, 21);
+    ok->hide();
+    auto* label = new QLabel(QStringLiteral("Пароль"), client);
+    label->hide();
+    w.setFixedSize(224, 246 + bar->sizeHint().height());
     w.show();
     return app.exec();
 }
@@ -106,12 +196,15 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, argv);
     if (std::strcmp(what, "window") == 0)
         return window(app);
+    if (std::strcmp(what, "widgets") == 0)
+        return widgets(app);
     if (std::strcmp(what, "lockbox") == 0)
         return lockbox();
     if (std::strcmp(what, "plaintext") == 0 && argc > 2)
         return plaintext(QString::fromLocal8Bit(argv[2]));
     if (std::strcmp(what, "regex") == 0 && argc > 2)
         return regex(std::atoi(argv[2]));
-    std::fprintf(stderr, "usage: %s window|lockbox|plaintext FILE|regex N|split FILE\n", argv[0]);
+    std::fprintf(stderr, "usage: %s window|widgets|lockbox|plaintext FILE|regex N|split FILE\n",
+                 argv[0]);
     return 2;
 }
