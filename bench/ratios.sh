@@ -91,7 +91,7 @@ stats() {
 }
 median() { stats "$@" | cut -d" " -f2; }
 rows=()
-# row WHAT GOAL UNIT "program values" "yardstick values" MAXRATIO
+# row WHAT GOAL UNIT "program values" "yardstick values" MAXRATIO (- for none)
 row() {
     local what=$1 goal=$2 unit=$3 pv=$4 yv=$5 max=$6
     local p y ratio ok
@@ -99,7 +99,11 @@ row() {
     if [ -n "$yv" ]; then
         y=$(stats $yv)
         ratio=$(python3 -c "print(f'{$(median $pv)/$(median $yv):.2f}')")
-        ok=$(python3 -c "print('yes' if $ratio <= $max else 'NO')")
+        if [ "$max" = - ]; then
+            ok="-" # shown for comparison only
+        else
+            ok=$(python3 -c "print('yes' if $ratio <= $max else 'NO')")
+        fi
     else
         y="-"
         ratio="-"
@@ -200,7 +204,7 @@ fi
 if want editor; then
     row "growth: editor, 20 MB vs 2 MB" "<= 12x" ms "${P[ed20]}" "${P[ed2]}" 12
     # Not ours to meet: how the bare QPlainTextEdit grows in the same run.
-    row "growth: bare QPlainTextEdit, 20 MB vs 2 MB (for comparison)" "-" ms "${Y[ed20]}" "${Y[ed2]}" 12
+    row "growth: bare QPlainTextEdit, 20 MB vs 2 MB (for comparison)" "-" ms "${Y[ed20]}" "${Y[ed2]}" -
 fi
 
 echo
