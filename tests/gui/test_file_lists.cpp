@@ -450,3 +450,34 @@ TEST_F(HiddenFileLists, EachDriveKeepsTheFolderShownOnItWhileHidden) {
     chooseEntry(drive, drive->findData(volume.path()));
     EXPECT_EQ(dir->directory(), volume.path() + "/deep/er");
 }
+
+// A folder of many subfolders: the current folder's row is shown and marked at
+// once, and the keys reach the last subfolder and open it.
+TEST(FolderListMany, TheCurrentRowShowsAndTheKeysReachTheLastSubfolder) {
+    TempDir files;
+    for (int i = 0; i < 1500; ++i)
+        ASSERT_TRUE(QDir(files.path()).mkpath(QStringLiteral("f%1").arg(i, 4, 10, QChar(u'0'))));
+    QWidget host;
+    auto* dir = new DirectoryListBox(&host);
+    auto* fille = new FileListBox(&host);
+    dir->setGeometry(0, 0, 161, 97);
+    fille->setGeometry(0, 100, 161, 97);
+    dir->setFileList(fille);
+    dir->setDirectory(files.path());
+    host.resize(170, 200);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    QListWidgetItem* current = dir->currentItem();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(DirectoryListBox::itemPath(current), files.path());
+    EXPECT_TRUE(dir->viewport()->rect().intersects(dir->visualItemRect(current)));
+    EXPECT_EQ(dir->count(), files.path().count(u'/') + 1 + 1500);
+
+    dir->setFocus();
+    QTest::keyClick(dir, Qt::Key_End);
+    ASSERT_EQ(dir->currentItem()->text(), "f1499");
+    EXPECT_TRUE(dir->viewport()->rect().contains(dir->visualItemRect(dir->currentItem())));
+    QTest::keyClick(dir, Qt::Key_Return);
+    EXPECT_EQ(fille->directory(), files.path() + "/f1499");
+}
