@@ -38,7 +38,7 @@ display=""
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
-    rm -rf "$work"
+    rm -rf "$work" "${run_dir:-}"
 }
 trap cleanup EXIT
 for n in $(seq 60 99); do
@@ -48,8 +48,11 @@ Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X${display#:}" ] && break; sleep 0.1; done
 export DISPLAY=$display QT_QPA_PLATFORM=xcb
-export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$work/run
-mkdir -p "$HOME" "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+# The runtime folder is in memory, as a desktop session's /run/user/UID is: the
+# one-copy lock is written and synced there at every start.
+run_dir=$(mktemp -d /dev/shm/korvalind-run.XXXXXX)
+export HOME=$work/home XDG_DATA_HOME=$work/data XDG_RUNTIME_DIR=$run_dir
+mkdir -p "$HOME" "$XDG_DATA_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 # A desktop session has a session bus, and both sides use it (Qt asks it for a
 # screen reader); without one, each start would first try to launch a bus.
