@@ -35,8 +35,9 @@ constexpr const char* kNames[kImageCount] = {
 constexpr int kPictureSizes[] = {16, 24, 32, 48};
 constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 // A window carries its icon in a property sent to the X server with every
-// window made: the sizes Qt sends for any scalable icon, not a 256-pixel one.
-constexpr int kWindowIconSizes[] = {16, 32, 64, 128};
+// window made: the sizes title bars, panels and switchers draw. Larger ones
+// come from the installed icon theme, through the desktop entry.
+constexpr int kWindowIconSizes[] = {16, 32, 48};
 
 class SvgDrawings {
 public:

@@ -158,12 +158,11 @@ TEST(ImageList, ApplicationIconComesInEveryThemeSize) {
     EXPECT_EQ(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
 }
 
-// The window icon travels to the X server with every window: the sizes a
-// window manager uses, the same drawing as the application icon.
+// The window icon travels to the X server with every window: the sizes title
+// bars, panels and switchers draw, the same drawing as the application icon.
 TEST(ImageList, WindowIconComesAtTheWindowManagersSizes) {
     const QIcon icon = kv::ui::windowIcon();
-    EXPECT_EQ(icon.availableSizes(),
-              (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(64, 64), QSize(128, 128)}));
+    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
     EXPECT_EQ(icon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
 }
 
