@@ -16,11 +16,12 @@ LatestCheck::~LatestCheck() {
 void LatestCheck::request(Job job) {
     waiting_ = std::move(job);
     pending_ = true;
-    // The check starts once the events queued now (the box's repaint among
-    // them) are done, so it never competes with them.
+    // The check starts a moment later, once the box has repainted: Qt queues
+    // a repaint behind every other event, so a start at zero time would still
+    // come first, and the check's memory traffic would slow the repaint.
     if (!running_ && !starting_) {
         starting_ = true;
-        QTimer::singleShot(0, this, [this] {
+        QTimer::singleShot(1, Qt::PreciseTimer, this, [this] {
             starting_ = false;
             if (!running_ && waiting_)
                 startNext();
