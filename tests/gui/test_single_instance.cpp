@@ -379,4 +379,19 @@ TEST_F(SingleInstanceTest, AnotherUsersSocketInItsPlaceIsNotAsked) {
     EXPECT_EQ(heard, 0);
 }
 
+// A socket's name has room for about a hundred bytes; a deeper runtime folder
+// gets no socket, and neither start waits for one.
+TEST_F(SingleInstanceTest, ARuntimeFolderTooDeepForASocketStartsAtOnce) {
+    const QString deep = runtime.path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(deep));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(deep));
+    SingleInstance first(QStringLiteral("/machine/a"));
+    EXPECT_TRUE(first.socketPath().isEmpty());
+    EXPECT_FALSE(first.handOver()); // the program still starts
+    EXPECT_FALSE(first.listening());
+    // No lock is held that a later start would wait on.
+    EXPECT_EQ(kvtest::entriesOf(deep + QStringLiteral("/korvalind")), QStringList());
+    EXPECT_FALSE(SingleInstance(QStringLiteral("/machine/a")).handOver());
+}
+
 } // namespace

@@ -162,11 +162,21 @@ private:
 
 SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(parent) {
     const QString dir = privateFolder();
-    if (dir.isEmpty())
+    if (dir.isEmpty()) {
+        unusable_ = "Korvalind: no private runtime folder; a second start opens a second window\n";
         return;
+    }
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(16);
-    path_ = dir + QStringLiteral("/instance-") + QString::fromLatin1(hash);
+    const QString path = dir + QStringLiteral("/instance-") + QString::fromLatin1(hash);
+    // Both copies see the same name, so both know at once, and neither waits.
+    sockaddr_un addr;
+    if (!addressOf(QFile::encodeName(path), addr)) {
+        unusable_ = "Korvalind: the runtime folder's name is too long for a socket; a second start "
+                    "opens a second window\n";
+        return;
+    }
+    path_ = path;
 }
 
 SingleInstance::~SingleInstance() {
@@ -176,9 +186,8 @@ SingleInstance::~SingleInstance() {
 }
 
 bool SingleInstance::handOver() {
-    if (path_.isEmpty()) {
-        std::fputs("Korvalind: no private runtime folder; a second start opens a second window\n",
-                   stderr);
+    if (unusable_) {
+        std::fputs(unusable_, stderr);
         return false;
     }
     lock_ = std::make_unique<QLockFile>(path_ + QStringLiteral(".lock"));

@@ -22,7 +22,8 @@ public:
     // True when another copy runs and has shown its window: this one ends.
     // Otherwise this copy becomes the running one and listens.
     bool handOver();
-    // The socket's path; empty when no private runtime folder could be made.
+    // The socket's path; empty when no private runtime folder could be made,
+    // or when its name is too long for a socket.
     QString socketPath() const { return path_; }
     bool listening() const { return listener_ >= 0; }
 
@@ -37,6 +38,7 @@ private:
     void stopListening();
 
     QString path_;
+    const char* unusable_ = nullptr; // why there is no socket, when there is none
     std::unique_ptr<QLockFile> lock_;
     int listener_ = -1;
     QSocketNotifier* notifier_ = nullptr;
