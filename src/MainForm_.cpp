@@ -550,11 +550,15 @@ void Tfrm_main::changeEvent(QEvent* e) {
 void Tfrm_main::SysCommandHook() {
     if (!(windowState() & Qt::WindowMinimized))
         return;
-    setWindowState(windowState() & ~Qt::WindowMinimized);
     // Without a notification area the window stays shown: with no taskbar
     // button and no icon it could never be reached again.
-    if (!kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, IconData))
+    if (!kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, IconData)) {
+        setWindowState(windowState() & ~Qt::WindowMinimized);
         return;
+    }
+    // Hidden as it is, minimised. Restored first, it would be mapped again by
+    // the window manager just before the hide: the window would come back for
+    // a moment (long on a busy machine) and the hide would race that map.
     hide();
     MenuItemShow->setEnabled(true);
 }
@@ -569,8 +573,12 @@ void Tfrm_main::TrayNotify(int mouseMessage) {
     }
 }
 
+// The window was hidden minimised. It is shown so first, with all its
+// states (on top, no taskbar button) for the window manager to read, and then
+// restored, which asks the window manager to map it as it should.
 void Tfrm_main::showFromTray() {
     show();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
     activateWindow();
     kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # One running copy: a second start brings the running window forward (also
 # from the tray, also while locked) and ends at once, with the settings and the
-# credential file untouched and no second window.
+# credential file untouched and no second window. Minimised right after, the
+# window hides behind the tray icon and stays hidden.
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
@@ -57,6 +58,35 @@ second_start "from the tray"
 xwininfo -id "$main" | grep -q IsViewable || fail "from the tray, the window stayed hidden"
 one_window_titled '^Korvalind$' "after the second start from the tray"
 echo "a second start shows the window hidden in the tray"
+
+# Minimised right after a second start brought it forward: hidden behind the
+# tray icon, and it stays hidden (it does not come back, framed or not, once
+# the window manager catches up); the next second start shows it framed.
+# Empty while the window manager is changing the frame xwininfo reads.
+map_state() { xwininfo -id "$main" 2>/dev/null | awk '/Map State:/{print $NF}' || true; }
+for round in 1 2 3; do
+  xdotool windowminimize "$main"
+  state=""
+  for _ in $(seq 150); do
+    state=$(map_state)
+    [ "$state" = IsUnMapped ] && break
+    sleep 0.02
+  done
+  [ "$state" = IsUnMapped ] || fail "round $round: minimising right after a second start left the window $state"
+  for _ in $(seq 50); do
+    [ "$(map_state)" = IsViewable ] &&
+      fail "round $round: the window came back after minimising right after a second start"
+    sleep 0.02
+  done
+  xdotool search --onlyvisible --class korvalind >/dev/null 2>&1 ||
+    fail "round $round: hidden, but the tray shows no icon"
+  second_start "round $round: from the tray after a minimise"
+  [ "$(wait_active '^Korvalind$' "round $round: the second start after a minimise")" = "$main" ] ||
+    fail "round $round: after a minimise the second start gave the keys to another window"
+  frame_of "$main"
+  [ "$FW" -gt "$WIDTH" ] || fail "round $round: the window came back without its frame"
+done
+echo "minimised right after a second start, the window hides behind the icon and comes back framed"
 
 other_window
 second_start "from behind another window"
