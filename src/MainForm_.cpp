@@ -37,6 +37,8 @@
 #include <QSignalBlocker>
 #include <QTimer>
 
+#include <memory>
+
 using kv::settings::kProgramKey;
 namespace settings = kv::settings;
 namespace ui = kv::ui;
@@ -612,7 +614,10 @@ void Tfrm_main::MenuItemExitClick() {
 // be read verifies nothing.
 void Tfrm_main::ed_passwChange() {
     btn_okpassw->setEnabled(false);
-    passwCheck_->request([typed = ed_passw->text()] { return kv::passwordMatches(typed); });
+    // The check may wait behind another: the text waits in a copy that is
+    // wiped once the check has run or been dropped.
+    auto typed = std::make_shared<const kv::TypedPassword>(ed_passw->text());
+    passwCheck_->request([typed] { return kv::passwordMatches(typed->text()); });
 }
 
 bool Tfrm_main::passwordCheckPending() const {

@@ -73,6 +73,15 @@ bool isUnpaddedBase64(const QString& text, qsizetype minBytes) {
 
 } // namespace
 
+// Built from the characters, not shared with the box's own text, so that
+// the buffer is this object's alone.
+TypedPassword::TypedPassword(const QString& typed) : text_(typed.constData(), typed.size()) {}
+
+TypedPassword::~TypedPassword() {
+    if (text_.isDetached())
+        sodium_memzero(text_.data(), size_t(text_.capacity()) * sizeof(QChar));
+}
+
 bool isDigestRecord(const QString& value) {
     static const QRegularExpression form(
         QStringLiteral("^\\$argon2id\\$v=19\\$m=[1-9][0-9]{0,9},t=[1-9][0-9]{0,9},p=[1-9][0-9]{0,9}"

@@ -20,6 +20,22 @@ void storePassword(const QString& password);
 // Whether a stored value has the digest record's form.
 bool isDigestRecord(const QString& value);
 
+// A password typed into a box, held in a copy of its own for as long as a
+// check needs it and wiped when it goes. Only this copy is ours to wipe: the
+// box and the rest of Qt keep theirs as Qt keeps them.
+class TypedPassword {
+public:
+    explicit TypedPassword(const QString& typed);
+    ~TypedPassword();
+    TypedPassword(const TypedPassword&) = delete;
+    TypedPassword& operator=(const TypedPassword&) = delete;
+
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};
+
 // Test seam: the password library acts as one that could not be started.
 void failPasswordLibraryForTests(bool fail);
 

@@ -226,3 +226,23 @@ TEST_F(PasswordRecordTest, DamagedDigestRecordVerifiesNothing) {
 }
 
 } // namespace
+
+// A typed password waits for its check in a copy of its own, which is wiped
+// when it goes: the text it was taken from (the box's) is left as it was, and
+// the copy verifies as that text does.
+TEST_F(PasswordRecordTest, ATypedPasswordIsHeldInACopyOfItsOwn) {
+    storePassword(QStringLiteral("s3cret pw"));
+    const QString box = QStringLiteral("s3cret pw");
+    {
+        const kv::TypedPassword typed(box);
+        EXPECT_EQ(typed.text(), box);
+        EXPECT_NE(typed.text().constData(), box.constData()); // not the box's buffer
+        EXPECT_TRUE(passwordMatches(typed.text()));
+    }
+    EXPECT_EQ(box, QStringLiteral("s3cret pw"));
+    for (const QString& text : {QString(), QString(QStringLiteral(""))}) {
+        const kv::TypedPassword empty(text);
+        EXPECT_TRUE(empty.text().isEmpty());
+        EXPECT_FALSE(passwordMatches(empty.text()));
+    }
+}
