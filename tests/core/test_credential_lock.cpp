@@ -67,25 +67,6 @@ TEST_F(CredentialLock, RecordWritersInTwoProcessesLoseNothing) {
     EXPECT_EQ(kvtest::entriesOf(dir.path()), QStringList{"cred.txt"});
 }
 
-// Holds the file's lock as another writer would, until released.
-class Holder {
-public:
-    explicit Holder(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY)) {
-        EXPECT_GE(fd_, 0);
-        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-    }
-    ~Holder() { release(); }
-    void release() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 TEST_F(CredentialLock, AWriterThatCannotGetTheLockWritesNothing) {
     const QByteArray old = "[mail]\r\nbob=old\r\n";
     writeBytes(file, old);
@@ -96,7 +77,7 @@ TEST_F(CredentialLock, AWriterThatCannotGetTheLockWritesNothing) {
         {"append", [&] { appendToFile(file, "x\r\n"); }},
     };
     setLockWaitForTests(200);
-    Holder other(file);
+    kvtest::OtherWriter other(file);
     for (const auto& writer : writers) {
         EXPECT_EQ(errorOf(writer.second),
                   "The file " + file +
@@ -113,7 +94,7 @@ TEST_F(CredentialLock, AWaitingWriterGoesOnOnceTheLockIsFree) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        Holder h(file);
+        kvtest::OtherWriter h(file);
         [[maybe_unused]] const ssize_t n = ::write(ready[1], "x", 1);
         ::usleep(300 * 1000);
         h.release();

@@ -15,10 +15,6 @@
 #include <QFile>
 #include <QTest>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
 using namespace kvtest;
 
 namespace {
@@ -26,22 +22,6 @@ namespace {
 // "[Почта]" and "иван=пароль" as the Windows program wrote them, in 1251.
 const QByteArray kFile1251 =
     "[\xcf\xee\xf7\xf2\xe0]\r\n\xe8\xe2\xe0\xed=\xef\xe0\xf0\xee\xeb\xfc\r\n";
-
-// Another writer holding the file's lock.
-class OtherWriter {
-public:
-    explicit OtherWriter(const QString& path)
-        : fd_(::open(QFile::encodeName(path).constData(), O_RDONLY)) {
-        EXPECT_GE(fd_, 0);
-        EXPECT_EQ(::flock(fd_, LOCK_EX), 0);
-    }
-    ~OtherWriter() { ::close(fd_); }
-    OtherWriter(const OtherWriter&) = delete;
-    OtherWriter& operator=(const OtherWriter&) = delete;
-
-private:
-    int fd_;
-};
 
 void click(QWidget* w) {
     QTest::mouseClick(w, Qt::LeftButton);

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <stdexcept>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,17 @@ QString TempDir::write(const QString& name, const QByteArray& bytes) const {
     QDir().mkpath(QFileInfo(p).absolutePath());
     writeBytes(p, bytes);
     return p;
+}
+
+OtherWriter::OtherWriter(const QString& path) : fd_(::open(native(path).constData(), O_RDONLY)) {
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0)
+        throw std::runtime_error("cannot lock " + path.toStdString());
+}
+
+void OtherWriter::release() {
+    if (fd_ >= 0)
+        ::close(fd_);
+    fd_ = -1;
 }
 
 QByteArray readBytes(const QString& path) {

@@ -51,6 +51,20 @@ template <class Call> QString errorOf(Call&& call) {
     return QString();
 }
 
+// Holds the file's writers' lock as another program writing it would, until
+// released or gone.
+class OtherWriter {
+public:
+    explicit OtherWriter(const QString& path);
+    ~OtherWriter() { release(); }
+    OtherWriter(const OtherWriter&) = delete;
+    OtherWriter& operator=(const OtherWriter&) = delete;
+    void release();
+
+private:
+    int fd_;
+};
+
 // A tmpfs of a few kilobytes mounted on a fresh folder; mounted() is false where
 // mounting is not allowed, and the test skips then.
 class TinyTmpfs {
