@@ -62,7 +62,8 @@ QPixmap badgePicture() {
 Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_about"));
-    ui::setUpForm(this, {.clientSize = {355, 128}, .cancel = btn_close});
+    ui::setUpForm(
+        this, {.clientSize = {355, 128}, .cancel = btn_close, .onOpen = [this] { showBadge(); }});
     showButtonFace();
     setMouseTracking(true); // the bare surface hears moves without a button pressed
     setUpPictures();
@@ -82,7 +83,13 @@ void Tfrm_about::showButtonFace() {
 
 void Tfrm_about::setUpPictures() {
     Image1->setPixmap(ui::applicationIcon().pixmap(32, 32));
-    Image2->setPixmap(badgePicture());
+}
+
+// Read at the first opening: reading a picture file makes Qt load every image
+// format it has, a cost the start need not pay for a window it does not show.
+void Tfrm_about::showBadge() {
+    if (Image2->pixmap().isNull())
+        Image2->setPixmap(badgePicture());
 }
 
 void Tfrm_about::setUpLinks() {

@@ -29,6 +29,7 @@ protected:
 private:
     void showButtonFace();
     void setUpPictures();
+    void showBadge();
     void setUpLinks();
     void setUpMemo();
     void connectHandlers();

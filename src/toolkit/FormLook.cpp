@@ -4,9 +4,13 @@
 #include <QDir>
 #include <QFont>
 #include <QFontDatabase>
+#include <QIconEngine>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QStyleOption>
 #include <QWidget>
 
 #ifndef KORVALIND_FONT_DIR
@@ -21,8 +25,61 @@ const QString kFormFace = QStringLiteral("MS Sans Serif");
 const QString kMenuFace = QStringLiteral("Tahoma");
 constexpr int kFontPixels = 11; // 8 points at 96 pixels per inch
 
+// A style's picture read only when it is first drawn. Every menu bar makes an
+// extension button for menus that do not fit, and the style's picture for it
+// is a file whose reading loads every image format the system has: at start,
+// before the window is shown, for a button this window never shows.
+class LaterStyleIcon : public QIconEngine {
+public:
+    LaterStyleIcon(QProxyStyle* style, QStyle::StandardPixmap which, Qt::LayoutDirection direction)
+        : style_(style), which_(which), direction_(direction) {}
+
+    QIconEngine* clone() const override { return new LaterStyleIcon(*this); }
+    QString key() const override { return QStringLiteral("KorvalindLaterStyleIcon"); }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        real().paint(painter, rect, Qt::AlignCenter, mode, state);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return real().pixmap(size, mode, state);
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        return real().actualSize(size, mode, state);
+    }
+    QList<QSize> availableSizes(QIcon::Mode mode, QIcon::State state) override {
+        return real().availableSizes(mode, state);
+    }
+
+private:
+    const QIcon& real() {
+        if (real_.isNull() && style_ && style_->baseStyle()) {
+            QStyleOption option;
+            option.direction = direction_;
+            real_ = style_->baseStyle()->standardIcon(which_, &option, nullptr);
+        }
+        return real_;
+    }
+
+    QPointer<QProxyStyle> style_;
+    QStyle::StandardPixmap which_;
+    Qt::LayoutDirection direction_;
+    QIcon real_;
+};
+
 class ProgramStyle : public QProxyStyle {
 public:
+    QIcon standardIcon(StandardPixmap which, const QStyleOption* option,
+                       const QWidget* widget) const override {
+        if (which == SP_ToolBarHorizontalExtensionButton ||
+            which == SP_ToolBarVerticalExtensionButton) {
+            const Qt::LayoutDirection direction = option   ? option->direction
+                                                  : widget ? widget->layoutDirection()
+                                                           : QGuiApplication::layoutDirection();
+            return QIcon(new LaterStyleIcon(const_cast<ProgramStyle*>(this), which, direction));
+        }
+        return QProxyStyle::standardIcon(which, option, widget);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
                   QStyleHintReturn* returnData) const override {
         if (hint == SH_MenuBar_AltKeyNavigation)

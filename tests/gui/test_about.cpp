@@ -293,9 +293,12 @@ TEST_F(AboutWindow, LinksLookLikeLinksAndFitTheirText) {
 // of its bottom left pixel left out.
 TEST_F(AboutWindow, PicturesAtTheirOwnSizeWithTheBadgesCornerColourSeeThrough) {
     create();
-    const QPixmap icon = frm_about->Image1->pixmap();
+    QPixmap icon, badge;
+    ASSERT_TRUE(inAbout([&] {
+        icon = frm_about->Image1->pixmap();
+        badge = frm_about->Image2->pixmap();
+    }));
     EXPECT_EQ(icon.size(), QSize(32, 32));
-    const QPixmap badge = frm_about->Image2->pixmap();
     ASSERT_EQ(badge.size(), QSize(114, 41));
     for (QLabel* picture : {frm_about->Image1, frm_about->Image2}) {
         EXPECT_FALSE(picture->hasScaledContents());

@@ -11,6 +11,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QProxyStyle>
+#include <QStyleOption>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -164,6 +166,24 @@ TEST(ImageList, WindowIconComesAtTheWindowManagersSizes) {
     const QIcon icon = kv::ui::windowIcon();
     EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
     EXPECT_EQ(icon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
+}
+
+// A menu bar's button for menus that do not fit is read from the style only
+// when it is drawn; drawn, it is the style's own picture, either way round.
+TEST(ProgramStyle, DrawsTheMenuOverflowButtonAsTheSystemStyleDoes) {
+    auto* style = qobject_cast<QProxyStyle*>(QApplication::style());
+    ASSERT_NE(style, nullptr);
+    for (auto which :
+         {QStyle::SP_ToolBarHorizontalExtensionButton, QStyle::SP_ToolBarVerticalExtensionButton}) {
+        for (Qt::LayoutDirection direction : {Qt::LeftToRight, Qt::RightToLeft}) {
+            QStyleOption option;
+            option.direction = direction;
+            const QIcon ours = style->standardIcon(which, &option);
+            const QIcon system = style->baseStyle()->standardIcon(which, &option);
+            EXPECT_EQ(ours.pixmap(16).toImage(), system.pixmap(16).toImage())
+                << which << " " << direction;
+        }
+    }
 }
 
 TEST(Application, CarriesTheVersionAndTheDesktopEntry) {
