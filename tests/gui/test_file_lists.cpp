@@ -61,10 +61,10 @@ void chooseEntry(QComboBox* box, int index) {
 
 } // namespace
 
-// The four lists linked as the chooser links them, in a shown window.
-class FileLists : public ::testing::Test {
+// The four lists linked as the chooser links them, in a window not shown yet.
+class LinkedLists : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void link() {
         host = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(host.get());
         drive = new DriveComboBox;
@@ -78,6 +78,21 @@ protected:
         filter->setFilter(kFilter);
         filter->setFileList(fille);
         host->resize(300, 600);
+    }
+
+    TempDir files;
+    std::unique_ptr<QWidget> host;
+    DriveComboBox* drive = nullptr;
+    DirectoryListBox* dir = nullptr;
+    FileListBox* fille = nullptr;
+    FilterComboBox* filter = nullptr;
+};
+
+// The linked lists in a shown window.
+class FileLists : public LinkedLists {
+protected:
+    void SetUp() override {
+        link();
         host->show();
 
         for (const char* name : {"b.txt", "A.TXT", "c.log", "noext", ".hidden"})
@@ -91,13 +106,6 @@ protected:
     }
 
     void openFolder(const QString& folder) { dir->setDirectory(folder); }
-
-    TempDir files;
-    std::unique_ptr<QWidget> host;
-    DriveComboBox* drive = nullptr;
-    DirectoryListBox* dir = nullptr;
-    FileListBox* fille = nullptr;
-    FilterComboBox* filter = nullptr;
 };
 
 TEST_F(FileLists, StartInTheCurrentFolderWithTheFirstFilterEntry) {
@@ -309,22 +317,10 @@ TEST(FolderListHidden, ListsItsFolderWhenShown) {
 // The four lists linked as the chooser links them in a window that is not
 // shown yet, as the chooser is between start-up and its first opening. What is
 // chosen then must be what the lists show once the window is shown.
-class HiddenFileLists : public ::testing::Test {
+class HiddenFileLists : public LinkedLists {
 protected:
     void SetUp() override {
-        host = std::make_unique<QWidget>();
-        auto* layout = new QVBoxLayout(host.get());
-        drive = new DriveComboBox;
-        dir = new DirectoryListBox;
-        fille = new FileListBox;
-        filter = new FilterComboBox;
-        for (QWidget* w : std::initializer_list<QWidget*>{drive, dir, fille, filter})
-            layout->addWidget(w);
-        drive->setDirList(dir);
-        dir->setFileList(fille);
-        filter->setFilter(kFilter);
-        filter->setFileList(fille);
-        host->resize(300, 600);
+        link();
 
         for (const char* name : {"b.txt", "c.log"})
             files.write(name, "x");
@@ -338,13 +334,6 @@ protected:
         host->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
     }
-
-    TempDir files;
-    std::unique_ptr<QWidget> host;
-    DriveComboBox* drive = nullptr;
-    DirectoryListBox* dir = nullptr;
-    FileListBox* fille = nullptr;
-    FilterComboBox* filter = nullptr;
 };
 
 TEST_F(HiddenFileLists, AFileChosenWhileHiddenIsShownSelectedInItsFolder) {
