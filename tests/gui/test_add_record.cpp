@@ -13,14 +13,6 @@
 
 using namespace kvtest;
 
-namespace {
-
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-} // namespace
-
 class AddRecord : public AppFixture {};
 
 struct RecordCase {

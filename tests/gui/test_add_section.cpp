@@ -13,10 +13,6 @@ using namespace kvtest;
 
 namespace {
 
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 // In the open Add section window: the name typed over what the box held, then the add button.
 void addSection(const QString& name) {
     QTest::keyClick(frm_addsec->ed_addsec, Qt::Key_A, Qt::ControlModifier);

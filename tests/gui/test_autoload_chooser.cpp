@@ -50,10 +50,6 @@ void doubleClickFile(const QString& name) {
     QTest::mouseDClick(frm_options->fille->viewport(), Qt::LeftButton, {}, at);
 }
 
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 } // namespace
 
 class AutoloadChooser : public AppFixture {

@@ -29,10 +29,6 @@ using namespace kvtest;
 
 namespace {
 
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 QString storedPath() {
     kv::settings::Registry r;
     r.openKey(kv::settings::kProgramKey, false);

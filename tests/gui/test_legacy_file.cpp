@@ -13,14 +13,6 @@ using namespace kvtest;
 
 namespace {
 
-// "[Почта]", "иван=пароль" and "Банк" as the Windows program wrote them.
-const QByteArray kFile1251 =
-    "[\xcf\xee\xf7\xf2\xe0]\r\n\xe8\xe2\xe0\xed=\xef\xe0\xf0\xee\xeb\xfc\r\n";
-
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 // QTest types only Latin-1 keys: other letters go in as a paste would.
 void typeAtEnd(const QString& text) {
     QPlainTextEdit* box = frm_redactor->mm_red;

@@ -17,18 +17,6 @@
 
 using namespace kvtest;
 
-namespace {
-
-// "[Почта]" and "иван=пароль" as the Windows program wrote them, in 1251.
-const QByteArray kFile1251 =
-    "[\xcf\xee\xf7\xf2\xe0]\r\n\xe8\xe2\xe0\xed=\xef\xe0\xf0\xee\xeb\xfc\r\n";
-
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
-} // namespace
-
 class MessageLanguage : public AppFixture {
 protected:
     void TearDown() override {

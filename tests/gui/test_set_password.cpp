@@ -38,10 +38,6 @@ void setPlainRecord(const QString& value) {
     r.writeString(kName, value);
 }
 
-void click(QWidget* w) {
-    QTest::mouseClick(w, Qt::LeftButton);
-}
-
 void type(const QString& text) {
     QTest::keyClicks(frm_setpass->ed_pass, text);
 }

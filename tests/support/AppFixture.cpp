@@ -214,4 +214,8 @@ bool AppFixture::waitFor(const std::function<bool()>& cond, int ms) {
     return true;
 }
 
+void click(QWidget* w) {
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
 } // namespace kvtest

@@ -70,4 +70,7 @@ protected:
     QString cred;
 };
 
+// A left click in the middle of a control, as a person makes it.
+void click(QWidget* w);
+
 } // namespace kvtest

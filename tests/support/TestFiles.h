@@ -16,6 +16,10 @@
 
 namespace kvtest {
 
+// "[Почта]" and "иван=пароль" as the Windows program wrote them, in windows-1251.
+inline const QByteArray kFile1251 =
+    "[\xcf\xee\xf7\xf2\xe0]\r\n\xe8\xe2\xe0\xed=\xef\xe0\xf0\xee\xeb\xfc\r\n";
+
 class TempDir {
 public:
     TempDir();
