@@ -157,6 +157,12 @@ QIcon cached(QIcon& slot, const std::shared_ptr<SvgDrawings>& drawings, const in
     return slot;
 }
 
+// The same, with the drawings made only for the first call.
+template <std::size_t N>
+QIcon cached(QIcon& slot, const int (&sizes)[N], const char* name, const char* disabled = nullptr) {
+    return slot.isNull() ? cached(slot, drawingsOf(name, disabled), sizes) : slot;
+}
+
 } // namespace
 
 void ensureResources() {
@@ -167,12 +173,11 @@ void ensureResources() {
 QIcon imageListIcon(int index) {
     if (index < 0 || index >= kImageCount)
         return {};
-    return cached(madeIcons().pictures[index], drawingsOf(kNames[index]), kPictureSizes);
+    return cached(madeIcons().pictures[index], kPictureSizes, kNames[index]);
 }
 
 QIcon exitButtonIcon() {
-    return cached(madeIcons().exitButton, drawingsOf(kNames[kImgExit], "img05_exit_disabled"),
-                  kPictureSizes);
+    return cached(madeIcons().exitButton, kPictureSizes, kNames[kImgExit], "img05_exit_disabled");
 }
 
 QIcon applicationIcon() {
