@@ -177,6 +177,8 @@ QByteArray currentBytes(const QString& file) {
         return {};
     try {
         return readWholeFile(file);
+    } catch (const platform::FileTooLarge&) {
+        throw;
     } catch (const Error&) {
         throw Error("Unable to write to %s", file);
     }
@@ -221,7 +223,9 @@ void writePrivateProfileString(const QString& section, const QString& key, const
     const QByteArray after =
         applyProfileString(before, codec.encodeOrThrow(section), codec.encodeOrThrow(key),
                            codec.encodeOrThrow(value), codec);
-    if (!replaceFile(file, after))
+    // A write in place keeps a copy first, so that a crash in its middle loses nothing.
+    if (!replaceFile(file, after, platform::FileMode::OwnerOnly, nullptr,
+                     platform::KeepCopy::BeforeInPlace))
         throw Error("Unable to write to %s", file);
     lock.keep();
 }

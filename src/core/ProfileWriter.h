@@ -12,7 +12,8 @@
 
 namespace kv {
 
-// Throws kv::Error: "Unable to write to %s" (the file), or a clear error that
+// Throws kv::Error: "Unable to write to %s" (the file), FileTooLarge, the
+// reason a copy before a write in place could not be kept, or a clear error that
 // names a field which would break the file's structure or holds a character
 // the file's code page cannot; nothing is written then. A file that is not
 // valid UTF-8 is written in its legacy code page.

@@ -1,17 +1,22 @@
 #include "platform/FileAccess.h"
 
 #include "base/Error.h"
+#include "platform/Backups.h"
 #include "platform/NativePath.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -25,6 +30,7 @@ namespace {
 std::atomic<qint64> g_failAfter{-1};
 constexpr int kLockWaitMs = 5000;
 std::atomic<int> g_lockWaitMs{kLockWaitMs};
+std::atomic<qint64> g_largest{kLargestFile};
 
 // A descriptor that closes itself; close errors are checked where they matter.
 class Fd {
@@ -71,6 +77,17 @@ bool isRegularFile(int fd) {
     return ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// A device, a pipe or a socket by that name (a link to one too) is refused
+// before it is opened: a pipe would wait for a reader, and a device such as
+// /dev/null or /dev/full takes the bytes and keeps none. A folder is left to
+// the open, which fails with its own text.
+void refuseSpecialFile(const QString& path) {
+    struct stat st;
+    if (!path.isEmpty() && ::stat(nativePath(path).constData(), &st) == 0 && !S_ISREG(st.st_mode) &&
+        !S_ISDIR(st.st_mode))
+        throw NotAFile(path);
+}
+
 bool folderOfFileExists(const QString& path) {
     return isFolder(QFileInfo(path).absolutePath());
 }
@@ -114,6 +131,25 @@ int readAll(int fd, QByteArray& out, qint64 limit = -1) {
     }
     out.truncate(used);
     return 0;
+}
+
+// A regular file's bytes, no more than maxBytes of them: nullopt for a larger
+// file, told from its size before anything is read (and again while reading,
+// should it grow meanwhile). err: 0 or the errno of a failing fstat or read.
+std::optional<QByteArray> readUpTo(int fd, qint64 maxBytes, int& err) {
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        err = errno;
+        return QByteArray();
+    }
+    err = 0;
+    if (st.st_size > maxBytes)
+        return std::nullopt;
+    QByteArray bytes;
+    err = readAll(fd, bytes, maxBytes);
+    if (bytes.size() > maxBytes)
+        return std::nullopt;
+    return bytes;
 }
 
 // Returns 0 or the errno of the failing write.
@@ -169,40 +205,156 @@ mode_t newFileMode(FileMode mode) {
     return 0600;
 }
 
-// A temporary file beside the target that becomes the target by rename. The
-// old file's mode and owner are given to it first; when the owner cannot be
-// kept the rename would change it, so the caller writes in place instead.
+// Our temporary files beside a file: ".cred.txt.korvalind-<pid>-XXXXXX". The
+// name says whose they are, and the process id whether their writer still runs.
+QByteArray temporaryPrefix(const QByteArray& target) {
+    const qsizetype slash = target.lastIndexOf('/');
+    return target.first(slash + 1) + '.' + target.sliced(slash + 1) + ".korvalind-";
+}
+
+QByteArray randomSuffix() {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    QByteArray out(6, '\0');
+    for (char& c : out)
+        c = kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
+    return out;
+}
+
+// The unnamed file gets its temporary name only once it holds every byte, just
+// before the rename: a writer killed before then leaves nothing behind.
+bool nameTemporary(int fd, const QByteArray& prefix, QByteArray& named) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    for (int tries = 0; tries < 100; ++tries) {
+        const QByteArray name = prefix + randomSuffix();
+        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
+            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
+                0) {
+            named = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
+// Temporary files of a writer of this file that was killed: a process that is
+// gone, a file of our own. A file that is not ours by name is never touched.
+void removeStaleOf(const QByteArray& target) {
+    const QByteArray prefix = temporaryPrefix(target);
+    const qsizetype slash = prefix.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? prefix.first(slash) : QByteArray("/");
+    const QByteArray start = prefix.sliced(slash + 1);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArrayView name(entry->d_name);
+        if (!name.startsWith(start))
+            continue;
+        const QByteArrayView rest = name.sliced(start.size());
+        const qsizetype dash = rest.indexOf('-');
+        bool isNumber = false;
+        const long pid = dash > 0 ? rest.first(dash).toLong(&isNumber) : 0;
+        if (!isNumber || pid <= 0 || rest.size() - dash - 1 != 6 || pid == ::getpid())
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // its writer is still running
+        const QByteArray path = folder + '/' + name.toByteArray();
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid())
+            ::unlink(path.constData());
+    }
+    ::closedir(dir);
+}
+
+// A new file beside the target that becomes the target by rename: unnamed
+// (O_TMPFILE) where the file system can, else named as above. The old file's
+// mode and owner are given to it first; when the owner cannot be kept the
+// rename would change it, so the caller writes in place instead. A group that
+// cannot be kept is no reason for that: the new file is the user's group's
+// then, and gets no rights for it.
 enum class Outcome { Done, Failed, InPlace };
 
 Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t mode,
                         QByteArrayView bytes) {
-    QByteArray tmpl = target + ".XXXXXX";
-    const int raw = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (raw < 0)
-        return old ? Outcome::InPlace : Outcome::Failed;
+    const QByteArray prefix = temporaryPrefix(target) + QByteArray::number(::getpid()) + '-';
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash > 0 ? target.first(slash) : QByteArray("/");
+    QByteArray named; // the temporary's name, once it has one
+    int raw = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (raw < 0) {
+        named = prefix + "XXXXXX";
+        raw = ::mkostemp(named.data(), O_CLOEXEC);
+        if (raw < 0)
+            return old ? Outcome::InPlace : Outcome::Failed;
+    }
     Fd fd(raw);
     auto fail = [&](Outcome o) {
-        ::unlink(tmpl.constData());
+        if (!named.isEmpty())
+            ::unlink(named.constData());
         return o;
     };
-    if (old && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0)
-        return fail(Outcome::InPlace);
+    if (old && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
+        if (::fchown(fd.get(), old->st_uid, gid_t(-1)) != 0)
+            return fail(Outcome::InPlace);
+        mode &= ~mode_t(S_IRWXG | S_ISGID);
+    }
     if (::fchmod(fd.get(), mode) != 0)
         return fail(Outcome::Failed);
-    if (writeAllAt(fd.get(), bytes) != 0 || ::fsync(fd.get()) != 0 || fd.close() != 0)
+    if (writeAllAt(fd.get(), bytes) != 0 || ::fsync(fd.get()) != 0)
         return fail(Outcome::Failed);
-    if (::rename(tmpl.constData(), target.constData()) != 0)
+    if (named.isEmpty() && !nameTemporary(fd.get(), prefix, named))
+        return fail(Outcome::Failed);
+    if (fd.close() != 0)
+        return fail(Outcome::Failed);
+    if (::rename(named.constData(), target.constData()) != 0)
         return fail(Outcome::Failed);
     return Outcome::Done;
 }
 
+// A copy of the file's bytes before its whole text is replaced: none for an
+// empty file or one that keeps its text. The copy's path, or "".
+QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView bytes) {
+    Fd fd(::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    int err = fd.valid() ? 0 : errno;
+    std::optional<QByteArray> old = QByteArray();
+    if (fd.valid())
+        old = readUpTo(fd.get(), g_largest.load(), err);
+    if (!old)
+        throw FileTooLarge(file);
+    if (err != 0)
+        throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
+                    {file, backupFolder(), runtimeErrorText(err, file)});
+    if (old->isEmpty() || *old == bytes)
+        return QString();
+    return keepCopy(file, *old);
+}
+
 // In place, where the folder cannot be written: room for the longer of the two
-// texts is reserved first, and on a failure the old bytes are put back.
-bool replaceInPlace(const QByteArray& target, QByteArrayView bytes) {
+// texts is reserved first, and on a failure the old bytes are put back. With a
+// file to mark (a credential file), its old bytes are kept in a copy first and
+// a marker names it while the write runs, so that a crash in the middle can be
+// undone from the copy.
+bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& markFile,
+                    QString copy) {
+    const QByteArray target = nativePath(file);
     Fd fd(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    QByteArray old;
-    if (!fd.valid() || !isRegularFile(fd.get()) || readAll(fd.get(), old) != 0)
+    if (!fd.valid() || !isRegularFile(fd.get()))
         return false;
+    int err = 0;
+    const std::optional<QByteArray> read = readUpTo(fd.get(), g_largest.load(), err);
+    if (!read)
+        throw FileTooLarge(file);
+    if (err != 0)
+        return false;
+    const QByteArray& old = *read;
+    std::optional<InPlaceMarker> marker;
+    if (!markFile.isEmpty() && !old.isEmpty() && old != bytes) {
+        if (copy.isEmpty())
+            copy = keepCopy(markFile, old);
+        marker.emplace(markFile, copy);
+    }
     const off_t room = off_t(std::max(old.size(), bytes.size()));
     const int reserved = room > 0 ? ::posix_fallocate(fd.get(), 0, room) : 0;
     auto restore = [&] {
@@ -245,25 +397,20 @@ QString runtimeErrorText(int err, const QString& path) {
 }
 
 QByteArray readWholeFile(const QString& path) {
-    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
-    QByteArray bytes;
-    if (!fd.valid() || !isRegularFile(fd.get()) || readAll(fd.get(), bytes) != 0)
-        throw Error("Cannot open file %s", path);
-    return bytes;
+    const std::optional<QByteArray> bytes = readWholeFileUpTo(path, g_largest.load());
+    if (!bytes)
+        throw FileTooLarge(path);
+    return *bytes;
 }
 
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
-    struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!fd.valid() || !isRegularFile(fd.get()))
         throw Error("Cannot open file %s", path);
-    if (st.st_size > maxBytes)
-        return std::nullopt; // refused from its size: nothing is read
-    QByteArray bytes;
-    if (readAll(fd.get(), bytes, maxBytes) != 0)
+    int err = 0;
+    std::optional<QByteArray> bytes = readUpTo(fd.get(), maxBytes, err);
+    if (bytes && err != 0)
         throw Error("Cannot open file %s", path);
-    if (bytes.size() > maxBytes)
-        return std::nullopt; // it grew while it was read
     return bytes;
 }
 
@@ -273,10 +420,13 @@ QByteArray readTextFile(const QString& path) {
         throwRuntime(errno, path);
     if (!isRegularFile(fd.get()))
         throwRuntime(EISDIR, path); // a folder or a device: access denied
-    QByteArray bytes;
-    if (const int err = readAll(fd.get(), bytes))
+    int err = 0;
+    const std::optional<QByteArray> bytes = readUpTo(fd.get(), g_largest.load(), err);
+    if (!bytes)
+        throw FileTooLarge(path);
+    if (err != 0)
         throwRuntime(err, path);
-    return bytes;
+    return *bytes;
 }
 
 TextCodec codecOfFile(const QString& path) {
@@ -287,22 +437,58 @@ TextCodec codecOfFile(const QString& path) {
     }
 }
 
-void createEmptyFile(const QString& path, FileMode mode) {
+namespace {
+
+// Opens the file to be emptied, or creates it; a special file in its place,
+// there since the name was checked, is refused after all. With a copy asked
+// for, the file is opened for reading too.
+Fd openToEmpty(const QString& path, mode_t newMode, bool forCopy) {
+    refuseSpecialFile(path);
     // Non-blocking, so that the name of a pipe fails instead of waiting for a reader.
-    Fd fd(openPath(path, O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK, newFileMode(mode)));
+    Fd fd(openPath(path, (forCopy ? O_RDWR : O_WRONLY) | O_CREAT | O_NONBLOCK, newMode));
     if (!fd.valid())
+        throwRuntime(errno, path);
+    if (!isRegularFile(fd.get()))
+        throw NotAFile(path);
+    return Fd(fd.release());
+}
+
+void cutToNothing(Fd& fd, const QString& path) {
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        throwRuntime(errno, path);
+    if (st.st_size > 0 && ::ftruncate(fd.get(), 0) != 0)
         throwRuntime(errno, path);
     if (const int err = fd.close())
         throwRuntime(err, path);
 }
 
+} // namespace
+
+void createEmptyFile(const QString& path, FileMode mode) {
+    Fd fd = openToEmpty(path, newFileMode(mode), false);
+    cutToNothing(fd, path);
+}
+
+// The bytes the file held are kept in a copy before it is cut: when the copy
+// cannot be kept, the file keeps them.
 void emptyCredentialFile(const QString& path) {
     FileLock lock(path, FileLock::Missing::Create);
-    createEmptyFile(path);
+    Fd fd = openToEmpty(path, newFileMode(FileMode::OwnerOnly), true);
+    int err = 0;
+    const std::optional<QByteArray> old = readUpTo(fd.get(), g_largest.load(), err);
+    if (!old)
+        throw FileTooLarge(path);
+    if (err != 0)
+        throwRuntime(err, path);
+    if (!old->isEmpty())
+        keepCopy(targetOf(path), *old);
+    cutToNothing(fd, path);
     lock.keep();
 }
 
 void appendToFile(const QString& path, QByteArrayView bytes) {
+    refuseSpecialFile(path);
     FileLock lock(path, FileLock::Missing::Leave);
     Fd fd(openPath(path, O_WRONLY | O_APPEND | O_NONBLOCK));
     if (!fd.valid())
@@ -310,6 +496,8 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         throwRuntime(errno, path);
+    if (!S_ISREG(st.st_mode))
+        throw NotAFile(path);
     if (const int err = writeAllAt(fd.get(), bytes)) {
         if (S_ISREG(st.st_mode))
             ::ftruncate(fd.get(), st.st_size); // no half name for the next one to join
@@ -322,14 +510,15 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
 void writeWholeFile(const QString& path, QByteArrayView bytes) {
     FileLock lock(path, FileLock::Missing::Leave);
     bool openFailed = false;
-    if (replaceFile(path, bytes, FileMode::OwnerOnly, &openFailed))
+    if (replaceFile(path, bytes, FileMode::OwnerOnly, &openFailed, KeepCopy::Always))
         return;
     if (openFailed)
         throw Error("Cannot create file %s", path);
     throw Error(QStringLiteral("Stream write error"));
 }
 
-bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed) {
+bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
+                 KeepCopy keep) {
     bool ignored = false;
     bool& cannotOpen = openFailed ? *openFailed : ignored;
     cannotOpen = true;
@@ -343,15 +532,18 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
         if (errno != ENOENT || !folderWritable(folder))
             return false;
         cannotOpen = false;
+        removeStaleOf(target);
         return replaceByRename(target, nullptr, newFileMode(mode), bytes) == Outcome::Done;
     }
     // A folder or a device in the file's place, or a file the user may not write.
     if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
         return false;
     cannotOpen = false;
+    removeStaleOf(target);
     mode_t keptMode = st.st_mode & 07777;
     if (mode == FileMode::Private)
         keptMode &= 0700;
+    const QString copy = keep == KeepCopy::Always ? copyOfOld(file, target, bytes) : QString();
     if (folderWritable(folder)) {
         switch (replaceByRename(target, &st, keptMode, bytes)) {
         case Outcome::Done:
@@ -362,7 +554,7 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
             break;
         }
     }
-    if (!replaceInPlace(target, bytes))
+    if (!replaceInPlace(file, bytes, keep == KeepCopy::Never ? QString() : file, copy))
         return false;
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);
@@ -429,6 +621,15 @@ void failWritesAfterForTests(qint64 bytes) {
 
 void setLockWaitForTests(int ms) {
     g_lockWaitMs.store(ms > 0 ? ms : kLockWaitMs);
+}
+
+void setLargestFileForTests(qint64 bytes) {
+    g_largest.store(bytes > 0 ? bytes : kLargestFile);
+}
+
+void removeStaleTemporaries(const QString& path) {
+    if (!path.isEmpty())
+        removeStaleOf(nativePath(targetOf(path)));
 }
 
 } // namespace kv::platform

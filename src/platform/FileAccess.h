@@ -3,6 +3,7 @@
 //   "File not found", "Invalid filename", "Too many open files",
 //   "File access denied", "I/O error %d", "Cannot open file %s",
 //   "Cannot create file %s", "Stream write error".
+#include "base/Error.h"
 #include "platform/CodePage.h"
 
 #include <QByteArray>
@@ -16,13 +17,32 @@ namespace kv::platform {
 // (a missing folder on the path is "Invalid filename", a missing file "File not found").
 QString runtimeErrorText(int err, const QString& path);
 
-// Stream read of a whole file; failure: "Cannot open file %s".
+// The most the list loads, a record write rewrites and a copy keeps: as much
+// as the editor holds. A larger file is refused from its size before anything
+// is read, with FileTooLarge.
+inline constexpr qint64 kLargestFile = qint64(128) * 1024 * 1024;
+class FileTooLarge : public Error {
+public:
+    explicit FileTooLarge(const QString& path)
+        : Error("The file %s is larger than 128 MB, the most this program reads. Nothing was "
+                "read or written.",
+                path) {}
+};
+// A device, a pipe or a socket where a file was named: refused before it is
+// opened for writing, as nothing written there would be kept.
+class NotAFile : public Error {
+public:
+    explicit NotAFile(const QString& path)
+        : Error("%s is not a file but a device, a pipe or a socket. Nothing was written.", path) {}
+};
+
+// Stream read of a whole file; failure: "Cannot open file %s", or FileTooLarge.
 QByteArray readWholeFile(const QString& path);
 // The same for a reader with a limit: nullopt when the file holds more than
 // maxBytes, told from its size before anything is read (and checked again
 // while reading, should it grow meanwhile).
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes);
-// Text-file read (Reset); failure: the runtime's texts.
+// Text-file read (Reset); failure: the runtime's texts, or FileTooLarge.
 QByteArray readTextFile(const QString& path);
 // The code page a write into this file uses: that of its bytes, or the
 // system's for a file that is missing or cannot be read (the write reports that).
@@ -59,29 +79,48 @@ private:
 
 // Rewrite then close: creates the file empty or cuts it to 0 bytes. A file
 // that did not exist gets the mode asked for; an existing one keeps its mode.
+// A device, a pipe or a socket is refused (NotAFile).
 void createEmptyFile(const QString& path, FileMode mode = FileMode::OwnerOnly);
-// New of a credential file: createEmptyFile under the file's lock.
+// New of a credential file: createEmptyFile under the file's lock, with a
+// copy of the bytes it held kept first (see Backups.h); when the copy cannot
+// be kept the file is not emptied.
 void emptyCredentialFile(const QString& path);
-// Append: the file must exist already. A write that fails part way is cut
-// back, so the file is left as it was.
+// Append: the file must exist already, and be a file (NotAFile). A write that
+// fails part way is cut back, so the file is left as it was.
 void appendToFile(const QString& path, QByteArrayView bytes);
-// Whole-file write under the file's lock; a failure leaves the old file as it
-// was. "Cannot create file %s" when it cannot be opened for writing,
-// "Stream write error" when writing fails part way.
+// Whole-file write under the file's lock, with a copy of the old bytes kept
+// first; a failure leaves the old file as it was. "Cannot create file %s" when
+// it cannot be opened for writing, "Stream write error" when writing fails part way.
 void writeWholeFile(const QString& path, QByteArrayView bytes);
 
+// Which old bytes a replace keeps a copy of first (see Backups.h).
+enum class KeepCopy {
+    Never,         // the program's own files
+    BeforeInPlace, // a write in place, so that a crash in its middle can be undone
+    Always,        // a write that replaces the whole text (when the text changes)
+};
+
 // Replace shared by every whole-file writer. Where the folder can be written
-// and the owner kept, through a temporary file in the same folder (flush,
-// rename) that takes the old file's mode and owner; otherwise in place, with
-// room reserved first and the old bytes put back on failure. A file the user
-// may not write is refused. Returns false on any failure; the
-// old file stays intact. openFailed: the file could not be opened or created.
+// and the owner kept, through a new unnamed file in the same folder (flush,
+// then named and renamed over the old one) that takes the old file's mode and
+// owner; otherwise in place, with room reserved first and the old bytes put
+// back on failure. When only the group cannot be kept, the file is still
+// replaced, with the group's rights taken away. A file the user may not write
+// is refused. Returns false on any failure; the old file stays intact.
+// openFailed: the file could not be opened or created. Throws when the copy
+// asked for cannot be kept (nothing is written then), or FileTooLarge.
 bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
-                 bool* openFailed = nullptr);
+                 bool* openFailed = nullptr, KeepCopy keep = KeepCopy::Never);
+
+// Temporary files of ours beside this file that a killed writer left (named
+// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
+void removeStaleTemporaries(const QString& path);
 
 // Test seams: make the next writes fail after this many bytes (-1: off); how
 // long a writer waits for a file's lock (<= 0: the default).
 void failWritesAfterForTests(qint64 bytes);
 void setLockWaitForTests(int ms);
+// The largest file read (<= 0: kLargestFile).
+void setLargestFileForTests(qint64 bytes);
 
 } // namespace kv::platform

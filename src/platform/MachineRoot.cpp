@@ -37,6 +37,13 @@ void setMachineRoot(const QString& folder) {
     overrideRoot() = folder;
 }
 
+QString userDataFolder() {
+    if (!overrideRoot().isEmpty())
+        return overrideRoot();
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           QStringLiteral("/korvalind");
+}
+
 QString hivePath() {
     return machineRoot() + QStringLiteral("/HKEY_LOCAL_MACHINE.reg");
 }

@@ -20,5 +20,9 @@ FileMode machineFileMode();
 // Creates the folder (and those above it) when missing; in a user's own root
 // it is made owner only, also when an earlier run left it open to others.
 bool ensureMachineFolder(const QString& folder);
+// The user's own data folder: the machine root in a user's own root, and the
+// user's data folder (~/.local/share/korvalind) when the root is shared. The
+// copies of overwritten files are kept there, where nobody else can read them.
+QString userDataFolder();
 
 } // namespace kv::platform

@@ -3,6 +3,7 @@
 // and never reports success. Cases as a plain user run in a child process that
 // takes a throwaway uid (tests run as root, which no mode would stop).
 #include "core/ProfileWriter.h"
+#include "platform/Backups.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "settings/Registry.h"
@@ -65,8 +66,10 @@ QByteArray oldBytesFor(Writer w) {
 }
 
 // The writer as its window calls it; the text it would show, "" on success.
-QString runWriter(Writer w, const QString& folder) {
+// The copies of old bytes go to the data folder.
+QString runWriter(Writer w, const QString& folder, const QString& data) {
     const QString file = folder + QLatin1Char('/') + fileNameFor(w);
+    kv::platform::setMachineRoot(data);
     return errorOf([&] {
         switch (w) {
         case Writer::Hive: {
@@ -180,6 +183,9 @@ protected:
         ASSERT_TRUE(QDir().mkdir(folder_));
         file_ = folder_ + QLatin1Char('/') + fileNameFor(GetParam().writer);
         old_ = oldBytesFor(GetParam().writer);
+        // The plain user's own data folder, off the small disk.
+        ASSERT_TRUE(data_.isValid());
+        chown(data_.path(), kPlainUser);
     }
     void TearDown() override { kv::platform::setMachineRoot(QString()); }
 
@@ -190,14 +196,23 @@ protected:
             writeBytes(file_ + QStringLiteral(".lock"), QByteArray(), 0666);
     }
 
-    QString run() { return runWriter(GetParam().writer, folder_); }
+    QString run() { return runWriter(GetParam().writer, folder_, data_.path()); }
     QString runAsPlainUser() {
         const Writer w = GetParam().writer;
-        const QString folder = folder_;
-        return asUser(kPlainUser, [w, folder] { return runWriter(w, folder); });
+        const QString folder = folder_, data = data_.path();
+        return asUser(kPlainUser, [w, folder, data] { return runWriter(w, folder, data); });
+    }
+    // The copies of the file's old bytes that the writer kept.
+    QList<QByteArray> copies() const {
+        kv::platform::setMachineRoot(data_.path());
+        QList<QByteArray> out;
+        for (const QString& copy : kv::platform::copiesOf(file_))
+            out << readBytes(copy);
+        return out;
     }
 
     kvtest::TinyTmpfs disk_{"size=64k"};
+    kvtest::TempDir data_;
     QString folder_, file_;
     QByteArray old_;
 };
@@ -219,6 +234,7 @@ TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
         if (w == Writer::New) {
             EXPECT_EQ(text, QString()); // emptying a file needs no room
             EXPECT_EQ(readBytes(file_), QByteArray());
+            EXPECT_EQ(copies(), QList<QByteArray>{old_});
             return;
         }
         const QString expected = w == Writer::Hive     ? refusal(w, file_)
@@ -257,7 +273,8 @@ TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
         EXPECT_EQ(text, refusal(w, file_));
         break;
     case Fault::PlainUserInAFolderNotTheirs: {
-        // The file is theirs to write, the folder is not: written in place.
+        // The file is theirs to write, the folder is not: written in place,
+        // with a copy of the old bytes kept first, and no marker left after.
         putOld(0640);
         chown(file_, kPlainUser);
         if (w == Writer::Hive)
@@ -272,6 +289,10 @@ TEST_P(WriteFault, OldBytesKeptAndTheFailureShown) {
         ::stat(QFile::encodeName(file_).constData(), &st);
         EXPECT_EQ(st.st_uid, kPlainUser);
         EXPECT_EQ(entriesOf(folder_), before);
+        if (w != Writer::Hive && w != Writer::SectionsAppend) {
+            EXPECT_EQ(copies(), QList<QByteArray>{old_});
+            EXPECT_EQ(entriesOf(kv::platform::backupFolder()).size(), 1) << "a marker was left";
+        }
         return;
     }
     }

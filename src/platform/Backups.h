@@ -1,0 +1,53 @@
+#pragma once
+// Copies of a file's previous bytes, kept before a write that empties or
+// replaces it, in an owner-only folder of the user's own data folder
+// (<data folder>/Backups, files 0600); the last ten of each file stay. A copy
+// is named after the file and the time: "cred.txt.1a2b3c4d.20261218T225012.345Z",
+// the eight digits telling apart files of one name in different folders.
+//
+// A write in place leaves a marker beside its copy for as long as it runs, so
+// that the start after a crash in the middle can say where the old bytes are.
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace kv::platform {
+
+inline constexpr int kCopiesKept = 10;
+
+QString backupFolder();
+
+// Keeps the bytes as the newest copy of the file and returns the copy's path.
+// When it cannot, throws the reason: "A copy of %s could not be kept in %s:
+// %s. Nothing was written."
+QString keepCopy(const QString& file, QByteArrayView bytes);
+
+// The copies of one file, oldest first (full paths).
+QStringList copiesOf(const QString& file);
+
+// Marks a write in place of the file, whose old bytes are in the copy, while
+// it runs; the marker goes when the write is over (done or put back). Throws
+// like keepCopy when the marker cannot be written.
+class InPlaceMarker {
+public:
+    InPlaceMarker(const QString& file, const QString& copy);
+    ~InPlaceMarker();
+    InPlaceMarker(const InPlaceMarker&) = delete;
+    InPlaceMarker& operator=(const InPlaceMarker&) = delete;
+
+private:
+    QByteArray path_;
+    int fd_ = -1;
+};
+
+struct CutShortWrite {
+    QString file;
+    QString copy;
+};
+// Writes in place that a crash cut short: their markers are still there and no
+// running writer holds them. Each is told once: its marker is removed.
+QList<CutShortWrite> takeCutShortWrites();
+
+} // namespace kv::platform
