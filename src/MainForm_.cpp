@@ -10,6 +10,7 @@
 #include "core/SectionsList.h"
 #include "options_.h"
 #include "pass_.h"
+#include "platform/Backups.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
@@ -346,10 +347,12 @@ void Tfrm_main::FormActivate() {
     }
     LangSelect();
     ed_passw->hide();
+    tellCutShortWrites();
 
     iniRegistry();
     if (reg_->openKey(kProgramKey, false)) {
         const QString path = reg_->readString(settings::kFilePath);
+        kv::platform::removeStaleTemporaries(path);
         if (kv::platform::isFile(path))
             reloadListLines(path);
     }
@@ -381,6 +384,14 @@ void Tfrm_main::FormActivate() {
         N18->setChecked(reg_->readBool(settings::kStayOnTop));
     }
     reg_.reset();
+}
+
+// A write in place that a crash cut short is told once, with where the old
+// bytes are kept.
+void Tfrm_main::tellCutShortWrites() {
+    for (const kv::platform::CutShortWrite& w : kv::platform::takeCutShortWrites())
+        ui::messageBox(
+            kv::Error::fill(kv::captionMessage("frm_main", "CutShortWrite"), {w.file, w.copy}));
 }
 
 void Tfrm_main::closeEvent(QCloseEvent* e) {

@@ -125,6 +125,7 @@ private:
     void storeBool(const QString& name, bool value, bool canCreate = true);
     void ed_passwReturn();
     void refreshHint();
+    void tellCutShortWrites();
 
     std::unique_ptr<kv::settings::Registry> reg_;
     QString windowsDir_;

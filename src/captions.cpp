@@ -141,6 +141,21 @@ const CaptionRow kCaptions[] = {
      "Ничего не записано."},
     {"frm_main", "PasswordLibrary", Prop::Message, "The password library cannot be started",
      "Не удаётся запустить библиотеку паролей"},
+    // Files too large, special files, and the copies kept before a destructive write.
+    {"frm_main", "FileTooLarge", Prop::Message,
+     "The file %s is larger than 128 MB, the most this program reads. Nothing was read or "
+     "written.",
+     "Файл %s больше 128 МБ — больше, чем читает эта программа. Ничего не прочитано и не "
+     "записано."},
+    {"frm_main", "NotAFile", Prop::Message,
+     "%s is not a file but a device, a pipe or a socket. Nothing was written.",
+     "%s — не файл, а устройство, канал или сокет. Ничего не записано."},
+    {"frm_main", "CopyNotKept", Prop::Message,
+     "A copy of %s could not be kept in %s: %s. Nothing was written.",
+     "Не удалось сохранить копию %s в %s: %s. Ничего не записано."},
+    {"frm_main", "CutShortWrite", Prop::Message,
+     "A write to %s was cut short. The bytes it held before are kept in %s.",
+     "Запись в файл %s была прервана. Прежнее содержимое файла сохранено в %s."},
 };
 
 std::array<QWidget*, 7> windows() {

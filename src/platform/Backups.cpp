@@ -117,11 +117,32 @@ QString keepCopy(const QString& file, QByteArrayView bytes) {
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
     const QString base = backupFolder() + QLatin1Char('/') + prefixOf(file) + stamp;
+    // The copy is named only once it holds every byte: a killed writer leaves
+    // no torn copy that looks whole.
+    const int unnamed =
+        ::open(nativePath(backupFolder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (unnamed >= 0) {
+        int err = writeAllTo(unnamed, bytes);
+        if (err == 0 && ::fsync(unnamed) != 0)
+            err = errno;
+        for (int n = 0; err == 0; ++n) {
+            const QString copy = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
+            if (linkUnnamedFile(unnamed, nativePath(copy))) {
+                ::close(unnamed);
+                prune(file);
+                return copy;
+            }
+            if (errno != EEXIST) // else two copies in one millisecond
+                err = errno;
+        }
+        ::close(unnamed);
+        cannotKeep(file, err, backupFolder());
+    }
     for (int n = 0;; ++n) {
         const QString copy = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
         const int err = writeNewFile(nativePath(copy), bytes);
         if (err == EEXIST)
-            continue; // two copies in one millisecond
+            continue;
         if (err != 0)
             cannotKeep(file, err, copy);
         prune(file);

@@ -223,12 +223,9 @@ QByteArray randomSuffix() {
 // The unnamed file gets its temporary name only once it holds every byte, just
 // before the rename: a writer killed before then leaves nothing behind.
 bool nameTemporary(int fd, const QByteArray& prefix, QByteArray& named) {
-    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
     for (int tries = 0; tries < 100; ++tries) {
         const QByteArray name = prefix + randomSuffix();
-        if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0 ||
-            ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) ==
-                0) {
+        if (linkUnnamedFile(fd, name)) {
             named = name;
             return true;
         }
@@ -372,6 +369,14 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
 }
 
 } // namespace
+
+bool linkUnnamedFile(int fd, const QByteArray& name) {
+    // By the descriptor itself where that is allowed, else through its link in /proc.
+    if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
+        return true;
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+    return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
 
 QString runtimeErrorText(int err, const QString& path) {
     if (path.isEmpty())

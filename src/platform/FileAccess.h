@@ -112,6 +112,10 @@ enum class KeepCopy {
 bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
                  bool* openFailed = nullptr, KeepCopy keep = KeepCopy::Never);
 
+// Names a file made unnamed (O_TMPFILE); false with errno set (EEXIST: the
+// name is taken).
+bool linkUnnamedFile(int fd, const QByteArray& nativeName);
+
 // Temporary files of ours beside this file that a killed writer left (named
 // ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
 void removeStaleTemporaries(const QString& path);

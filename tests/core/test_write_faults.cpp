@@ -18,6 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using kvtest::asUser;
 using kvtest::entriesOf;
 using kvtest::errorOf;
 using kvtest::readBytes;
@@ -109,32 +110,6 @@ QString refusal(Writer w, const QString& file) {
         return QStringLiteral("File access denied");
     }
     return QString();
-}
-
-// Runs the call in a child process as that user; gives its text back.
-QString asUser(uid_t uid, const std::function<QString()>& call) {
-    int out[2];
-    if (::pipe(out) != 0)
-        return QStringLiteral("(no pipe)");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::close(out[0]);
-        QByteArray text = "(cannot become the plain user)";
-        if (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
-            ::setresuid(uid, uid, uid) == 0)
-            text = call().toUtf8();
-        [[maybe_unused]] const ssize_t n = ::write(out[1], text.constData(), size_t(text.size()));
-        ::_exit(0);
-    }
-    ::close(out[1]);
-    QByteArray text;
-    char buf[512];
-    for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;)
-        text.append(buf, n);
-    ::close(out[0]);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return QString::fromUtf8(text);
 }
 
 void chown(const QString& path, uid_t uid) {

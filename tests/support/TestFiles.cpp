@@ -4,11 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <csignal>
 #include <fcntl.h>
+#include <grp.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace kvtest {
@@ -85,6 +88,61 @@ mode_t fileMode(const QString& path) {
 QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                                   QDir::Name);
+}
+
+SecondProcess::SecondProcess(uid_t uid, const std::function<QString()>& call) {
+    int out[2];
+    if (::pipe(out) != 0)
+        throw std::runtime_error("no pipe");
+    pid_ = ::fork();
+    if (pid_ == 0) {
+        ::close(out[0]);
+        QByteArray text = "(cannot become the plain user)";
+        const bool become =
+            uid == 0 || (::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0 &&
+                         ::setresuid(uid, uid, uid) == 0);
+        // One byte says the call begins; the rest is its text.
+        [[maybe_unused]] ssize_t n = ::write(out[1], "+", 1);
+        if (become)
+            text = call().toUtf8();
+        n = ::write(out[1], text.constData(), size_t(text.size()));
+        ::_exit(0);
+    }
+    ::close(out[1]);
+    out_ = out[0];
+    char begun = 0;
+    if (pid_ < 0 || ::read(out_, &begun, 1) != 1)
+        throw std::runtime_error("the second process did not start");
+}
+
+SecondProcess::~SecondProcess() {
+    if (pid_ > 0)
+        kill();
+}
+
+void SecondProcess::kill() {
+    if (pid_ > 0)
+        ::kill(pid_, SIGKILL);
+    result();
+}
+
+QString SecondProcess::result() {
+    if (pid_ <= 0)
+        return result_;
+    QByteArray text;
+    char buf[512];
+    for (ssize_t n; (n = ::read(out_, buf, sizeof buf)) > 0;)
+        text.append(buf, n);
+    ::close(out_);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
+    result_ = WIFSIGNALED(status) ? QStringLiteral("(killed)") : QString::fromUtf8(text);
+    return result_;
+}
+
+QString asUser(uid_t uid, const std::function<QString()>& call) {
+    return SecondProcess(uid, call).result();
 }
 
 TinyTmpfs::TinyTmpfs(const char* size) {

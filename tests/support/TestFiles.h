@@ -10,6 +10,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include "QtPrint.h"
 
 #include <sys/types.h>
@@ -68,6 +70,30 @@ public:
 private:
     int fd_;
 };
+
+// A call run in a second process (forked), as another user when uid is not 0.
+// The constructor returns once the child has begun the call, so that a test
+// can kill it in the middle of it with a real signal.
+class SecondProcess {
+public:
+    SecondProcess(uid_t uid, const std::function<QString()>& call);
+    ~SecondProcess();
+    SecondProcess(const SecondProcess&) = delete;
+    SecondProcess& operator=(const SecondProcess&) = delete;
+
+    // SIGKILL, then waits for the end.
+    void kill();
+    // Waits for the end: the call's text ("" on success), or "(killed)".
+    QString result();
+
+private:
+    pid_t pid_ = -1;
+    int out_ = -1;
+    QString result_;
+};
+
+// The call in a second process as that user; its text back.
+QString asUser(uid_t uid, const std::function<QString()>& call);
 
 // A tmpfs of a few kilobytes mounted on a fresh folder; mounted() is false where
 // mounting is not allowed, and the test skips then.
