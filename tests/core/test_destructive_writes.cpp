@@ -1,0 +1,307 @@
+// Nothing lost by a slip: New and the editor's OK keep the old bytes in a copy
+// first (and write nothing when they cannot), files too large are refused from
+// their size, special files are refused by name, a group that cannot be kept
+// is no reason to write in place, and stale temporary files of ours go.
+#include "core/ProfileWriter.h"
+#include "platform/Backups.h"
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
+
+#include "TestFiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using kvtest::entriesOf;
+using kvtest::errorOf;
+using kvtest::fileMode;
+using kvtest::readBytes;
+using kvtest::writeBytes;
+namespace platform = kv::platform;
+
+namespace {
+
+const QByteArray kOld = "[mail]\r\nbob=old-secret\r\n";
+
+class DestructiveWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(files.isValid() && data.isValid());
+        platform::setMachineRoot(data.path());
+        cred = files.file(QStringLiteral("cred.txt"));
+    }
+    void TearDown() override {
+        platform::setMachineRoot(QString());
+        platform::setLargestFileForTests(0);
+    }
+
+    QList<QByteArray> copies(const QString& file) const {
+        QList<QByteArray> out;
+        for (const QString& c : platform::copiesOf(file))
+            out << readBytes(c);
+        return out;
+    }
+
+    kvtest::TempDir files, data;
+    QString cred;
+};
+
+enum class Slip { New, EditorOk };
+
+QString run(Slip s, const QString& file, const QByteArray& text = "[mail]\r\nbob=edited\r\n") {
+    return errorOf([&] {
+        if (s == Slip::New)
+            platform::emptyCredentialFile(file);
+        else
+            platform::writeWholeFile(file, text);
+    });
+}
+
+TEST_F(DestructiveWrite, NewAndEditorOkKeepTheOldBytesInAnOwnerOnlyCopyNamedByFileAndTime) {
+    for (Slip s : {Slip::New, Slip::EditorOk}) {
+        writeBytes(cred, kOld, 0644);
+        const qsizetype before = platform::copiesOf(cred).size();
+        ASSERT_EQ(run(s, cred), QString());
+        EXPECT_NE(readBytes(cred), kOld);
+        const QStringList now = platform::copiesOf(cred);
+        ASSERT_EQ(now.size(), before + 1);
+        EXPECT_EQ(readBytes(now.last()), kOld) << "the old bytes are found again";
+        EXPECT_EQ(fileMode(now.last()), 0600u);
+        EXPECT_EQ(fileMode(platform::backupFolder()), 0700u);
+        EXPECT_EQ(platform::backupFolder(), data.path() + "/Backups");
+        const QString name = QFileInfo(now.last()).fileName();
+        EXPECT_TRUE(QRegularExpression(R"(^cred\.txt\.[0-9a-f]{8}\.\d{8}T\d{6}\.\d{3}Z(-\d+)?$)")
+                        .match(name)
+                        .hasMatch())
+            << name.toStdString();
+    }
+}
+
+TEST_F(DestructiveWrite, NothingToLoseKeepsNoCopy) {
+    writeBytes(cred, QByteArray(), 0600);
+    EXPECT_EQ(run(Slip::New, cred), QString());                  // an empty file
+    EXPECT_EQ(run(Slip::New, files.file("new.txt")), QString()); // a new one
+    writeBytes(cred, kOld, 0600);
+    EXPECT_EQ(run(Slip::EditorOk, cred, kOld), QString()); // the same text again
+    EXPECT_TRUE(entriesOf(platform::backupFolder()).isEmpty());
+}
+
+TEST_F(DestructiveWrite, TheLastTenCopiesOfEachFileStay) {
+    // A file of the same name in another folder is another file.
+    const QString other = files.write("sub/cred.txt", "other\r\n");
+    ASSERT_EQ(run(Slip::EditorOk, other, "other, edited\r\n"), QString());
+    for (int i = 0; i < 12; ++i) {
+        writeBytes(cred, "text " + QByteArray::number(i) + "\r\n", 0600);
+        ASSERT_EQ(run(Slip::EditorOk, cred), QString());
+    }
+    QList<QByteArray> expected;
+    for (int i = 2; i < 12; ++i)
+        expected << "text " + QByteArray::number(i) + "\r\n";
+    EXPECT_EQ(copies(cred), expected);
+    EXPECT_EQ(copies(other), QList<QByteArray>{"other\r\n"});
+}
+
+TEST_F(DestructiveWrite, WhenNoCopyCanBeKeptNothingIsWrittenAndTheMessageSaysWhy) {
+    // The data folder below a plain file: no folder can be made there.
+    const QString plain = data.write(QStringLiteral("plain"), QByteArray());
+    platform::setMachineRoot(plain + QStringLiteral("/data"));
+    for (Slip s : {Slip::New, Slip::EditorOk}) {
+        writeBytes(cred, kOld, 0600);
+        EXPECT_EQ(run(s, cred), "A copy of " + cred + " could not be kept in " + plain +
+                                    "/data/Backups: Invalid filename. Nothing was written.");
+        EXPECT_EQ(readBytes(cred), kOld);
+        EXPECT_EQ(entriesOf(files.path()), QStringList{"cred.txt"});
+    }
+}
+
+// Bytes this process has read so far, as the kernel counts them.
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+enum class Reader { ListLoad, ListReload, RecordWrite, New, EditorOk };
+
+QString runReader(Reader r, const QString& file) {
+    return errorOf([&] {
+        switch (r) {
+        case Reader::ListLoad:
+            platform::readWholeFile(file);
+            break;
+        case Reader::ListReload:
+            platform::readTextFile(file);
+            break;
+        case Reader::RecordWrite:
+            kv::writePrivateProfileString("mail", "bob", "new", file);
+            break;
+        case Reader::New:
+            platform::emptyCredentialFile(file);
+            break;
+        case Reader::EditorOk:
+            platform::writeWholeFile(file, "[mail]\r\n");
+            break;
+        }
+    });
+}
+
+TEST_F(DestructiveWrite, ASparseFileOfThreeGibibytesIsRefusedFromItsSizeWithNothingRead) {
+    const qint64 size = qint64(3) << 30;
+    {
+        QFile f(cred);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(size)); // a hole: no block is written
+    }
+    struct stat before {};
+    ::stat(QFile::encodeName(cred).constData(), &before);
+    const QString tooLarge = "The file " + cred +
+                             " is larger than 128 MB, the most this program reads. Nothing was "
+                             "read or written.";
+    for (Reader r : {Reader::ListLoad, Reader::ListReload, Reader::RecordWrite, Reader::New,
+                     Reader::EditorOk}) {
+        const qint64 read = bytesRead();
+        EXPECT_EQ(runReader(r, cred), tooLarge) << int(r);
+        EXPECT_LT(bytesRead() - read, 1 << 20) << int(r) << ": the file was read";
+        struct stat after {};
+        ::stat(QFile::encodeName(cred).constData(), &after);
+        EXPECT_EQ(after.st_size, size);
+        EXPECT_EQ(after.st_blocks, before.st_blocks) << int(r) << ": the hole was filled";
+    }
+    EXPECT_EQ(entriesOf(files.path()), QStringList{"cred.txt"});
+    EXPECT_TRUE(entriesOf(platform::backupFolder()).isEmpty());
+}
+
+TEST_F(DestructiveWrite, TheCeilingItselfIsRead) {
+    platform::setLargestFileForTests(64);
+    writeBytes(cred, QByteArray(64, 'x'), 0600);
+    EXPECT_EQ(platform::readWholeFile(cred).size(), 64);
+    writeBytes(cred, QByteArray(65, 'x'), 0600);
+    EXPECT_TRUE(runReader(Reader::ListLoad, cred).contains("larger than 128 MB"));
+    EXPECT_TRUE(runReader(Reader::ListReload, cred).contains("larger than 128 MB"));
+}
+
+// A name that stands for a device, a pipe or a socket.
+struct Special {
+    const char* what;
+    std::function<void(const QString&)> make;
+};
+
+void makeLink(const QString& at, const char* target) {
+    ASSERT_EQ(::symlink(target, QFile::encodeName(at).constData()), 0);
+}
+
+const Special kSpecials[] = {
+    {"a link to /dev/zero", [](const QString& p) { makeLink(p, "/dev/zero"); }},
+    {"a link to /dev/full", [](const QString& p) { makeLink(p, "/dev/full"); }},
+    {"a link to /dev/null", [](const QString& p) { makeLink(p, "/dev/null"); }},
+    {"a pipe", [](const QString& p) { ::mkfifo(QFile::encodeName(p).constData(), 0600); }},
+    {"a socket",
+     [](const QString& p) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un addr{};
+         addr.sun_family = AF_UNIX;
+         qstrncpy(addr.sun_path, QFile::encodeName(p).constData(), sizeof addr.sun_path);
+         ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+         ::close(fd);
+     }},
+};
+
+TEST_F(DestructiveWrite, NewAndTheSectionsAppendRefuseSpecialFiles) {
+    for (const Special& special : kSpecials) {
+        const QString path = files.file(QStringLiteral("special"));
+        QFile::remove(path);
+        special.make(path);
+        const QString refused =
+            path + " is not a file but a device, a pipe or a socket. Nothing was written.";
+        EXPECT_EQ(errorOf([&] { platform::emptyCredentialFile(path); }), refused) << special.what;
+        EXPECT_EQ(errorOf([&] { platform::appendToFile(path, "Work\r\n"); }), refused)
+            << special.what;
+        EXPECT_EQ(errorOf([&] { platform::createEmptyFile(path); }), refused) << special.what;
+        EXPECT_EQ(
+            QDir(files.path())
+                .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"special"})
+            << special.what;
+    }
+}
+
+constexpr uid_t kPlainUser = 54341;
+constexpr gid_t kOtherGroup = 54349; // a group the plain user is not in
+
+TEST_F(DestructiveWrite, AGroupThatCannotBeKeptIsNoReasonToWriteInPlace) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the plain user and the other group need root to set up";
+    const QByteArray folder = QFile::encodeName(files.path());
+    ASSERT_EQ(::chown(folder.constData(), kPlainUser, kPlainUser), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), kPlainUser, kPlainUser), 0);
+    writeBytes(cred, kOld, 0640);
+    ASSERT_EQ(::chown(QFile::encodeName(cred).constData(), kPlainUser, kOtherGroup), 0);
+    struct stat before {};
+    ::stat(QFile::encodeName(cred).constData(), &before);
+    const QString file = cred, root = data.path();
+    EXPECT_EQ(kvtest::asUser(kPlainUser,
+                             [&] {
+                                 platform::setMachineRoot(root);
+                                 return errorOf([&] {
+                                     kv::writePrivateProfileString("mail", "bob", "new", file);
+                                 });
+                             }),
+              QString());
+    struct stat after {};
+    ::stat(QFile::encodeName(cred).constData(), &after);
+    EXPECT_NE(after.st_ino, before.st_ino) << "written in place";
+    EXPECT_EQ(after.st_uid, kPlainUser);
+    EXPECT_EQ(after.st_gid, kPlainUser);
+    // The user's own group is given no rights that were meant for the other one.
+    EXPECT_EQ(after.st_mode & 07777, 0600u);
+    EXPECT_EQ(readBytes(cred), "[mail]\r\nbob=new\r\n");
+    EXPECT_EQ(entriesOf(files.path()), QStringList{"cred.txt"});
+}
+
+pid_t aProcessThatIsGone() {
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+TEST_F(DestructiveWrite, OurTemporaryFilesThatAKilledWriterLeftGoAtTheNextWrite) {
+    writeBytes(cred, kOld, 0600);
+    const QByteArray gone = QByteArray::number(aProcessThatIsGone());
+    const QByteArray alive = QByteArray::number(::getppid());
+    const QStringList stale{".cred.txt.korvalind-" + gone + "-a1B2c3"};
+    // A writer that still runs, a name that is not quite ours, another file's,
+    // and what the user keeps beside the file: all stay.
+    const QStringList kept{
+        ".cred.txt.korvalind-" + alive + "-a1B2c3", ".cred.txt.korvalind-" + gone + "-toolong7",
+        ".other.txt.korvalind-" + gone + "-a1B2c3", "cred.txt.backup", "cred.txt.a1B2c3"};
+    for (const QString& name : stale + kept)
+        writeBytes(files.file(name), kOld, 0600);
+    ASSERT_EQ(errorOf([&] { kv::writePrivateProfileString("mail", "bob", "new", cred); }),
+              QString());
+    QStringList expected = kept;
+    expected << "cred.txt";
+    expected.sort();
+    EXPECT_EQ(entriesOf(files.path()), expected);
+    // The start does the same for the file it loads.
+    writeBytes(files.file(stale[0]), kOld, 0600);
+    platform::removeStaleTemporaries(cred);
+    EXPECT_EQ(entriesOf(files.path()), expected);
+}
+
+} // namespace
