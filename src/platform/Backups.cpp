@@ -61,29 +61,13 @@ QString prefixOf(const QString& file) {
            QString::fromLatin1(digest.first(8)) + QLatin1Char('.');
 }
 
-int writeAllTo(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
-
 // A new owner-only file with these bytes, flushed to the disk; 0 or the errno.
 int writeNewFile(const QByteArray& path, QByteArrayView bytes, int* fdOut = nullptr) {
     const int fd =
         ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    int err = writeAllTo(fd, bytes);
+    int err = writeAllToFd(fd, bytes);
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (err != 0 || !fdOut) {
@@ -122,7 +106,7 @@ QString keepCopy(const QString& file, QByteArrayView bytes) {
     const int unnamed =
         ::open(nativePath(backupFolder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
-        int err = writeAllTo(unnamed, bytes);
+        int err = writeAllToFd(unnamed, bytes);
         if (err == 0 && ::fsync(unnamed) != 0)
             err = errno;
         for (int n = 0; err == 0; ++n) {

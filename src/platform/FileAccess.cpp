@@ -370,6 +370,10 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
 
 } // namespace
 
+int writeAllToFd(int fd, QByteArrayView bytes) {
+    return writeAll(fd, bytes);
+}
+
 bool linkUnnamedFile(int fd, const QByteArray& name) {
     // By the descriptor itself where that is allowed, else through its link in /proc.
     if (::linkat(fd, "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0)
@@ -478,6 +482,7 @@ void createEmptyFile(const QString& path, FileMode mode) {
 // The bytes the file held are kept in a copy before it is cut: when the copy
 // cannot be kept, the file keeps them.
 void emptyCredentialFile(const QString& path) {
+    refuseSpecialFile(path); // before the lock opens it
     FileLock lock(path, FileLock::Missing::Create);
     Fd fd = openToEmpty(path, newFileMode(FileMode::OwnerOnly), true);
     int err = 0;

@@ -112,6 +112,9 @@ enum class KeepCopy {
 bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
                  bool* openFailed = nullptr, KeepCopy keep = KeepCopy::Never);
 
+// Writes every byte to the descriptor; 0 or the errno of the failing write.
+int writeAllToFd(int fd, QByteArrayView bytes);
+
 // Names a file made unnamed (O_TMPFILE); false with errno set (EEXIST: the
 // name is taken).
 bool linkUnnamedFile(int fd, const QByteArray& nativeName);
