@@ -287,11 +287,19 @@ TEST_F(DestructiveWrite, OurTemporaryFilesThatAKilledWriterLeftGoAtTheNextWrite)
     const QStringList stale{".cred.txt.korvalind-" + gone + "-a1B2c3"};
     // A writer that still runs, a name that is not quite ours, another file's,
     // and what the user keeps beside the file: all stay.
-    const QStringList kept{
+    QStringList kept{
         ".cred.txt.korvalind-" + alive + "-a1B2c3", ".cred.txt.korvalind-" + gone + "-toolong7",
         ".other.txt.korvalind-" + gone + "-a1B2c3", "cred.txt.backup", "cred.txt.a1B2c3"};
     for (const QString& name : stale + kept)
         writeBytes(files.file(name), kOld, 0600);
+    // Our name, but another user's file (tests run as root, who can make one).
+    if (::geteuid() == 0) {
+        const QString theirs = ".cred.txt.korvalind-" + gone + "-zZ9yY8";
+        writeBytes(files.file(theirs), kOld, 0600);
+        ASSERT_EQ(
+            ::chown(QFile::encodeName(files.file(theirs)).constData(), kPlainUser, kPlainUser), 0);
+        kept << theirs;
+    }
     ASSERT_EQ(errorOf([&] { kv::writePrivateProfileString("mail", "bob", "new", cred); }),
               QString());
     QStringList expected = kept;
