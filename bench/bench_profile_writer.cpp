@@ -1,7 +1,11 @@
 // One record written into a large credential file, at three sizes to show that
 // the cost grows with the file and no faster: the pure edit, and the whole write
-// (read, edit, atomic replace with its flush to disk).
+// (read, edit, atomic replace with its flush to disk). And the editor's OK,
+// which keeps a copy of the old text first, against the bare replace of the
+// same bytes as its yardstick.
 #include "core/ProfileWriter.h"
+#include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,5 +76,35 @@ BENCHMARK(BM_WritePrivateProfileString)
     ->Arg(100000)
     ->Arg(250000)
     ->Unit(benchmark::kMillisecond);
+
+// The editor's OK of a changed text: the copy of the old bytes, then the replace.
+void BM_EditorOkWithCopy(benchmark::State& state) {
+    QTemporaryDir dir, data;
+    kv::platform::setMachineRoot(data.path());
+    const QString path = dir.filePath("cred.txt");
+    const QByteArray texts[2] = {profileBytes(int(state.range(0))),
+                                 profileBytes(int(state.range(0))) + "x=1\r\n"};
+    kv::platform::writeWholeFile(path, texts[0]);
+    int i = 0;
+    for (auto _ : state)
+        kv::platform::writeWholeFile(path, texts[++i % 2]);
+    state.SetBytesProcessed(state.iterations() * texts[0].size());
+    kv::platform::setMachineRoot(QString());
+}
+BENCHMARK(BM_EditorOkWithCopy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Yardstick: the same replace, with no copy kept.
+void BM_ReplaceWithoutCopy(benchmark::State& state) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("cred.txt");
+    const QByteArray texts[2] = {profileBytes(int(state.range(0))),
+                                 profileBytes(int(state.range(0))) + "x=1\r\n"};
+    kv::platform::replaceFile(path, texts[0]);
+    int i = 0;
+    for (auto _ : state)
+        kv::platform::replaceFile(path, texts[++i % 2]);
+    state.SetBytesProcessed(state.iterations() * texts[0].size());
+}
+BENCHMARK(BM_ReplaceWithoutCopy)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
