@@ -128,6 +128,8 @@ for r in $(seq "$runs"); do
                 seed "$work/line1m.txt"
                 read -r open type scroll next < <("$probe" editor "$work/line1m.txt" "$work/small.txt" 2>/dev/null)
                 add line_open "$open"; add line_type "$type"; add line_scroll "$scroll"; add line_next "$next"
+                add line_idle "$("$probe" idle "$work/line1m.txt" 2>/dev/null)"
+                add short_idle "$("$probe" idle "$work/ed20m.txt" 2>/dev/null)"
             fi
             if want editor; then
                 add ed20 "$("$probe" editor "$work/ed20m.txt" 2>/dev/null)"
@@ -185,6 +187,8 @@ if want line; then
     row "editor, one 1 MB line: a key typed at its end" "no freeze (< 1000 ms)" ms "${P[line_type]}" "" 1000
     row "editor, one 1 MB line: Page Down" "no freeze (< 1000 ms)" ms "${P[line_scroll]}" "" 1000
     row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
+    row "editor idle, one 1 MB line: CPU per second (vs the same editor on 20 MB of short lines)" \
+        "<= 1.5x" ms "${P[line_idle]}" "${P[short_idle]}" 1.5
 fi
 want editor && row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
 if want lockbox; then

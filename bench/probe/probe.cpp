@@ -5,6 +5,8 @@
 //   korvalind_probe lockbox                the locked main window: key to asterisk
 //   korvalind_probe editor FILE [SMALL]    the editor opening FILE (then typing,
 //                                          scrolling, and opening SMALL after it)
+//   korvalind_probe idle FILE              the editor holding FILE, untouched:
+//                                          main-thread CPU per second
 //   korvalind_probe mask N                 the chooser's "*.txt" mask over N names
 //   korvalind_probe cell                   repaint of a row holding a 1 MB cell
 #include "Harness.h"
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -94,6 +97,29 @@ int editor(const QString& file, const QString& small) {
     return 0;
 }
 
+// What the open editor costs while nobody touches it: the cursor blinks, and
+// every blink repaints the line it stands in.
+int idle(const QString& file) {
+    QTemporaryDir root;
+    seed(root.path(), file);
+    if (!startProgram())
+        return 1;
+    frm_redactor->show();
+    if (!QTest::qWaitForWindowExposed(frm_redactor))
+        return 1;
+    QTest::qWait(1000); // the opening's own work is done
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    const double before = cpuMs();
+    constexpr int kSeconds = 3;
+    QTest::qWait(kSeconds * 1000);
+    std::printf("%.2f\n", (cpuMs() - before) / kSeconds);
+    return 0;
+}
+
 int mask(int n) {
     QStringList names;
     for (int i = 0; i < n; ++i)
@@ -141,13 +167,16 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(what, "lockbox") == 0)
         return lockbox();
+    if (std::strcmp(what, "idle") == 0 && argc > 2)
+        return idle(arg(2));
     if (std::strcmp(what, "editor") == 0 && argc > 2)
         return editor(arg(2), arg(3));
     if (std::strcmp(what, "mask") == 0 && argc > 2)
         return mask(std::atoi(argv[2]));
     if (std::strcmp(what, "cell") == 0)
         return cell();
-    std::fprintf(stderr, "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|mask N|cell\n",
+    std::fprintf(stderr,
+                 "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|idle FILE|mask N|cell\n",
                  argv[0]);
     return 2;
 }
