@@ -187,8 +187,15 @@ void Tfrm_redactor::setShaping(bool on) {
 // is split into runs and measured anew each time: for a long line that is
 // the whole idle cost of the cursor's blink, and of every scroll. The cache
 // lives as long as the line's block, typing included.
+// A line without a letter (digits, signs) has no direction of its own, and
+// looking for one reads the whole line at every repaint: long lines run left
+// to right.
 void Tfrm_redactor::keepLongLinesLaidOut() {
-    for (QTextBlock b = mm_red->document()->begin(); b.isValid(); b = b.next())
+    QTextDocument* doc = mm_red->document();
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    doc->setDefaultTextOption(option);
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
         if (b.length() > kLongLine)
             b.layout()->setCacheEnabled(true);
 }
