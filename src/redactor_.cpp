@@ -183,19 +183,22 @@ void Tfrm_redactor::setShaping(bool on) {
     doc->setDefaultFont(font);
 }
 
+// A line without a letter (digits, signs) has no direction of its own, and
+// looking for one reads the whole line at every repaint: long lines run left
+// to right. Set before the text, as a change after it lays out everything.
+void Tfrm_redactor::setLeftToRight(bool on) {
+    QTextDocument* doc = mm_red->document();
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(on ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
+    doc->setDefaultTextOption(option);
+}
+
 // Every repaint of a line draws its layout, and a layout that keeps no cache
 // is split into runs and measured anew each time: for a long line that is
 // the whole idle cost of the cursor's blink, and of every scroll. The cache
 // lives as long as the line's block, typing included.
-// A line without a letter (digits, signs) has no direction of its own, and
-// looking for one reads the whole line at every repaint: long lines run left
-// to right.
 void Tfrm_redactor::keepLongLinesLaidOut() {
-    QTextDocument* doc = mm_red->document();
-    QTextOption option = doc->defaultTextOption();
-    option.setTextDirection(Qt::LeftToRight);
-    doc->setDefaultTextOption(option);
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next())
+    for (QTextBlock b = mm_red->document()->begin(); b.isValid(); b = b.next())
         if (b.length() > kLongLine)
             b.layout()->setCacheEnabled(true);
 }
@@ -219,6 +222,7 @@ void Tfrm_redactor::loadText(const QString& path) {
         const QTextOption::WrapMode wrap = wrapFor(text);
         mm_red->setWordWrapMode(wrap);
         setShaping(wrap != QTextOption::WrapAnywhere);
+        setLeftToRight(wrap == QTextOption::WrapAnywhere);
         mm_red->setPlainText(text);
         if (wrap == QTextOption::WrapAnywhere)
             keepLongLinesLaidOut();

@@ -33,6 +33,7 @@ private:
     void clearText();
     void loadText(const QString& path);
     void setShaping(bool on);
+    void setLeftToRight(bool on);
     void keepLongLinesLaidOut();
 
     QString filePath_;    // FilePath as last read
