@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QObject>
+#include <QStyleHints>
 #include <QTest>
 #include <QWidget>
 
@@ -74,64 +75,6 @@ protected:
     double last_ = 0;
 };
 
-// Keys typed into a box at planned times `gapMs` apart, as a person's keys
-// queue up in the display server: a key that the program cannot take at its
-// time waits. For each key, the time from its planned moment until the box
-// painted a text that holds it.
-struct Typing {
-    std::vector<double> latency; // one per key, ms
-    double lagAfterLast = 0;     // last key's planned moment to its paint, ms
-};
-
-class BoxWatch : public PaintWatch {
-public:
-    explicit BoxWatch(QLineEdit* box) : PaintWatch(box), box_(box) {}
-    std::vector<std::pair<qsizetype, double>> shown; // text length, time of its paint
-
-protected:
-    void onPaint() override { shown.emplace_back(box_->text().size(), last_); }
-
-private:
-    QLineEdit* box_;
-};
-
-inline Typing typeInto(QLineEdit* box, int keys, double gapMs) {
-    box->setFocus();
-    QApplication::processEvents();
-    const qsizetype before = box->text().size();
-    BoxWatch watch(box);
-    std::vector<double> planned;
-    const double t0 = watch.nowMs() + 20;
-    for (int i = 0; i < keys; ++i) {
-        planned.push_back(t0 + i * gapMs);
-        while (watch.nowMs() < planned.back())
-            QApplication::processEvents(QEventLoop::AllEvents, 1);
-        QTest::keyClick(box, Qt::Key_A);
-    }
-    const double end = watch.nowMs() + 10000;
-    while ((watch.shown.empty() || watch.shown.back().first < before + keys) && watch.nowMs() < end)
-        QApplication::processEvents(QEventLoop::AllEvents, 1);
-    Typing out;
-    for (int i = 0; i < keys; ++i) {
-        for (const auto& [length, at] : watch.shown) {
-            if (length >= before + i + 1) {
-                out.latency.push_back(at - planned[size_t(i)]);
-                break;
-            }
-        }
-    }
-    if (!out.latency.empty())
-        out.lagAfterLast = out.latency.back();
-    return out;
-}
-
-// Prints the lock box figures: median latency of slow keys, lag after 20 fast ones.
-inline void reportTyping(QLineEdit* box) {
-    const Typing slow = typeInto(box, 12, 150);
-    const Typing fast = typeInto(box, 20, 25);
-    std::printf("%.2f %.2f\n", median(slow.latency), fast.lagAfterLast);
-}
-
 // Runs events until a widget has painted at least once after `step` began.
 inline double timeUntilPainted(QWidget* painted, const std::function<void()>& step) {
     PaintWatch watch(painted);
@@ -140,6 +83,29 @@ inline double timeUntilPainted(QWidget* painted, const std::function<void()>& st
     watch.waitPaintAfter(0);
     QApplication::processEvents();
     return watch.lastPaintMs() - start;
+}
+
+// For korvalind_pixelwait, which presses the keys and watches the pixels from
+// outside: the cursor stands still (a blink would count as a change), the
+// window takes the keys, and the watched widget's place in its window is
+// printed. Then the program runs until it is ended.
+inline int serveToPixelWatch(QWidget* watched, QWidget* focus) {
+    QGuiApplication::styleHints()->setCursorFlashTime(0);
+    QWidget* window = watched->window();
+    window->activateWindow();
+    focus->setFocus();
+    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitForWindowActive(window))
+        return 1;
+    QTest::qWait(300); // the opening's own repaints are over
+    // Only what the window shows of the widget can change on screen.
+    const QRect shown =
+        QRect(watched->mapTo(window, QPoint(0, 0)), watched->size()).intersected(window->rect());
+    const qreal dpr = window->devicePixelRatioF();
+    std::printf("ready %llu %d %d %d %d\n", static_cast<unsigned long long>(window->winId()),
+                int(shown.x() * dpr), int(shown.y() * dpr), int(shown.width() * dpr),
+                int(shown.height() * dpr));
+    std::fflush(stdout);
+    return QApplication::exec();
 }
 
 // Peak resident memory of this process so far, in bytes.

@@ -25,9 +25,10 @@ want() { [[ " $only " == *" $1 "* ]]; }
 probe=$build/bench/korvalind_probe
 yard=$build/bench/korvalind_yardstick
 mapwait=$build/bench/korvalind_mapwait
+pixelwait=$build/bench/korvalind_pixelwait
 program=$build/korvalind
 gbench=$build/bench/korvalind_bench
-for tool in "$probe" "$yard" "$mapwait" "$program" "$gbench"; do
+for tool in "$probe" "$yard" "$mapwait" "$pixelwait" "$program" "$gbench"; do
     [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
@@ -72,7 +73,9 @@ def cred(n):
         out.append(b'user%d@example.org=Pa55word-%d\r\n' % (i, i * 7919))
     return b''.join(out)
 open(f'{w}/cred1m.txt', 'wb').write(cred(1000000))
-open(f'{w}/line1m.txt', 'wb').write(b'Q' * 1000000)          # one 1 MB line, no blank in it
+# One 1 MB line with no blank in it; numbers, so that every page of it looks
+# different and a scroll changes pixels.
+open(f'{w}/line1m.txt', 'wb').write(b''.join(b'%06d' % i for i in range(166667))[:1000000])
 open(f'{w}/small.txt', 'wb').write(b'a=1\r\nb=2\r\n')          # 10 bytes
 def lines(total, count):
     each = total // count - 2
@@ -126,15 +129,21 @@ for r in $(seq "$runs"); do
         if [ "$side" = p ]; then
             if want line; then
                 seed "$work/line1m.txt"
-                read -r open type scroll next < <("$probe" editor "$work/line1m.txt" "$work/small.txt" 2>/dev/null)
-                add line_open "$open"; add line_type "$type"; add line_scroll "$scroll"; add line_next "$next"
+                read -r open next < <("$probe" editor "$work/line1m.txt" "$work/small.txt" 2>/dev/null)
+                add line_open "$open"; add line_next "$next"
+                read -r _ type < <("$pixelwait" --setup ctrl+End x -- "$probe" serve-editor "$work/line1m.txt" 2>/dev/null)
+                read -r _ scroll < <("$pixelwait" --setup ctrl+Home Next -- "$probe" serve-editor "$work/line1m.txt" 2>/dev/null)
+                add line_type "$type"; add line_scroll "$scroll"
+                add line_idle "$("$probe" idle "$work/line1m.txt" 2>/dev/null)"
+                add short_idle "$("$probe" idle "$work/ed20m.txt" 2>/dev/null)"
             fi
             if want editor; then
                 add ed20 "$("$probe" editor "$work/ed20m.txt" 2>/dev/null)"
                 add ed2 "$("$probe" editor "$work/ed2m.txt" 2>/dev/null)"
             fi
             if want lockbox; then
-                read -r key lag < <("$probe" lockbox 2>/dev/null)
+                read -r _ key < <("$pixelwait" --runs 9 a -- "$probe" lockbox 2>/dev/null)
+                read -r _ lag < <("$pixelwait" --burst 20 --gap 25 a -- "$probe" lockbox 2>/dev/null)
                 add key "$key"; add lag "$lag"
             fi
             seed
@@ -157,7 +166,8 @@ for r in $(seq "$runs"); do
                 addy ed2 "$("$yard" plaintext "$work/ed2m.txt" 2>/dev/null)"
             fi
             if want lockbox; then
-                read -r key lag < <("$yard" lockbox 2>/dev/null)
+                read -r _ key < <("$pixelwait" --runs 9 a -- "$yard" lockbox 2>/dev/null)
+                read -r _ lag < <("$pixelwait" --burst 20 --gap 25 a -- "$yard" lockbox 2>/dev/null)
                 addy key "$key"; addy lag "$lag"
             fi
             if want start; then
@@ -182,13 +192,15 @@ fi
 
 if want line; then
     row "editor, one 1 MB line: open" "< 1000 ms" ms "${P[line_open]}" "" 1000
-    row "editor, one 1 MB line: a key typed at its end" "no freeze (< 1000 ms)" ms "${P[line_type]}" "" 1000
-    row "editor, one 1 MB line: Page Down" "no freeze (< 1000 ms)" ms "${P[line_scroll]}" "" 1000
+    row "editor, one 1 MB line: a key typed at its end, to its pixels" "<= 50 ms" ms "${P[line_type]}" "" 50
+    row "editor, one 1 MB line: Page Down, to its pixels" "<= 10 ms" ms "${P[line_scroll]}" "" 10
     row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
+    row "editor idle, one 1 MB line: CPU per second (vs the same editor on 20 MB of short lines)" \
+        "<= 1.5x" ms "${P[line_idle]}" "${P[short_idle]}" 1.5
 fi
 want editor && row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
 if want lockbox; then
-    row "lock box, key to asterisk painted (vs bare password QLineEdit)" "<= 1.5x" ms "${P[key]}" "${Y[key]}" 1.5
+    row "lock box, key to asterisk on screen (vs bare password QLineEdit)" "<= 1.5x" ms "${P[key]}" "${Y[key]}" 1.5
     row "lock box, 20 keys 25 ms apart: last key to its asterisk" "no backlog (<= 1.5x)" ms "${P[lag]}" "${Y[lag]}" 1.5
 fi
 if want start; then

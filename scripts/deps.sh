@@ -3,7 +3,7 @@
 # asking apt only for what is missing.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev libsodium-dev
-      libxcb1-dev libfontconfig-dev qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
+      libxcb1-dev libxcb-xtest0-dev libfontconfig-dev qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
   # X session for the real-window checks; the install check's validators and
   # man; clang and clang-format for the second build and the format check.

@@ -17,7 +17,9 @@
 #include <QPlainTextDocumentLayout>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTimer>
 
 Tfrm_redactor* frm_redactor = nullptr;
@@ -72,8 +74,9 @@ QString withCrLf(const QString& text) {
 // Wrapping at word boundaries looks ahead for the next blank at every visual
 // line, which takes minutes for a long line without one. A text with such a
 // line wraps at the edge, character by character, which costs its length.
+constexpr qsizetype kLongLine = 4096;
+
 QTextOption::WrapMode wrapFor(const QString& text) {
-    constexpr qsizetype kLongLine = 4096;
     qsizetype run = 0;
     for (const QChar c : text) {
         run = (c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator) ? 0 : run + 1;
@@ -180,6 +183,26 @@ void Tfrm_redactor::setShaping(bool on) {
     doc->setDefaultFont(font);
 }
 
+// A line without a letter (digits, signs) has no direction of its own, and
+// looking for one reads the whole line at every repaint: long lines run left
+// to right. Set before the text, as a change after it lays out everything.
+void Tfrm_redactor::setLeftToRight(bool on) {
+    QTextDocument* doc = mm_red->document();
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(on ? Qt::LeftToRight : Qt::LayoutDirectionAuto);
+    doc->setDefaultTextOption(option);
+}
+
+// Every repaint of a line draws its layout, and a layout that keeps no cache
+// is split into runs and measured anew each time: for a long line that is
+// the whole idle cost of the cursor's blink, and of every scroll. The cache
+// lives as long as the line's block, typing included.
+void Tfrm_redactor::keepLongLinesLaidOut() {
+    for (QTextBlock b = mm_red->document()->begin(); b.isValid(); b = b.next())
+        if (b.length() > kLongLine)
+            b.layout()->setCacheEnabled(true);
+}
+
 // A byte of the file is at least one character of the box (in a single-byte
 // code page exactly one), so a file larger than the capacity is refused from
 // its size, before a gigabyte is read and decoded for nothing.
@@ -199,7 +222,10 @@ void Tfrm_redactor::loadText(const QString& path) {
         const QTextOption::WrapMode wrap = wrapFor(text);
         mm_red->setWordWrapMode(wrap);
         setShaping(wrap != QTextOption::WrapAnywhere);
+        setLeftToRight(wrap == QTextOption::WrapAnywhere);
         mm_red->setPlainText(text);
+        if (wrap == QTextOption::WrapAnywhere)
+            keepLongLinesLaidOut();
         mm_red->document()->setModified(false);
         loaded_ = text;
     }

@@ -33,6 +33,8 @@ private:
     void clearText();
     void loadText(const QString& path);
     void setShaping(bool on);
+    void setLeftToRight(bool on);
+    void keepLongLinesLaidOut();
 
     QString filePath_;    // FilePath as last read
     QString loaded_;      // the text as last loaded; the box shows it while unedited

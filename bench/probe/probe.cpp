@@ -2,9 +2,14 @@
 // windows, created as at start-up, timed the way the yardsticks are.
 //
 //   korvalind_probe seed ROOT [FILE]       first-run settings in ROOT, FilePath FILE
-//   korvalind_probe lockbox                the locked main window: key to asterisk
-//   korvalind_probe editor FILE [SMALL]    the editor opening FILE (then typing,
-//                                          scrolling, and opening SMALL after it)
+//   korvalind_probe lockbox                the locked main window, for
+//                                          korvalind_pixelwait
+//   korvalind_probe editor FILE [SMALL]    the editor opening FILE (then SMALL
+//                                          after it)
+//   korvalind_probe idle FILE              the editor holding FILE, untouched:
+//                                          main-thread CPU per second
+//   korvalind_probe serve-editor FILE      the editor holding FILE, for
+//                                          korvalind_pixelwait
 //   korvalind_probe mask N                 the chooser's "*.txt" mask over N names
 //   korvalind_probe cell                   repaint of a row holding a 1 MB cell
 #include "Harness.h"
@@ -23,6 +28,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -59,14 +65,21 @@ int lockbox() {
     seed(root.path(), QString());
     setInteger(QStringLiteral("Lock"), 1);
     kv::storePassword(QStringLiteral("correct horse battery staple"));
-    if (!startProgram() || !QTest::qWaitForWindowExposed(frm_main))
+    if (!startProgram())
         return 1;
-    bench::reportTyping(frm_main->ed_passw);
-    return 0;
+    return bench::serveToPixelWatch(frm_main->ed_passw, frm_main->ed_passw);
 }
 
-// Open, then (for a second file) a key typed at the end, a page scrolled,
-// and the next opening of the small file.
+int serveEditor(const QString& file) {
+    QTemporaryDir root;
+    seed(root.path(), file);
+    if (!startProgram())
+        return 1;
+    frm_redactor->show();
+    return bench::serveToPixelWatch(frm_redactor->mm_red->viewport(), frm_redactor->mm_red);
+}
+
+// The opening of FILE, then (for a second file) the next opening of SMALL.
 int editor(const QString& file, const QString& small) {
     QTemporaryDir root;
     seed(root.path(), file);
@@ -78,19 +91,34 @@ int editor(const QString& file, const QString& small) {
         std::printf("%.2f\n", open);
         return 0;
     }
-    QTest::keyClick(frm_redactor->mm_red, Qt::Key_End, Qt::ControlModifier);
-    QApplication::processEvents();
-    const double type =
-        bench::timeUntilPainted(view, [] { QTest::keyClick(frm_redactor->mm_red, Qt::Key_X); });
-    QTest::keyClick(frm_redactor->mm_red, Qt::Key_Home, Qt::ControlModifier);
-    QApplication::processEvents();
-    const double scroll = bench::timeUntilPainted(
-        view, [] { QTest::keyClick(frm_redactor->mm_red, Qt::Key_PageDown); });
     frm_redactor->hide();
     QApplication::processEvents();
     kv::settings::writeAutoLoadPath(small);
     const double next = bench::timeUntilPainted(view, [] { frm_redactor->show(); });
-    std::printf("%.2f %.2f %.2f %.2f\n", open, type, scroll, next);
+    std::printf("%.2f %.2f\n", open, next);
+    return 0;
+}
+
+// What the open editor costs while nobody touches it: the cursor blinks, and
+// every blink repaints the line it stands in.
+int idle(const QString& file) {
+    QTemporaryDir root;
+    seed(root.path(), file);
+    if (!startProgram())
+        return 1;
+    frm_redactor->show();
+    if (!QTest::qWaitForWindowExposed(frm_redactor))
+        return 1;
+    QTest::qWait(1000); // the opening's own work is done
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    const double before = cpuMs();
+    constexpr int kSeconds = 3;
+    QTest::qWait(kSeconds * 1000);
+    std::printf("%.2f\n", (cpuMs() - before) / kSeconds);
     return 0;
 }
 
@@ -141,13 +169,19 @@ int main(int argc, char** argv) {
     }
     if (std::strcmp(what, "lockbox") == 0)
         return lockbox();
+    if (std::strcmp(what, "serve-editor") == 0 && argc > 2)
+        return serveEditor(arg(2));
+    if (std::strcmp(what, "idle") == 0 && argc > 2)
+        return idle(arg(2));
     if (std::strcmp(what, "editor") == 0 && argc > 2)
         return editor(arg(2), arg(3));
     if (std::strcmp(what, "mask") == 0 && argc > 2)
         return mask(std::atoi(argv[2]));
     if (std::strcmp(what, "cell") == 0)
         return cell();
-    std::fprintf(stderr, "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|mask N|cell\n",
+    std::fprintf(stderr,
+                 "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|idle FILE|serve-editor "
+                 "FILE|mask N|cell\n",
                  argv[0]);
     return 2;
 }

@@ -4,7 +4,7 @@
 //   korvalind_yardstick window            a bare window, shown (start-up time)
 //   korvalind_yardstick widgets           a bare main window with the program's
 //                                         widgets, menus and fonts, shown
-//   korvalind_yardstick lockbox           a bare password box: key to asterisk
+//   korvalind_yardstick lockbox           a bare password box, for korvalind_pixelwait
 //   korvalind_yardstick plaintext FILE    a bare QPlainTextEdit given a file
 //   korvalind_yardstick regex N           one regular expression over N names
 //   korvalind_yardstick split FILE        a naive std::string split: bytes a line
@@ -119,15 +119,12 @@ int widgets(QApplication& app) {
 
 int lockbox() {
     QWidget w;
-    w.resize(225, 20);
+    w.resize(225, 37); // the box whole, as the locked window shows it
     auto* box = new QLineEdit(&w);
     box->setGeometry(8, 8, 129, 21);
     box->setEchoMode(QLineEdit::Password);
     w.show();
-    if (!QTest::qWaitForWindowExposed(&w))
-        return 1;
-    bench::reportTyping(box);
-    return 0;
+    return bench::serveToPixelWatch(box, box);
 }
 
 int plaintext(const QString& path) {
