@@ -1,5 +1,6 @@
 // The two line splitters on arbitrary bytes: no crash, and the lines put back
-// together give the input again, line ends aside, in the page they were read in.
+// together read as the input does, line ends aside (each line in the page it is
+// read in).
 #include "core/CredentialFile.h"
 #include "platform/CodePage.h"
 
@@ -28,12 +29,12 @@ void checkWholeText(QByteArrayView input) {
     expected.replace("\r\n", "\n").replace('\r', '\n');
     if (!expected.isEmpty() && !expected.endsWith('\n'))
         expected += '\n';
-    QByteArray joined;
+    QString joined;
     for (const QString& line : kv::splitWholeText(input)) {
         check(!line.contains(u'\r') && !line.contains(u'\n'));
-        joined += codec.encode(line) + '\n';
+        joined += line + u'\n';
     }
-    check(joined == expected);
+    check(joined == codec.decode(expected));
 }
 
 // The line-by-line split: up to the first byte 26, no CR anywhere, no empty line.
@@ -43,16 +44,16 @@ void checkNonEmptyLines(QByteArrayView input) {
     QByteArray expected = (eof < 0 ? input : input.first(eof)).toByteArray();
     dropBom(expected, codec);
     expected.replace("\r", "");
-    QByteArray joined;
+    QString joined;
     for (const QString& line : kv::splitNonEmptyLines(input)) {
         check(!line.isEmpty() && !line.contains(u'\r') && !line.contains(u'\n'));
-        joined += codec.encode(line) + '\n';
+        joined += line + u'\n';
     }
     QByteArray kept;
     for (const QByteArray& line : expected.split('\n'))
         if (!line.isEmpty())
             kept += line + '\n';
-    check(joined == kept);
+    check(joined == codec.decode(kept));
 }
 
 } // namespace

@@ -247,7 +247,8 @@ void Tfrm_redactor::btn_closeClick() {
     filePath_ = kv::settings::readAutoLoadPath();
     if (!loadFailure_.isEmpty() && kv::platform::pathExists(filePath_))
         throw kv::Error(loadFailure_);
-    // Written in the file's own code page; a new file is UTF-8.
+    // Written in the file's own code page (a mixed one in its legacy page); a
+    // new file in the page CodePage names, or UTF-8.
     const QByteArray bytes = kv::platform::codecOfFile(filePath_).encodeOrThrow(memoText());
     kv::platform::writeWholeFile(filePath_, bytes);
     frm_main->loadListWhole(filePath_);

@@ -15,7 +15,8 @@ namespace kv {
 // Throws kv::Error: "Unable to write to %s" (the file), or a clear error that
 // names a field which would break the file's structure or holds a character
 // the file's code page cannot; nothing is written then. A file that is not
-// valid UTF-8 is written in its legacy code page.
+// valid UTF-8 is written in its legacy code page, and so is a new, empty or
+// plain-ASCII one when the settings value CodePage is set.
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 
