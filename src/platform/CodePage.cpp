@@ -285,6 +285,16 @@ public:
         return out;
     }
 
+    // True when encode() would give bytes for the text.
+    bool canWrite(QStringView text) const {
+        if (!singleByte_)
+            return encode(text).has_value();
+        for (QChar c : text)
+            if (!toByte_.contains(c.unicode()))
+                return false;
+        return true;
+    }
+
 private:
     // Decoded with Qt's codec when that gives the same bytes back; otherwise
     // every byte outside ASCII is carried as an escape, so nothing is lost.
@@ -384,7 +394,7 @@ std::optional<QString> TextCodec::utf8Reading(QByteArrayView line) const {
     if (!utf8Lines_ || isAscii(line) || !isValidUtf8(line))
         return std::nullopt;
     QString text = decodeUtf8(line);
-    if (!page_->encode(text))
+    if (!page_->canWrite(text))
         return std::nullopt;
     return text;
 }
