@@ -147,14 +147,28 @@ protected:
         return inWindowOpenedBy(frm_redactor, frm_redactor->btn_cencel, Qt::Key_R,
                                 Qt::ControlModifier, steps);
     }
-    // File > New, then a record through the Add record window, then a line
-    // through the editor and a section through the Add section window.
-    QByteArray writeThroughEveryWindow() {
+    // Each writer on a file with no letter in it: File > New, a line through
+    // the editor; File > New again, a record through the Add record window and
+    // a section through the Add section window into an empty sections list.
+    struct Written {
+        QByteArray editor, record, sections;
+    };
+    Written writeThroughEveryWindow() {
+        writeBytes(sectionsFile(), QByteArray());
         start();
-        const QString made = files.file(QStringLiteral("new.txt"));
-        kv::ui::FileDialog::queueAnswer(made);
+        cred = files.file(QStringLiteral("new.txt"));
+        Written out;
+        kv::ui::FileDialog::queueAnswer(cred);
         QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
-        cred = made;
+        EXPECT_TRUE(inEditor([] {
+            typeAtEnd(u"Я=2"_qs);
+            click(frm_redactor->btn_close);
+        }));
+        EXPECT_EQ(listRows(), QStringList{u"Я|2"_qs});
+        out.editor = credBytes();
+        kv::ui::FileDialog::queueAnswer(cred);
+        frm_main->SpeedButton1->click(); // New on the button bar
+        EXPECT_EQ(credBytes(), QByteArray());
         EXPECT_TRUE(inAddWindow([] {
             enterRecord(u"Банк"_qs, u"ёж"_qs, QStringLiteral("1"));
             click(frm_add->btn_rec);
@@ -163,26 +177,26 @@ protected:
                 click(frm_addsec->btn_addclose);
             }));
         }));
-        EXPECT_TRUE(inEditor([] {
-            typeAtEnd(u"Я=2"_qs);
-            click(frm_redactor->btn_close);
-        }));
-        EXPECT_EQ(listRows(), (QStringList{u"|[Банк]"_qs, u"ёж|1"_qs, u"Я|2"_qs}));
-        return credBytes();
+        EXPECT_EQ(listRows(), (QStringList{u"|[Банк]"_qs, u"ёж|1"_qs}));
+        out.record = credBytes();
+        out.sections = readBytes(sectionsFile());
+        return out;
     }
 };
 
 TEST_F(CodePageSetting, NamesThePageOfEveryNewFile) {
     setString(QStringLiteral("CodePage"), QStringLiteral("windows-1251"));
-    writeBytes(sectionsFile(), QByteArray());
-    EXPECT_EQ(writeThroughEveryWindow(), "[\xc1\xe0\xed\xea]\r\n\xb8\xe6=1\r\n\xdf=2");
-    EXPECT_EQ(readBytes(sectionsFile()), "\xd0\xe0\xe1\xee\xf2\xe0\r\n");
+    const Written w = writeThroughEveryWindow();
+    EXPECT_EQ(w.editor, "\xdf=2");
+    EXPECT_EQ(w.record, "[\xc1\xe0\xed\xea]\r\n\xb8\xe6=1\r\n");
+    EXPECT_EQ(w.sections, "\xd0\xe0\xe1\xee\xf2\xe0\r\n");
 }
 
 TEST_F(CodePageSetting, UnsetNewFilesAreUtf8) {
-    writeBytes(sectionsFile(), QByteArray());
-    EXPECT_EQ(writeThroughEveryWindow(), u"[Банк]\r\nёж=1\r\nЯ=2"_qs.toUtf8());
-    EXPECT_EQ(readBytes(sectionsFile()), u"Работа\r\n"_qs.toUtf8());
+    const Written w = writeThroughEveryWindow();
+    EXPECT_EQ(w.editor, u"Я=2"_qs.toUtf8());
+    EXPECT_EQ(w.record, u"[Банк]\r\nёж=1\r\n"_qs.toUtf8());
+    EXPECT_EQ(w.sections, u"Работа\r\n"_qs.toUtf8());
 }
 
 // An export of the Windows registry editor, in UTF-16, as the settings file: the
