@@ -15,10 +15,9 @@ void check(bool ok) {
 }
 
 // The whole-text split: up to the first NUL, every line end made one LF.
-// The list shows no byte-order mark before a UTF-8 file's first line.
+// The list shows no byte-order mark before a first line in UTF-8.
 void dropBom(QByteArray& text, const kv::platform::TextCodec& codec) {
-    if (!codec.isLegacy() && text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
+    text.remove(0, codec.markLength(text));
 }
 
 void checkWholeText(QByteArrayView input) {

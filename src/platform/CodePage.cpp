@@ -411,6 +411,19 @@ TextCodec TextCodec::page() const {
     return codec;
 }
 
+qsizetype TextCodec::markLength(QByteArrayView bytes) const {
+    const QByteArrayView mark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(mark) || (page_ && !utf8Lines_))
+        return 0;
+    if (!page_)
+        return mark.size();
+    qsizetype end = mark.size();
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    const QByteArrayView first = bytes.sliced(mark.size(), end - mark.size());
+    return isAscii(first) || utf8Reading(first) ? mark.size() : 0;
+}
+
 QString TextCodec::decode(QByteArrayView bytes) const {
     if (!page_)
         return platform::decode(bytes);

@@ -55,6 +55,10 @@ public:
     TextCodec lineCodec(QByteArrayView line) const;
     // The page alone, every line read in it: how the text it writes reads back.
     TextCodec page() const;
+    // The length of a UTF-8 byte-order mark that starts the bytes and is no
+    // part of their text: in a UTF-8 file, and in one read line by line whose
+    // first line reads as UTF-8 after it; 0 otherwise.
+    qsizetype markLength(QByteArrayView bytes) const;
 
     bool isLegacy() const { return page_ != nullptr; }
     QByteArray name() const;

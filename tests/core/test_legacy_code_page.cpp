@@ -80,6 +80,11 @@ TEST(TextCodec, AMixedFileReadsEveryLineRight) {
         {"a byte the page leaves undefined",
          "\x98" + kMail1251 + "\r\n" + kIvanUtf8,
          {TextCodec::legacy("windows-1251").decode("\x98") + u"Почта"_qs, u"Иван"_qs}},
+        // A byte-order mark before a first line in UTF-8 is no part of it.
+        {"a UTF-8 mark",
+         "\xef\xbb\xbf" + kIvanUtf8 + "=1\r\n" + kMail1251,
+         {u"Иван=1"_qs, u"Почта"_qs}},
+        {"a mark before a line of the page", "\xef\xbb\xbf" + kMail1251 + "\r\n", {u"п»їПочта"_qs}},
         // A file that is valid UTF-8 throughout is UTF-8, "Ũ" too.
         {"valid UTF-8 throughout",
          "\xc5\xa8=1\r\n" + kIvanUtf8 + "=\xe4\xb8\xad\r\n",
@@ -90,7 +95,7 @@ TEST(TextCodec, AMixedFileReadsEveryLineRight) {
         EXPECT_EQ(kv::splitNonEmptyLines(c.file), c.lines) << c.what;
         // The whole text (the editor's) reads the same, and the page can write it all.
         const TextCodec codec = TextCodec::forBytes(c.file);
-        const QString text = codec.decode(c.file);
+        const QString text = codec.decode(c.file.sliced(codec.markLength(c.file)));
         EXPECT_EQ(text.split(QRegularExpression(u"\r?\n"_qs), Qt::SkipEmptyParts), c.lines)
             << c.what;
         EXPECT_FALSE(codec.unencodable(text)) << c.what;

@@ -124,6 +124,18 @@ TEST_F(LegacyCredentialFile, AMixedFileShowsEveryRecordAndIsSavedInTheLegacyPage
     EXPECT_EQ(listRows(), rows + QStringList{u"ёж|1"_qs});
 }
 
+// A UTF-8 byte-order mark cannot be written in the page: the save leaves it out.
+TEST_F(LegacyCredentialFile, AMarkBeforeAMixedFileIsLeftOutOfTheEditorsText) {
+    startWithFile("\xef\xbb\xbf" + kUtf8Record + kFile1251);
+    EXPECT_EQ(listRows().first(), u"Иван|пароль"_qs);
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_EQ(frm_redactor->mm_red->toPlainText(), u"Иван=пароль\n[Почта]\nиван=пароль\n"_qs);
+        typeAtEnd(u"x"_qs);
+        click(frm_redactor->btn_close);
+    }));
+    EXPECT_EQ(credBytes(), kRecord1251 + kFile1251 + "x");
+}
+
 TEST_F(LegacyCredentialFile, AddRecordIntoAMixedFileWritesInTheLegacyPage) {
     startWithFile(kUtf8Record + kFile1251);
     ASSERT_TRUE(inAddWindow([] {
