@@ -66,6 +66,31 @@ void BM_SplitWholeText100k(benchmark::State& state) {
 }
 BENCHMARK(BM_SplitWholeText100k)->Unit(benchmark::kMillisecond);
 
+// Files from the Windows program: 100,000 Cyrillic records in windows-1251, and
+// the same with every other record in UTF-8, which is read line by line.
+QByteArray cyrillicBytes(bool mixed) {
+    const QString record = QStringLiteral(u"пользователь%1=пароль-%2\r\n");
+    QByteArray bytes;
+    for (int i = 0; i < 100000; ++i) {
+        const QString line = record.arg(i).arg(i * 7919);
+        bytes += mixed && i % 2 ? line.toUtf8()
+                                : kv::platform::TextCodec::legacy("windows-1251").encode(line);
+    }
+    return bytes;
+}
+
+void BM_SplitWholeText1251_100k(benchmark::State& state) {
+    const QByteArray bytes = cyrillicBytes(state.range(0) != 0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(kv::splitWholeText(bytes));
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(BM_SplitWholeText1251_100k)
+    ->ArgName("mixed")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 // Growth: ten times the records should cost at most twelve times the time.
 void BM_LoadWholeRecords(benchmark::State& state) {
     static std::map<int, std::unique_ptr<QTemporaryDir>> dirs;

@@ -1,6 +1,8 @@
 // The code pages on any bytes: the page a file's bytes are read in gives every
 // byte back when the text is written again, in the system's page and in the
-// legacy ones; and a text a page says it can hold comes back from it whole.
+// legacy ones (a mixed file's UTF-8 lines aside, which go into its page); and a
+// text a page says it can hold comes back from it whole.
+#include "base/TextLines.h"
 #include "platform/CodePage.h"
 
 #include <cstdint>
@@ -8,6 +10,7 @@
 
 namespace {
 
+using kv::isAscii;
 using kv::platform::TextCodec;
 
 void check(bool ok) {
@@ -28,8 +31,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     check(kv::platform::encode(kv::platform::decode(bytes)) == bytes);
     const TextCodec detected = TextCodec::forBytes(bytes);
-    check(detected.isLegacy() == !kv::platform::isValidUtf8(bytes));
-    check(detected.encode(detected.decode(bytes)) == bytes);
+    const bool utf8 = kv::platform::isValidUtf8(bytes);
+    check(utf8 || detected.isLegacy());
+    check(!utf8 || isAscii(bytes) || !detected.isLegacy());
+    // A file read line by line: each line read in the file's page gives its
+    // bytes back, and every line read as UTF-8 can be written in that page.
+    const QString text = detected.decode(bytes);
+    check(!detected.unencodable(text));
+    if (!detected.isLegacy())
+        check(detected.encode(text) == bytes);
+    for (qsizetype i = 0; i < bytes.size();) {
+        qsizetype end = i;
+        while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+            ++end;
+        const QByteArrayView line = bytes.sliced(i, end - i);
+        const TextCodec read = detected.lineCodec(line);
+        if (read.isLegacy() == detected.isLegacy())
+            check(detected.encode(read.decode(line)) == line);
+        i = end + 1;
+    }
 
     static const TextCodec pages[] = {TextCodec::legacy("windows-1251"),
                                       TextCodec::legacy("windows-1253"),

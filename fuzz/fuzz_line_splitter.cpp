@@ -1,5 +1,6 @@
 // The two line splitters on arbitrary bytes: no crash, and the lines put back
-// together give the input again, line ends aside, in the page they were read in.
+// together read as the input does, line ends aside (each line in the page it is
+// read in).
 #include "core/CredentialFile.h"
 #include "platform/CodePage.h"
 
@@ -14,10 +15,9 @@ void check(bool ok) {
 }
 
 // The whole-text split: up to the first NUL, every line end made one LF.
-// The list shows no byte-order mark before a UTF-8 file's first line.
+// The list shows no byte-order mark before a first line in UTF-8.
 void dropBom(QByteArray& text, const kv::platform::TextCodec& codec) {
-    if (!codec.isLegacy() && text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
+    text.remove(0, codec.markLength(text));
 }
 
 void checkWholeText(QByteArrayView input) {
@@ -28,12 +28,12 @@ void checkWholeText(QByteArrayView input) {
     expected.replace("\r\n", "\n").replace('\r', '\n');
     if (!expected.isEmpty() && !expected.endsWith('\n'))
         expected += '\n';
-    QByteArray joined;
+    QString joined;
     for (const QString& line : kv::splitWholeText(input)) {
         check(!line.contains(u'\r') && !line.contains(u'\n'));
-        joined += codec.encode(line) + '\n';
+        joined += line + u'\n';
     }
-    check(joined == expected);
+    check(joined == codec.decode(expected));
 }
 
 // The line-by-line split: up to the first byte 26, no CR anywhere, no empty line.
@@ -43,16 +43,16 @@ void checkNonEmptyLines(QByteArrayView input) {
     QByteArray expected = (eof < 0 ? input : input.first(eof)).toByteArray();
     dropBom(expected, codec);
     expected.replace("\r", "");
-    QByteArray joined;
+    QString joined;
     for (const QString& line : kv::splitNonEmptyLines(input)) {
         check(!line.isEmpty() && !line.contains(u'\r') && !line.contains(u'\n'));
-        joined += codec.encode(line) + '\n';
+        joined += line + u'\n';
     }
     QByteArray kept;
     for (const QByteArray& line : expected.split('\n'))
         if (!line.isEmpty())
             kept += line + '\n';
-    check(joined == kept);
+    check(joined == codec.decode(kept));
 }
 
 } // namespace

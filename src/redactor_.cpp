@@ -211,7 +211,11 @@ void Tfrm_redactor::loadText(const QString& path) {
     const std::optional<QByteArray> bytes = kv::platform::readWholeFileUpTo(path, kv::g_capacity);
     if (!bytes)
         throw kv::Error(tooLarge);
-    const QString text = withCrLf(kv::platform::TextCodec::forBytes(*bytes).decode(*bytes));
+    // A file saved in its legacy page cannot keep a UTF-8 byte-order mark: it
+    // is left out of the text; a UTF-8 file keeps its own.
+    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(*bytes);
+    const qsizetype mark = codec.isLegacy() ? codec.markLength(*bytes) : 0;
+    const QString text = withCrLf(codec.decode(QByteArrayView(*bytes).sliced(mark)));
     if (text.size() > kv::g_capacity)
         throw kv::Error(tooLarge);
     if (text == memoText())
@@ -273,7 +277,8 @@ void Tfrm_redactor::btn_closeClick() {
     filePath_ = kv::settings::readAutoLoadPath();
     if (!loadFailure_.isEmpty() && kv::platform::pathExists(filePath_))
         throw kv::Error(loadFailure_);
-    // Written in the file's own code page; a new file is UTF-8.
+    // Written in the file's own code page (a mixed one in its legacy page); a
+    // new file in the page CodePage names, or UTF-8.
     const QByteArray bytes = kv::platform::codecOfFile(filePath_).encodeOrThrow(memoText());
     kv::platform::writeWholeFile(filePath_, bytes);
     frm_main->loadListWhole(filePath_);

@@ -40,9 +40,9 @@ QByteArray withoutCr(QByteArrayView line) {
     return kept;
 }
 
-// The list shows no byte-order mark before a UTF-8 file's first line.
+// The list shows no byte-order mark before a first line in UTF-8.
 QByteArrayView withoutBom(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return !codec.isLegacy() && bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    return bytes.sliced(codec.markLength(bytes));
 }
 
 // Room for one entry per LF (a close guess for all but CR-only files), and never

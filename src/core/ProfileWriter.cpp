@@ -38,23 +38,26 @@ bool asciiEqualNoCase(QByteArrayView a, QByteArrayView b) {
 }
 
 // A section or key name as asked for, matched without regard to case and to
-// blanks around it. Plain ASCII is compared byte by byte; anything else as text.
+// blanks around it. Plain ASCII is compared byte by byte; anything else as text,
+// the candidate read as the list reads its line.
 class Name {
 public:
     Name(QByteArrayView raw, const TextCodec& codec)
         : bytes_(trimBlanks(raw)), ascii_(isAscii(bytes_)), codec_(codec) {}
 
-    bool matches(QByteArrayView candidate) const {
+    bool matches(QByteArrayView candidate, QByteArrayView line) const {
         candidate = trimBlanks(candidate);
         if (ascii_ && isAscii(candidate))
             return asciiEqualNoCase(bytes_, candidate);
-        return textOf().compare(codec_.decode(candidate), Qt::CaseInsensitive) == 0;
+        const QString text = codec_.lineCodec(line).decode(candidate);
+        return textOf().compare(text, Qt::CaseInsensitive) == 0;
     }
 
 private:
+    // The name is in the page the file is written in.
     const QString& textOf() const {
         if (!text_)
-            text_ = codec_.decode(bytes_);
+            text_ = codec_.page().decode(bytes_);
         return *text_;
     }
 
@@ -123,12 +126,12 @@ Place findPlace(QByteArrayView file, QByteArrayView section, QByteArrayView key,
         if (const auto name = sectionName(text)) {
             if (inSection)
                 break;
-            if (wantedSection.matches(*name)) {
+            if (wantedSection.matches(*name, text)) {
                 inSection = true;
                 place.sectionEnd = line;
             }
         } else if (inSection) {
-            if (const auto name = keyName(text); name && wantedKey.matches(*name)) {
+            if (const auto name = keyName(text); name && wantedKey.matches(*name, text)) {
                 place.keyLine = line;
                 break;
             }
@@ -190,11 +193,18 @@ QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByte
                               QByteArrayView value, const TextCodec& codec) {
     const Place place = findPlace(file, section, key, codec);
     // Only the value changes: the stored name keeps its spelling and its
-    // blanks, as a login is often case-sensitive where it is used.
+    // blanks, as a login is often case-sensitive where it is used. A name
+    // read as UTF-8 in a file written in its legacy page goes into that page,
+    // so that the whole line is in one.
     if (place.keyLine) {
-        const QByteArrayView stored =
-            *keyName(file.sliced(place.keyLine->begin, place.keyLine->end - place.keyLine->begin));
-        return spliced(file, place.keyLine->begin, place.keyLine->next, recordLine(stored, value));
+        const QByteArrayView line =
+            file.sliced(place.keyLine->begin, place.keyLine->end - place.keyLine->begin);
+        const QByteArrayView stored = *keyName(line);
+        const TextCodec read = codec.lineCodec(line);
+        const QByteArray name = read.isLegacy() == codec.isLegacy()
+                                    ? stored.toByteArray()
+                                    : codec.encode(read.decode(stored));
+        return spliced(file, place.keyLine->begin, place.keyLine->next, recordLine(name, value));
     }
 
     QByteArray insert;

@@ -16,7 +16,8 @@ namespace kv {
 // reason a copy before a write in place could not be kept, or a clear error that
 // names a field which would break the file's structure or holds a character
 // the file's code page cannot; nothing is written then. A file that is not
-// valid UTF-8 is written in its legacy code page.
+// valid UTF-8 is written in its legacy code page, and so is a new, empty or
+// plain-ASCII one when the settings value CodePage is set.
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 

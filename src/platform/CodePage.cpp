@@ -285,6 +285,16 @@ public:
         return out;
     }
 
+    // True when encode() would give bytes for the text.
+    bool canWrite(QStringView text) const {
+        if (!singleByte_)
+            return encode(text).has_value();
+        for (QChar c : text)
+            if (!toByte_.contains(c.unicode()))
+                return false;
+        return true;
+    }
+
 private:
     // Decoded with Qt's codec when that gives the same bytes back; otherwise
     // every byte outside ASCII is carried as an escape, so nothing is lost.
@@ -326,26 +336,46 @@ std::shared_ptr<const LegacyPage> pageNamed(const QByteArray& name) {
 
 const QByteArray kDefaultLegacyPage = QByteArrayLiteral("windows-1251");
 
-} // namespace
-
-QByteArray legacyPageName() {
+// The settings value CodePage as it stands; empty when it is not set.
+QByteArray codePageSetting() {
     const RegistryHive hive(hivePath());
     const auto v =
         hive.readValue(QStringLiteral("Software\\Korvalind"), QStringLiteral("CodePage"));
     if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ))
-        return kDefaultLegacyPage;
+        return QByteArray();
     const qsizetype zero = v->data.indexOf('\0');
-    const QByteArray name = v->data.first(zero < 0 ? v->data.size() : zero).trimmed();
+    return v->data.first(zero < 0 ? v->data.size() : zero).trimmed();
+}
+
+} // namespace
+
+QByteArray legacyPageName() {
+    const QByteArray name = codePageSetting();
     if (name.isEmpty() || !QStringDecoder(name.constData()).isValid() ||
         !QStringEncoder(name.constData()).isValid())
         return kDefaultLegacyPage;
     return name;
 }
 
-TextCodec TextCodec::forBytes(QByteArrayView bytes) {
+QString decodeSetting(QByteArrayView bytes) {
     if (systemPage().page != Page::Utf8 || isValidUtf8(bytes))
+        return decode(bytes);
+    return TextCodec::legacy(legacyPageName()).decode(bytes);
+}
+
+TextCodec TextCodec::forBytes(QByteArrayView bytes) {
+    if (systemPage().page != Page::Utf8)
         return TextCodec();
-    return legacy(legacyPageName());
+    if (isAscii(bytes)) {
+        // No letter tells the page: the one the user shares files in, if any.
+        if (codePageSetting().isEmpty())
+            return TextCodec();
+    } else if (isValidUtf8(bytes)) {
+        return TextCodec();
+    }
+    TextCodec codec = legacy(legacyPageName());
+    codec.utf8Lines_ = true;
+    return codec;
 }
 
 TextCodec TextCodec::legacy(const QByteArray& name) {
@@ -360,10 +390,63 @@ QByteArray TextCodec::name() const {
     return page_ ? page_->name() : systemPage().name;
 }
 
+std::optional<QString> TextCodec::utf8Reading(QByteArrayView line) const {
+    if (!utf8Lines_ || isAscii(line) || !isValidUtf8(line))
+        return std::nullopt;
+    QString text = decodeUtf8(line);
+    if (!page_->canWrite(text))
+        return std::nullopt;
+    return text;
+}
+
+TextCodec TextCodec::lineCodec(QByteArrayView line) const {
+    if (!utf8Lines_)
+        return *this;
+    return utf8Reading(line) ? TextCodec() : page();
+}
+
+TextCodec TextCodec::page() const {
+    TextCodec codec = *this;
+    codec.utf8Lines_ = false;
+    return codec;
+}
+
+qsizetype TextCodec::markLength(QByteArrayView bytes) const {
+    const QByteArrayView mark("\xEF\xBB\xBF");
+    if (!bytes.startsWith(mark) || (page_ && !utf8Lines_))
+        return 0;
+    if (!page_)
+        return mark.size();
+    qsizetype end = mark.size();
+    while (end < bytes.size() && bytes[end] != '\r' && bytes[end] != '\n')
+        ++end;
+    const QByteArrayView first = bytes.sliced(mark.size(), end - mark.size());
+    return isAscii(first) || utf8Reading(first) ? mark.size() : 0;
+}
+
 QString TextCodec::decode(QByteArrayView bytes) const {
     if (!page_)
         return platform::decode(bytes);
-    return isAscii(bytes) ? QString::fromLatin1(bytes) : page_->decode(bytes);
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
+    if (!utf8Lines_)
+        return page_->decode(bytes);
+    QString out;
+    out.reserve(bytes.size());
+    const auto isBreak = [](char c) { return c == '\r' || c == '\n'; };
+    for (qsizetype i = 0, n = bytes.size(); i < n;) {
+        qsizetype end = i;
+        while (end < n && !isBreak(bytes[end]))
+            ++end;
+        const QByteArrayView line = bytes.sliced(i, end - i);
+        if (const auto text = utf8Reading(line))
+            out += *text;
+        else
+            out += page_->decode(line);
+        for (i = end; i < n && isBreak(bytes[i]); ++i)
+            out += QLatin1Char(bytes[i]);
+    }
+    return out;
 }
 
 QByteArray TextCodec::encode(QStringView text) const {

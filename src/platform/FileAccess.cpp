@@ -442,7 +442,7 @@ TextCodec codecOfFile(const QString& path) {
     try {
         return TextCodec::forBytes(readWholeFile(path));
     } catch (const Error&) {
-        return TextCodec();
+        return TextCodec::forBytes(QByteArrayView()); // a new file
     }
 }
 

@@ -44,8 +44,8 @@ QByteArray readWholeFile(const QString& path);
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes);
 // Text-file read (Reset); failure: the runtime's texts, or FileTooLarge.
 QByteArray readTextFile(const QString& path);
-// The code page a write into this file uses: that of its bytes, or the
-// system's for a file that is missing or cannot be read (the write reports that).
+// The code page a write into this file uses: that of its bytes, or that of a
+// new file for one that is missing or cannot be read (the write reports that).
 TextCodec codecOfFile(const QString& path);
 enum class FileMode {
     OwnerOnly, // credential files: a new one is for its owner only; an existing one keeps its mode

@@ -3,6 +3,7 @@
 #include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
+#include "platform/HiveEncoding.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
 
@@ -290,9 +291,17 @@ bool isHexContinuation(QByteArrayView line) {
     return digit;
 }
 
+// Texts given as hex that a UTF-16 file holds in UTF-16 too.
+bool isTextType(quint32 type) {
+    return type == REG_SZ || type == REG_EXPAND_SZ || type == REG_MULTI_SZ;
+}
+
 class HiveText {
 public:
-    explicit HiveText(const QByteArray& bytes) : lines_(splitLines(bytes)) {
+    // unicode: the file is UTF-16 (Version 5.00), its text given here in the
+    // system's page.
+    explicit HiveText(const QByteArray& bytes, bool unicode = false)
+        : lines_(splitLines(bytes)), unicode_(unicode) {
         eol_ = !lines_.isEmpty() && lines_[0].endsWith("\r\n") ? QByteArray("\r\n")
                : !lines_.isEmpty() && lines_[0].endsWith('\n') ? QByteArray("\n")
                                                                : QByteArray("\r\n");
@@ -333,7 +342,17 @@ public:
                 part = trimBlanksRight(part).chopped(1);
             joined += part;
         }
-        return parseData(joined);
+        auto v = parseData(joined);
+        if (v && hex && unicode_ && isTextType(v->type))
+            v->data = textDataFromUtf16(v->data);
+        return v;
+    }
+
+    // The value's line(s) for this file.
+    QList<QByteArray> formatted(const QByteArray& prefix, const RegValue& v) const {
+        if (!unicode_ || isPlainText(v) || !isTextType(v.type))
+            return formatValue(prefix, v, eol_);
+        return formatValue(prefix, RegValue{v.type, textDataToUtf16(v.data)}, eol_);
     }
 
     // The line after which a new value of the key goes: the last value line of
@@ -381,7 +400,8 @@ public:
 
     void appendBlock(const QString& key, const QList<QByteArray>& body) {
         if (lines_.isEmpty())
-            lines_ = {"REGEDIT4" + eol_, eol_};
+            lines_ = {(unicode_ ? "Windows Registry Editor Version 5.00" : "REGEDIT4") + eol_,
+                      eol_};
         endLine(lines_.size() - 1);
         if (!trimBlanksRight(content(lines_.last())).isEmpty())
             lines_.append(eol_);
@@ -475,6 +495,7 @@ private:
     }
 
     QList<QByteArray> lines_; // each with its own line end
+    bool unicode_;
     QList<Entry> entries_;
     QByteArray eol_; // line end for lines we add
 };
@@ -516,7 +537,9 @@ std::optional<QByteArray> readHive(const QString& path) {
 }
 
 HiveText loadForReading(const QString& path) {
-    return HiveText(readHive(path).value_or(QByteArray()));
+    const auto content = hiveContent(readHive(path).value_or(QByteArray()));
+    return content ? HiveText(content->text, content->encoding != HiveEncoding::Ansi)
+                   : HiveText(QByteArray());
 }
 
 // Advisory lock on a sibling file: the hive itself is replaced by rename, so a
@@ -575,7 +598,11 @@ template <typename F> bool modifyHive(const QString& path, F change) {
     const auto bytes = readHive(path);
     if (!bytes)
         return false;
-    HiveText text(*bytes);
+    // Written back in the encoding it has: never a block of another one.
+    const auto content = hiveContent(*bytes);
+    if (!content)
+        return false;
+    HiveText text(content->text, content->encoding != HiveEncoding::Ansi);
     switch (change(text)) {
     case Change::Refused:
         return false;
@@ -584,7 +611,7 @@ template <typename F> bool modifyHive(const QString& path, F change) {
     case Change::Made:
         break;
     }
-    return replaceFile(path, text.bytes(), machineFileMode());
+    return replaceFile(path, hiveFileBytes(text.bytes(), *content), machineFileMode());
 }
 
 } // namespace
@@ -634,13 +661,12 @@ bool RegistryHive::writeValue(const QString& keyPath, const QString& name, const
             // Keep one value: the last line takes the data (with its own
             // spelling and spacing), earlier lines of the same name go.
             const Entry& last = *found.last();
-            text.replace(last.first, last.count,
-                         formatValue(text.prefixOf(last), value, text.eol()));
+            text.replace(last.first, last.count, text.formatted(text.prefixOf(last), value));
             for (qsizetype k = found.size() - 2; k >= 0; --k)
                 text.replace(found[k]->first, found[k]->count, {});
             return Change::Made;
         }
-        const QList<QByteArray> lines = formatValue(*prefix, value, text.eol());
+        const QList<QByteArray> lines = text.formatted(*prefix, value);
         const qsizetype at = text.insertionLine(*key);
         if (at >= 0)
             text.insertAfter(at, lines);

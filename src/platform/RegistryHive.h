@@ -4,7 +4,9 @@
 // reads, changes and replaces the file atomically. Key paths (relative to
 // HKEY_LOCAL_MACHINE, a leading backslash allowed) and value names match
 // without regard to case. A key exists when its header or a subkey's header is
-// in the file. Lines it does not understand are kept byte for byte.
+// in the file. Lines it does not understand are kept byte for byte. A file the
+// Windows registry editor exported in UTF-16 (Version 5.00) is read and written
+// back in UTF-16.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>

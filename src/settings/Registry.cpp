@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "platform/CodePage.h"
 #include "platform/MachineRoot.h"
+#include "platform/NativePath.h"
 
 namespace kv::settings {
 
@@ -14,6 +15,16 @@ namespace {
 // between handles (tests), and nothing is cached.
 platform::RegistryHive hive() {
     return platform::RegistryHive(platform::hivePath());
+}
+
+// A text that is not UTF-8 came from the Windows registry editor, in the ANSI
+// page; but a file name on this disk that is not UTF-8 (the chooser stores
+// such a name as its bytes) keeps its bytes while that file is there.
+QString textOf(QByteArrayView bytes) {
+    const QString asBytes = platform::decode(bytes);
+    if (platform::isValidUtf8(bytes) || platform::pathExists(asBytes))
+        return asBytes;
+    return platform::decodeSetting(bytes);
 }
 
 // Paths are always taken from the root; a leading backslash says so explicitly.
@@ -62,7 +73,7 @@ QString Registry::readString(const QString& name) const {
     if (v->type != platform::REG_SZ && v->type != platform::REG_EXPAND_SZ)
         throw Error("Invalid data type for '%s'", name);
     const qsizetype end = v->data.indexOf('\0');
-    return platform::decode(QByteArrayView(v->data).first(end < 0 ? v->data.size() : end));
+    return textOf(QByteArrayView(v->data).first(end < 0 ? v->data.size() : end));
 }
 
 qint32 Registry::readInteger(const QString& name) const {

@@ -12,6 +12,8 @@
 #include "MachineRootTest.h"
 #include "TestFiles.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 using kv::platform::TextCodec;
@@ -44,6 +46,77 @@ TEST(TextCodec, FilesThatAreNotUtf8AreLegacy) {
     for (const Detect& c : cases)
         EXPECT_EQ(TextCodec::forBytes(c.bytes).isLegacy(), c.legacy) << c.what;
     EXPECT_EQ(TextCodec::forBytes("\xcf").name(), "windows-1251");
+}
+
+// The UTF-8 and windows-1251 forms of the same words, and lines valid in both.
+const QByteArray kIvanUtf8 = "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd";                 // Иван
+const QByteArray kPassUtf8 = "\xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c"; // пароль
+
+struct MixedCase {
+    const char* what;
+    QByteArray file;
+    QStringList lines;
+};
+
+// Each line on its own: UTF-8 where it is valid UTF-8 that the legacy page can
+// write, the legacy page otherwise.
+TEST(TextCodec, AMixedFileReadsEveryLineRight) {
+    const MixedCase cases[] = {
+        {"this program's record, then the Windows program's",
+         kIvanUtf8 + "=" + kPassUtf8 + "\r\n" + kMail1251 + "=" + kPass1251 + "\r\n",
+         {u"Иван=пароль"_qs, u"Почта=пароль"_qs}},
+        {"the other way round, LF line ends",
+         "[" + kMail1251 + "]\n" + kIvanUtf8 + "=1\n",
+         {u"[Почта]"_qs, u"Иван=1"_qs}},
+        {"UTF-8 punctuation the page has",
+         kMail1251 + "\n\xe2\x84\x96 \xc2\xab\xe2\x80\x94\xc2\xbb",
+         {u"Почта"_qs, u"№ «—»"_qs}},
+        // C5 A8 reads "Ũ" in UTF-8, which windows-1251 lacks: it is "ЕЁ".
+        {"a line valid in both", kMail1251 + "\r\n\xc5\xa8=1\r\n", {u"Почта"_qs, u"ЕЁ=1"_qs}},
+        // A UTF-8 line with a letter the page lacks reads in the page: no byte is lost.
+        {"UTF-8 beyond the page",
+         kMail1251 + "\r\nJos\xc3\xa9=1\r\n",
+         {u"Почта"_qs, u"JosГ©=1"_qs}},
+        {"a byte the page leaves undefined",
+         "\x98" + kMail1251 + "\r\n" + kIvanUtf8,
+         {TextCodec::legacy("windows-1251").decode("\x98") + u"Почта"_qs, u"Иван"_qs}},
+        // A byte-order mark before a first line in UTF-8 is no part of it.
+        {"a UTF-8 mark",
+         "\xef\xbb\xbf" + kIvanUtf8 + "=1\r\n" + kMail1251,
+         {u"Иван=1"_qs, u"Почта"_qs}},
+        {"a mark before a line of the page", "\xef\xbb\xbf" + kMail1251 + "\r\n", {u"п»їПочта"_qs}},
+        // A file that is valid UTF-8 throughout is UTF-8, "Ũ" too.
+        {"valid UTF-8 throughout",
+         "\xc5\xa8=1\r\n" + kIvanUtf8 + "=\xe4\xb8\xad\r\n",
+         {u"Ũ=1"_qs, u"Иван=中"_qs}},
+    };
+    for (const MixedCase& c : cases) {
+        EXPECT_EQ(kv::splitWholeText(c.file), c.lines) << c.what;
+        EXPECT_EQ(kv::splitNonEmptyLines(c.file), c.lines) << c.what;
+        // The whole text (the editor's) reads the same, and the page can write it all.
+        const TextCodec codec = TextCodec::forBytes(c.file);
+        const QString text = codec.decode(c.file.sliced(codec.markLength(c.file)));
+        EXPECT_EQ(text.split(QRegularExpression(u"\r?\n"_qs), Qt::SkipEmptyParts), c.lines)
+            << c.what;
+        EXPECT_FALSE(codec.unencodable(text)) << c.what;
+    }
+}
+
+// Read, written in the file's page, read again: the same lines. A line of the
+// page keeps its bytes; a UTF-8 line goes into the page.
+TEST(TextCodec, AMixedFileWrittenInItsPageReadsTheSame) {
+    const QByteArray mixed =
+        kIvanUtf8 + "=" + kPassUtf8 + "\r\n\x98\xc5\xa8" + kMail1251 + "\r\nJos\xc3\xa9\r\n";
+    const TextCodec codec = TextCodec::forBytes(mixed);
+    ASSERT_TRUE(codec.isLegacy());
+    const QByteArray written = codec.encode(codec.decode(mixed));
+    EXPECT_EQ(written, "\xc8\xe2\xe0\xed=" + kPass1251 + "\r\n\x98\xc5\xa8" + kMail1251 +
+                           "\r\nJos\xc3\xa9\r\n");
+    EXPECT_EQ(TextCodec::forBytes(written).decode(written), codec.decode(mixed));
+    // A file of the page alone comes back byte for byte.
+    const QByteArray legacy = kvtest::kFile1251 + "\x98\xc5\xa8\r\n";
+    const TextCodec page = TextCodec::forBytes(legacy);
+    EXPECT_EQ(page.encode(page.decode(legacy)), legacy);
 }
 
 TEST(TextCodec, Windows1251ReadsAndWritesTheRealLetters) {
@@ -142,6 +215,53 @@ TEST_F(LegacyFile, ACharacterThePageLacksIsRefusedAndNothingWritten) {
     // A new file, and one that is UTF-8, take any character.
     kv::writePrivateProfileString(u"中"_qs, "bob", "x", file("new.txt"));
     EXPECT_EQ(readBytes(file("new.txt")), "[\xe4\xb8\xad]\r\nbob=x\r\n");
+}
+
+TEST_F(LegacyFile, ARecordWrittenIntoAMixedFileIsInTheLegacyPage) {
+    // This program's UTF-8 section and record, then one of the Windows program.
+    const QByteArray utf8Part = "[" + QByteArray("\xd0\x9f\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0") +
+                                "]\r\n" + kIvanUtf8 + "=old\r\n";
+    writeBytes(file(), utf8Part + "bob=" + kPass1251 + "\r\n");
+    // Found by its text; the whole rewritten line goes into the page.
+    kv::writePrivateProfileString(u"почта"_qs, u"иван"_qs, u"пароль"_qs, file());
+    kv::writePrivateProfileString(u"Почта"_qs, u"Ёж"_qs, "1", file());
+    const QByteArray header = utf8Part.first(utf8Part.indexOf('\n') + 1);
+    EXPECT_EQ(readBytes(file()), header + "\xc8\xe2\xe0\xed=" + kPass1251 + "\r\nbob=" + kPass1251 +
+                                     "\r\n\xa8\xe6=1\r\n");
+    EXPECT_EQ(kv::loadWhole(file()),
+              (QStringList{u"[Почта]"_qs, u"Иван=пароль"_qs, u"bob=пароль"_qs, u"Ёж=1"_qs}));
+}
+
+// CodePage, when set, is the page of a file with no letter to tell one by; a
+// file in UTF-8 stays UTF-8.
+TEST_F(LegacyFile, CodePageSetsThePageOfNewEmptyAndAsciiFiles) {
+    const QByteArray utf8 = kIvanUtf8 + "=1\r\n";
+    writeBytes(file("empty.txt"), "");
+    writeBytes(file("ascii.txt"), "[mail]\r\nbob=1\r\n");
+    writeBytes(file("utf8.txt"), utf8);
+    // The page the editor's save and the sections list's append write in.
+    const auto codecOf = [&](const char* name) {
+        const TextCodec codec = kv::platform::codecOfFile(file(name));
+        return codec.isLegacy() ? codec.name() : QByteArray("UTF-8");
+    };
+    for (const char* name : {"new.txt", "empty.txt", "ascii.txt", "utf8.txt"})
+        EXPECT_EQ(codecOf(name), "UTF-8") << name;
+    setCodePage(QStringLiteral("koi8-r"));
+    for (const char* name : {"new.txt", "empty.txt", "ascii.txt"})
+        EXPECT_EQ(codecOf(name), "koi8-r") << name;
+    EXPECT_EQ(codecOf("utf8.txt"), "UTF-8");
+
+    // The record writer: a new, an empty and an ASCII file take the page; the
+    // UTF-8 file stays UTF-8.
+    for (const char* name : {"new.txt", "empty.txt", "ascii.txt", "utf8.txt"})
+        kv::writePrivateProfileString(u"Банк"_qs, u"ёж"_qs, "1", file(name));
+    const QByteArray koi8Record = "[\xe2\xc1\xce\xcb]\r\n\xa3\xd6=1\r\n";
+    EXPECT_EQ(readBytes(file("new.txt")), koi8Record);
+    EXPECT_EQ(readBytes(file("empty.txt")), koi8Record);
+    EXPECT_EQ(readBytes(file("ascii.txt")), "[mail]\r\nbob=1\r\n" + koi8Record);
+    EXPECT_EQ(readBytes(file("utf8.txt")),
+              utf8 + "[\xd0\x91\xd0\xb0\xd0\xbd\xd0\xba]\r\n\xd1\x91\xd0\xb6=1\r\n");
+    EXPECT_EQ(kv::loadWhole(file("new.txt")), (QStringList{u"[Банк]"_qs, u"ёж=1"_qs}));
 }
 
 TEST_F(LegacyFile, UndecodableBytesSurviveARecordWrite) {

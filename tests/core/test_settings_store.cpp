@@ -2,6 +2,7 @@
 // and the errors the user sees.
 #include "base/Error.h"
 #include "platform/MachineRoot.h"
+#include "platform/NativePath.h"
 #include "settings/Registry.h"
 
 #include "MachineRootTest.h"
@@ -245,12 +246,30 @@ TEST_F(StoreTest, WrittenValuesReadBack) {
     EXPECT_FALSE(r.valueExists(QStringLiteral("Buttons")));
 }
 
-TEST_F(StoreTest, BytesThatAreNoTextInTheCodePageSurviveAReadAndAWrite) {
-    writeHive(kProgramHeader + "\"FilePath\"=\"/tmp/\xe0\xff.txt\"\r\n");
+// A name on this disk that is not UTF-8 keeps its bytes while the file is there.
+TEST_F(StoreTest, AFileNameThatIsNoTextInTheCodePageSurvivesAReadAndAWrite) {
+    const QByteArray name = kv::platform::nativePath(dir_.path()) + "/\xe0\xff.txt";
+    kvtest::writeRaw(name, "a=1\r\n");
+    writeHive(kProgramHeader + "\"FilePath\"=\"" + name + "\"\r\n");
     Registry r;
     ASSERT_TRUE(r.openKey(kProgramKey, false));
     r.writeString(QStringLiteral("FilePath"), r.readString(QStringLiteral("FilePath")));
-    EXPECT_EQ(hiveBytes(), kProgramHeader + "\"FilePath\"=\"/tmp/\xe0\xff.txt\"\r\n");
+    EXPECT_EQ(hiveBytes(), kProgramHeader + "\"FilePath\"=\"" + name + "\"\r\n");
+}
+
+// The Windows registry editor writes REGEDIT4 in the ANSI page.
+TEST_F(StoreTest, OtherTextThatIsNotUtf8IsReadInTheLegacyPage) {
+    writeHive(kProgramHeader + "\"FilePath\"=\"/home/\xe8\xe2\xe0\xed/pass.txt\"\r\n"
+                               "\"Name\"=\"\xcf\xee\xf7\xf2\xe0\"\r\n"
+                               "\"Utf8\"=\"\xd0\x95\xd0\x81\"\r\n");
+    Registry r;
+    ASSERT_TRUE(r.openKey(kProgramKey, false));
+    EXPECT_EQ(r.readString(QStringLiteral("FilePath")), u"/home/иван/pass.txt"_qs);
+    EXPECT_EQ(kv::settings::readAutoLoadPath(), u"/home/иван/pass.txt"_qs);
+    EXPECT_EQ(r.readString(QStringLiteral("Name")), u"Почта"_qs);
+    EXPECT_EQ(r.readString(QStringLiteral("Utf8")), u"ЕЁ"_qs);
+    r.writeString(QStringLiteral("CodePage"), QStringLiteral("koi8-r"));
+    EXPECT_EQ(r.readString(QStringLiteral("Name")), u"оНВРЮ"_qs);
 }
 
 // ---- the program's sequences
