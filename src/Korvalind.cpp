@@ -1,5 +1,6 @@
 // Korvalind: a small list of logins and passwords, one click to the clipboard.
 #include "Application.h"
+#include "CommandLine.h"
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "platform/MachineRoot.h"
@@ -11,7 +12,9 @@
 #include <QApplication>
 #include <cstdio>
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (const auto rc = kv::answerCommandLine(argc, argv))
+        return *rc;
     kv::platform::disableCoreDumps();
     kv::platform::WarmUp fonts(kv::platform::readFontConfiguration);
     // Without a display the toolkit would abort; say why and leave no trace.
@@ -20,7 +23,7 @@ int main(int, char** argv) {
                    stderr);
         return 1;
     }
-    // The program reads no command line: Qt is not handed the arguments either.
+    // Other arguments are ignored: Qt is not handed them either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
