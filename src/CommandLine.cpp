@@ -7,16 +7,15 @@ namespace kv {
 
 namespace {
 
-const char kHelp[] =
-    "Usage: korvalind [--help | --version]\n"
-    "\n"
-    "Keeps logins and passwords in a small list; a click on a cell copies it\n"
-    "to the clipboard. Everything else is set in the program's Settings menu.\n"
-    "\n"
-    "  --help     print this help and end\n"
-    "  --version  print the version and end\n"
-    "\n"
-    "Any other argument is ignored.\n";
+const char kHelp[] = "Usage: korvalind [--help | --version]\n"
+                     "\n"
+                     "Keeps logins and passwords in a small list; a click on a cell copies it\n"
+                     "to the clipboard. Everything else is set in the program's Settings menu.\n"
+                     "\n"
+                     "  --help     print this help and end\n"
+                     "  --version  print the version and end\n"
+                     "\n"
+                     "Any other argument is ignored.\n";
 
 const char kVersion[] = "Korvalind " KORVALIND_VERSION "\n";
 

@@ -182,7 +182,8 @@ TEST_F(TextFit, WindowsUseTheDesignedFace) {
     const bool scaled = qApp->devicePixelRatio() != 1.0;
     for (QWidget* window : allWindows()) {
         const QFontInfo face(window->font());
-        EXPECT_EQ(face.family(), scaled ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif"))
+        EXPECT_EQ(face.family(),
+                  scaled ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif"))
             << where(window).toStdString();
         EXPECT_EQ(window->font().pixelSize(), 11) << where(window).toStdString();
     }
