@@ -8,6 +8,7 @@
 #include "platform/gui/Display.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/WarmUp.h"
+#include "platform/gui/WindowFunctions.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -23,6 +24,9 @@ int main(int argc, char** argv) {
                    stderr);
         return 1;
     }
+    // Qt takes the launcher's startup id out of the environment, and answers it
+    // when it shows the first window; a start that hands over shows none.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
     // Other arguments are ignored: Qt is not handed them either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
@@ -33,8 +37,10 @@ int main(int argc, char** argv) {
     // A second start shows the running window and ends before it reads or
     // writes any settings.
     kv::platform::SingleInstance instance(kv::platform::machineRoot());
-    if (instance.handOver())
+    if (instance.handOver()) {
+        kv::platform::completeStartupNotification(startupId);
         return 0;
+    }
     kv::createWindowSet();
     QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,
                      [] { frm_main->SecondStartShow(); });
