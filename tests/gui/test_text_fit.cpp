@@ -151,6 +151,33 @@ QList<QWidget*> allWindows() {
     return {frm_main, frm_add, frm_options, frm_redactor, frm_about, frm_addsec, frm_setpass};
 }
 
+// The ink of a text in device pixels: the box of its dark pixels.
+QRect inkOf(const QImage& shot) {
+    const QImage img = shot.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(line[x]) < 160)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+// The text as a 1x screen shows it, in the face the windows have there.
+QRect inkAtOneToOne(const QString& text, int pixelSize) {
+    QFont face(QStringLiteral("MS Sans Serif"));
+    face.setPixelSize(pixelSize);
+    QImage img(QFontMetrics(face).size(0, text) + QSize(8, 8), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(face);
+    p.setPen(Qt::black);
+    p.drawText(img.rect(), Qt::AlignCenter, text);
+    p.end();
+    return inkOf(img);
+}
+
 } // namespace
 
 class TextFit : public AppFixture {
@@ -189,33 +216,6 @@ TEST_F(TextFit, WindowsUseTheDesignedFace) {
     }
 }
 
-// The ink of a text in device pixels: the box of the pixels that are not white.
-QRect inkOf(const QImage& shot) {
-    const QImage img = shot.convertToFormat(QImage::Format_RGB32);
-    QRect box;
-    for (int y = 0; y < img.height(); ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < img.width(); ++x)
-            if (qGray(line[x]) < 160)
-                box |= QRect(x, y, 1, 1);
-    }
-    return box;
-}
-
-// The text as a 1x screen shows it, in the face the windows have there.
-QRect inkAtOneToOne(const QString& text, int pixelSize) {
-    QFont face(QStringLiteral("MS Sans Serif"));
-    face.setPixelSize(pixelSize);
-    QImage img(QFontMetrics(face).size(0, text) + QSize(8, 8), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setFont(face);
-    p.setPen(Qt::black);
-    p.drawText(img.rect(), Qt::AlignCenter, text);
-    p.end();
-    return inkOf(img);
-}
-
 // A label on the screen is the 1x label grown by the screen's scale: its
 // glyphs are as many times taller and wider, not 1x glyphs set further apart.
 TEST_F(TextFit, LabelsGrowWithTheScreensScale) {
@@ -229,7 +229,6 @@ TEST_F(TextFit, LabelsGrowWithTheScreensScale) {
             if (text.isEmpty() || l->textFormat() == Qt::RichText || text.contains('<') ||
                 text.contains('\n') || l->objectName().isEmpty())
                 continue;
-            l->adjustSize();
             const QRect shown = inkOf(l->grab().toImage());
             const QRect small = inkAtOneToOne(text, l->font().pixelSize());
             if (shown.isEmpty() || small.isEmpty())
