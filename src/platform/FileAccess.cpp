@@ -313,9 +313,11 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
     if (::fstat(fd.get(), &st) != 0)
         throwRuntime(errno, path);
     if (int err = writeAllAt(fd.get(), bytes)) {
-        // No half name for the next one to join; a file that cannot be cut
+        // No half name for the next one to join. A file that cannot be cut
         // back (append-only, say) keeps it, and that is the error shown.
-        if (S_ISREG(st.st_mode) && ::ftruncate(fd.get(), st.st_size) != 0)
+        struct stat now;
+        if (S_ISREG(st.st_mode) && ::fstat(fd.get(), &now) == 0 && now.st_size != st.st_size &&
+            ::ftruncate(fd.get(), st.st_size) != 0)
             err = errno;
         throwRuntime(err, path);
     }
