@@ -22,7 +22,15 @@ ink() {
   else
     QT_SCALE_FACTOR=$s start_program "$bin"
   fi
-  win=$(window_named '^Korvalind$') || fail "no window titled Korvalind at scale $s"
+  # The window once it stays the same one: the first one found may still be
+  # made anew while the program starts.
+  local last=""
+  for _ in $(seq 20); do
+    win=$(window_named '^Korvalind$') || fail "no window titled Korvalind at scale $s"
+    [ "$win" = "$last" ] && xwininfo -id "$win" >/dev/null 2>&1 && break
+    last=$win
+    sleep 0.3
+  done
   settled_frame_of "$win"
   sleep 0.5
   import -window "$win" "$work/shot$s.png" || fail "no screenshot at scale $s"
