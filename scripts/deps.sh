@@ -6,9 +6,10 @@ pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev 
       libxcb1-dev libxcb-xtest0-dev libfontconfig-dev qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
   # X session for the real-window checks; the install check's validators and
-  # man; clang and clang-format for the second build and the format check.
+  # man; clang and clang-format for the second build and the format check;
+  # dpkg-buildflags for Debian's default flags; ImageMagick for screenshots.
   pkgs+=(xvfb openbox xdotool xclip x11-utils trayer dbus-daemon dbus-bin
-         desktop-file-utils appstream man-db clang clang-format)
+         desktop-file-utils appstream man-db clang clang-format dpkg-dev imagemagick)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

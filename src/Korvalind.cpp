@@ -1,5 +1,6 @@
 // Korvalind: a small list of logins and passwords, one click to the clipboard.
 #include "Application.h"
+#include "CommandLine.h"
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "platform/MachineRoot.h"
@@ -7,11 +8,14 @@
 #include "platform/gui/Display.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/WarmUp.h"
+#include "platform/gui/WindowFunctions.h"
 
 #include <QApplication>
 #include <cstdio>
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    if (const auto rc = kv::answerCommandLine(argc, argv))
+        return *rc;
     kv::platform::disableCoreDumps();
     kv::platform::WarmUp fonts(kv::platform::readFontConfiguration);
     // Without a display the toolkit would abort; say why and leave no trace.
@@ -20,7 +24,10 @@ int main(int, char** argv) {
                    stderr);
         return 1;
     }
-    // The program reads no command line: Qt is not handed the arguments either.
+    // Qt takes the launcher's startup id out of the environment, and answers it
+    // when it shows the first window; a start that hands over shows none.
+    const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
+    // Other arguments are ignored: Qt is not handed them either.
     int qtArgc = 1;
     char* qtArgv[] = {argv[0], nullptr};
     QApplication app(qtArgc, qtArgv);
@@ -30,8 +37,10 @@ int main(int, char** argv) {
     // A second start shows the running window and ends before it reads or
     // writes any settings.
     kv::platform::SingleInstance instance(kv::platform::machineRoot());
-    if (instance.handOver())
+    if (instance.handOver()) {
+        kv::platform::completeStartupNotification(startupId);
         return 0;
+    }
     kv::createWindowSet();
     QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,
                      [] { frm_main->SecondStartShow(); });

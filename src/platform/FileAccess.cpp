@@ -354,10 +354,12 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
     }
     const off_t room = off_t(std::max(old.size(), bytes.size()));
     const int reserved = room > 0 ? ::posix_fallocate(fd.get(), 0, room) : 0;
+    // The old bytes back, whole and cut to their length; when that fails too,
+    // the write's failure is still what the caller reports.
     auto restore = [&] {
-        ::lseek(fd.get(), 0, SEEK_SET);
-        writeAll(fd.get(), old);
-        ::ftruncate(fd.get(), off_t(old.size()));
+        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAll(fd.get(), old) == 0 &&
+            ::ftruncate(fd.get(), off_t(old.size())) == 0)
+            ::fsync(fd.get());
         return false;
     };
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
@@ -508,9 +510,13 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
         throwRuntime(errno, path);
     if (!S_ISREG(st.st_mode))
         throw NotAFile(path);
-    if (const int err = writeAllAt(fd.get(), bytes)) {
-        if (S_ISREG(st.st_mode))
-            ::ftruncate(fd.get(), st.st_size); // no half name for the next one to join
+    if (int err = writeAllAt(fd.get(), bytes)) {
+        // No half name for the next one to join. A file that cannot be cut
+        // back (append-only, say) keeps it, and that is the error shown.
+        struct stat now;
+        if (::fstat(fd.get(), &now) == 0 && now.st_size != st.st_size &&
+            ::ftruncate(fd.get(), st.st_size) != 0)
+            err = errno;
         throwRuntime(err, path);
     }
     if (const int err = fd.close())

@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProxyStyle>
+#include <QScreen>
 #include <QStyleOption>
 #include <QWidget>
 
@@ -24,6 +25,22 @@ namespace {
 const QString kFormFace = QStringLiteral("MS Sans Serif");
 const QString kMenuFace = QStringLiteral("Tahoma");
 constexpr int kFontPixels = 11; // 8 points at 96 pixels per inch
+
+// The face the windows draw in: the form face, or where that cannot be drawn
+// at the screens' scale, the menu face.
+QString g_formFace = kFormFace;
+
+// A face of bitmaps alone (fonts-wine's MS Sans Serif has 13, 16 and 20
+// pixels) keeps its glyphs at their bitmap size on a screen of more device
+// pixels than logical ones, so they stand apart and small in a bigger window.
+bool drawnAtScreensScale(const QString& face) {
+    if (QFontDatabase::isSmoothlyScalable(face))
+        return true;
+    for (const QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() != 1.0)
+            return false;
+    return true;
+}
 
 // A style's picture read only when it is first drawn. Every menu bar makes an
 // extension button for menus that do not fit, and the style's picture for it
@@ -125,10 +142,13 @@ void useProgramFonts() {
     QFont menus(kMenuFace);
     menus.setPixelSize(kFontPixels);
     QApplication::setFont(menus);
+    // Tahoma was drawn to MS Sans Serif's widths: at 11 pixels its captions
+    // are at most a few pixels longer, and they still fit.
+    g_formFace = drawnAtScreensScale(kFormFace) ? kFormFace : kMenuFace;
 }
 
 QFont formFont(int pixelSize) {
-    QFont f(kFormFace);
+    QFont f(g_formFace);
     f.setPixelSize(pixelSize);
     return f;
 }

@@ -10,7 +10,9 @@ namespace kv::ui {
 // inside the windows, "Tahoma" in menus, hints and message boxes, as on the
 // Windows desktop of the design. Both come from Debian's fonts-wine (with
 // Cyrillic; its MS Sans Serif has the very widths the labels were sized to);
-// where they are missing, narrow common faces stand in. Once, before any window.
+// where they are missing, narrow common faces stand in. MS Sans Serif has
+// bitmaps alone: where a screen scales the windows, Tahoma draws them. Once,
+// before any window.
 void useProgramFonts();
 
 // The look every window of the program shares: the form face, its menu bar in

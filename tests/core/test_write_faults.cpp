@@ -12,8 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -291,5 +294,51 @@ std::vector<Cell> allCells() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WriteFault, ::testing::ValuesIn(allCells()), cellName);
+
+// An append that the full disk stops halfway is cut back to the old bytes; a
+// file that refuses the cut (append-only) keeps the half name, and the error
+// says the file could not be put right instead of only that the disk is full.
+TEST(HalfAppend, IsCutBackOrTheFileSaysWhy) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "the faults need root to set up (CI runs as root)";
+    for (const bool appendOnly : {false, true}) {
+        SCOPED_TRACE(appendOnly ? "append-only file" : "plain file");
+        kvtest::TinyTmpfs disk("size=64k");
+        ASSERT_TRUE(disk.mounted()) << "cannot mount a tmpfs as root";
+        const QString file = disk.file(QStringLiteral("sections.ini"));
+        // A page with room for a part of the name only.
+        const QByteArray old = "Mail\r\n" + QByteArray(4000, '#') + "\r\n";
+        writeBytes(file, old);
+        QFile filler(disk.file(QStringLiteral("filler")));
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray page(4096, 'f');
+        while (filler.write(page) == page.size() && filler.flush()) {
+        }
+        filler.close();
+        const int fd = ::open(QFile::encodeName(file).constData(), O_RDONLY);
+        ASSERT_GE(fd, 0);
+        int flags = 0;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_GETFLAGS, &flags), 0);
+        if (appendOnly)
+            flags |= FS_APPEND_FL;
+        ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+
+        const QString text =
+            errorOf([&] { kv::platform::appendToFile(file, QByteArray(300, 'n') + "\r\n"); });
+        const QByteArray after = readBytes(file);
+        if (appendOnly) {
+            flags &= ~FS_APPEND_FL;
+            ASSERT_EQ(::ioctl(fd, FS_IOC_SETFLAGS, &flags), 0);
+        }
+        ::close(fd);
+        if (appendOnly) {
+            EXPECT_GT(after.size(), old.size()) << "the disk took no part of the name";
+            EXPECT_EQ(text, QStringLiteral("File access denied"));
+        } else {
+            EXPECT_EQ(after, old);
+            EXPECT_EQ(text, QStringLiteral("I/O error 28"));
+        }
+    }
+}
 
 } // namespace

@@ -38,10 +38,14 @@ if readelf -d "$root/usr/bin/korvalind" | grep -E 'RPATH|RUNPATH' | grep -q "$bu
 fi
 
 desktop=$root/usr/share/applications/$id.desktop
-out=$(desktop-file-validate "$desktop" 2>&1) || fail "desktop-file-validate: $out"
+# No error and no warning. Its one hint, that Security might also go with
+# Settings or System, does not fit a password list.
+out=$(desktop-file-validate --no-hints "$desktop" 2>&1) || fail "desktop-file-validate: $out"
 [ -z "$out" ] || fail "desktop-file-validate has remarks: $out"
 grep -qx "Icon=$id" "$desktop" || fail "the desktop entry does not name the icon $id"
 grep -qx "Exec=korvalind" "$desktop" || fail "the desktop entry does not start korvalind"
+# A launcher hides the entry when the program is gone.
+grep -qx "TryExec=korvalind" "$desktop" || fail "the desktop entry has no TryExec=korvalind"
 
 metainfo=$root/usr/share/metainfo/$id.metainfo.xml
 appstreamcli validate --no-net "$metainfo" >"$root/as.log" 2>&1 || { cat "$root/as.log"; fail "appstreamcli validate failed"; }

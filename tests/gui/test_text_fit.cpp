@@ -16,9 +16,12 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -148,6 +151,33 @@ QList<QWidget*> allWindows() {
     return {frm_main, frm_add, frm_options, frm_redactor, frm_about, frm_addsec, frm_setpass};
 }
 
+// The ink of a text in device pixels: the box of its dark pixels.
+QRect inkOf(const QImage& shot) {
+    const QImage img = shot.convertToFormat(QImage::Format_RGB32);
+    QRect box;
+    for (int y = 0; y < img.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            if (qGray(line[x]) < 160)
+                box |= QRect(x, y, 1, 1);
+    }
+    return box;
+}
+
+// The text as a 1x screen shows it, in the face the windows have there.
+QRect inkAtOneToOne(const QString& text, int pixelSize) {
+    QFont face(QStringLiteral("MS Sans Serif"));
+    face.setPixelSize(pixelSize);
+    QImage img(QFontMetrics(face).size(0, text) + QSize(8, 8), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(face);
+    p.setPen(Qt::black);
+    p.drawText(img.rect(), Qt::AlignCenter, text);
+    p.end();
+    return inkOf(img);
+}
+
 } // namespace
 
 class TextFit : public AppFixture {
@@ -172,12 +202,45 @@ TEST_F(TextFit, EveryTextIsWholeInBothLanguages) {
     expectEveryTextFits("English");
 }
 
-// The windows are drawn in the face their sizes were made for.
+// The windows are drawn in the face their sizes were made for; on a scaled
+// screen, where its bitmaps would stay small, in Tahoma, drawn to its widths.
 TEST_F(TextFit, WindowsUseTheDesignedFace) {
     create();
+    const bool scaled = qApp->devicePixelRatio() != 1.0;
     for (QWidget* window : allWindows()) {
         const QFontInfo face(window->font());
-        EXPECT_EQ(face.family(), QStringLiteral("MS Sans Serif")) << where(window).toStdString();
+        EXPECT_EQ(face.family(),
+                  scaled ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif"))
+            << where(window).toStdString();
         EXPECT_EQ(window->font().pixelSize(), 11) << where(window).toStdString();
     }
+}
+
+// A label on the screen is the 1x label grown by the screen's scale: its
+// glyphs are as many times taller and wider, not 1x glyphs set further apart.
+TEST_F(TextFit, LabelsGrowWithTheScreensScale) {
+    startWithFile("[Mail]\r\nbob=x\r\n");
+    const qreal scale = frm_main->devicePixelRatioF();
+    int checked = 0;
+    for (QWidget* window : allWindows()) {
+        window->ensurePolished();
+        for (QLabel* l : window->findChildren<QLabel*>()) {
+            const QString text = l->text();
+            if (text.isEmpty() || l->textFormat() == Qt::RichText || text.contains('<') ||
+                text.contains('\n') || l->objectName().isEmpty())
+                continue;
+            const QRect shown = inkOf(l->grab().toImage());
+            const QRect small = inkAtOneToOne(text, l->font().pixelSize());
+            if (shown.isEmpty() || small.isEmpty())
+                continue;
+            ++checked;
+            const QString what = where(l) + ": \"" + text + "\"";
+            // Another face at the same size: a pixel or two each way.
+            EXPECT_NEAR(shown.height(), scale * small.height(), 2 * scale + 1)
+                << what.toStdString();
+            EXPECT_NEAR(shown.width(), scale * small.width(), 0.1 * scale * small.width() + 2)
+                << what.toStdString();
+        }
+    }
+    EXPECT_GT(checked, 5);
 }

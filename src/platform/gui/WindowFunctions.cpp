@@ -10,8 +10,10 @@
 #include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
 #endif
@@ -167,9 +169,41 @@ void setNoTaskbarButton(QWidget* w) {
     applySkipState(w);
 }
 
+void completeStartupNotification(const QByteArray& startupId) {
+    xcb_connection_t* c = xcbConnection();
+    if (!c || startupId.isEmpty())
+        return;
+    QByteArray id = startupId;
+    if (id.contains(' ') || id.contains('"') || id.contains('\\'))
+        id = '"' + id.replace("\\", "\\\\").replace("\"", "\\\"") + '"';
+    const QByteArray text = "remove: ID=" + id + '\0';
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    // The messages come from a window of the sender's, as the protocol asks.
+    const xcb_window_t from = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, from, root, -1, -1, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t begin = atom(c, "_NET_STARTUP_INFO_BEGIN");
+    const xcb_atom_t more = atom(c, "_NET_STARTUP_INFO");
+    // Twenty bytes a message, the first one marked as the beginning.
+    for (qsizetype at = 0; at < text.size(); at += 20) {
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 8;
+        ev.window = from;
+        ev.type = at == 0 ? begin : more;
+        std::memcpy(ev.data.data8, text.constData() + at,
+                    size_t(std::min<qsizetype>(20, text.size() - at)));
+        xcb_send_event(c, 0, root, XCB_EVENT_MASK_PROPERTY_CHANGE,
+                       reinterpret_cast<const char*>(&ev));
+    }
+    xcb_destroy_window(c, from);
+    xcb_flush(c);
+}
+
 #else
 
 void setNoTaskbarButton(QWidget*) {}
+void completeStartupNotification(const QByteArray&) {}
 
 #endif
 

@@ -1,5 +1,6 @@
 #pragma once
 // The few window functions the program calls, behind one small interface.
+#include <QByteArray>
 #include <QPoint>
 
 class QWidget;
@@ -11,5 +12,9 @@ namespace kv::platform {
 void setNoTaskbarButton(QWidget* w);
 QPoint cursorPos();
 void setForegroundWindow(QWidget* w);
+// Ends the launcher's busy cursor for a start that shows no window of its own
+// (Qt ends it when the first window is shown): the "remove:" message of the
+// startup notification, for the DESKTOP_STARTUP_ID this start was given.
+void completeStartupNotification(const QByteArray& startupId);
 
 } // namespace kv::platform
