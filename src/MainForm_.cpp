@@ -279,6 +279,9 @@ void Tfrm_main::readStartSettings() {
             N11->setChecked(false);
         }
     } else {
+        // A settings file that is no registry file is kept aside, said once.
+        if (const auto notice = settings::setAsideDamagedStore())
+            ui::errorBox(kv::messageText(*notice));
         settings::writeFirstRunValues(*reg_);
         ui::placeAtTopRight(this);
     }

@@ -54,7 +54,9 @@ private:
     std::shared_ptr<const LegacyPage> page_;
 };
 
-// The legacy page: the settings value CodePage when Qt knows it, else windows-1251.
+// The legacy page: the settings value CodePage, windows-1251 when it is missing
+// or empty. A page Qt does not know, or a value that is no text, throws an
+// error that names it.
 QByteArray legacyPageName();
 
 } // namespace kv::platform

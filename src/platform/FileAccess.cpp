@@ -431,4 +431,8 @@ void setLockWaitForTests(int ms) {
     g_lockWaitMs.store(ms > 0 ? ms : kLockWaitMs);
 }
 
+int lockWaitMs() {
+    return g_lockWaitMs.load();
+}
+
 } // namespace kv::platform

@@ -83,5 +83,7 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = File
 // long a writer waits for a file's lock (<= 0: the default).
 void failWritesAfterForTests(qint64 bytes);
 void setLockWaitForTests(int ms);
+// How long a writer waits for a lock, the settings' lock too.
+int lockWaitMs();
 
 } // namespace kv::platform
