@@ -5,6 +5,7 @@
 #include "platform/MachineRoot.h"
 #include "platform/Process.h"
 #include "platform/gui/Display.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/WarmUp.h"
 
@@ -33,6 +34,11 @@ int main(int, char** argv) {
     if (instance.handOver())
         return 0;
     kv::createWindowSet();
+    // Asked to end from outside (a signal, the session's end): the window
+    // closes as on Exit, and its close routine runs.
+    kv::platform::SessionEnd sessionEnd(frm_main);
+    QObject::connect(&sessionEnd, &kv::platform::SessionEnd::displayLost, &instance,
+                     &kv::platform::SingleInstance::release);
     QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,
                      [] { frm_main->SecondStartShow(); });
     frm_main->show();
