@@ -139,6 +139,23 @@ void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
     setCurrentQuietly(col, last);
 }
 
+void NameValueGrid::followStrings(const std::function<LineStore()>& make) {
+    const int col = currentCol() < 0 ? 1 : currentCol();
+    const int row = qMax(0, currentRow());
+    const QString line = model_->line(row);
+    ++generation_;
+    quiet_ = true;
+    try {
+        model_->makeLines(make);
+    } catch (...) {
+        quiet_ = false;
+        throw;
+    }
+    const int found = model_->nearestRow(line, row);
+    setCurrentQuietly(col, found >= 0 ? found : qMin(row, model_->rowCount() - 1));
+    quiet_ = false;
+}
+
 QStringList NameValueGrid::strings() const {
     return model_->lines();
 }

@@ -32,6 +32,10 @@ public:
     void setStrings(const QStringList& lines);
     // The same, with the new contents made only once the old ones are gone.
     void makeStrings(const std::function<LineStore()>& make);
+    // The same for a change made elsewhere: the current cell stays on its line
+    // while the file still holds it (the one nearest its row), else on its
+    // row or the last one; the move is no selection, and copies nothing.
+    void followStrings(const std::function<LineStore()>& make);
     QStringList strings() const;
     int rowCountShown() const; // an empty list still shows one row
     // The text of a cell, split from its line; col 0 login, col 1 pass.
