@@ -8,6 +8,7 @@
 #include "platform/gui/SessionEnd.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/WarmUp.h"
+#include "toolkit/Prompts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -35,8 +36,12 @@ int main(int, char** argv) {
         return 0;
     kv::createWindowSet();
     // Asked to end from outside (a signal, the session's end): the window
-    // closes as on Exit, and its close routine runs.
-    kv::platform::SessionEnd sessionEnd(frm_main);
+    // closes as on Exit, and its close routine runs. Nobody may be there to
+    // answer a box then: what it would say goes to stderr, and the program ends.
+    kv::platform::SessionEnd sessionEnd(frm_main, [](QWidget* w) {
+        const kv::ui::prompts::Unattended noBoxes;
+        w->close();
+    });
     QObject::connect(&sessionEnd, &kv::platform::SessionEnd::displayLost, &instance,
                      &kv::platform::SingleInstance::release);
     QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,

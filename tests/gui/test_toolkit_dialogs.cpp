@@ -106,6 +106,29 @@ TEST(Prompts, RealErrorBoxHasTheErrorIconOkAndTheTitle) {
     EXPECT_TRUE(seen);
 }
 
+// As the program is ended from outside nobody may be there to answer: the
+// text goes to stderr and the call returns at once.
+TEST(Prompts, UnattendedBoxesGoToStderr) {
+    prompts::setScripted(false);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = true;
+            box->done(QDialog::Rejected);
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    {
+        const prompts::Unattended noBoxes;
+        kv::ui::errorBox(QStringLiteral("Failed to set data for 'PosX'"));
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(shown);
+    EXPECT_NE(said.find("Failed to set data for 'PosX'"), std::string::npos) << said;
+    QApplication::processEvents(); // the poll above finds no box
+    EXPECT_FALSE(shown);
+}
+
 TEST(Prompts, RealMessageBoxHasNoIcon) {
     prompts::setScripted(false);
     bool seen = false;

@@ -3,7 +3,8 @@
 # (a desktop session ending), SIGINT (Ctrl+C), SIGHUP (the terminal closed) and
 # the X server going away. Afterwards the hive holds the window's edges, and
 # the single-instance socket and its lock file are gone. Also while the window
-# hides behind the tray icon, and while a modal window is open.
+# hides behind the tray icon, while a modal window is open, and when the edges
+# cannot be stored (said on stderr: no box waits for an answer).
 set -euo pipefail
 # Job control: a background job of a script would start with SIGINT ignored.
 set -m
@@ -64,6 +65,21 @@ press ctrl+a
 window_named 'запись' >/dev/null || fail "Ctrl+A opened no Add record window"
 kill -TERM "$program_pid"
 ended_by "SIGTERM with the Add record window open"
+
+# A close routine that cannot store the edges (a folder now stands where the
+# settings file was): no box waits for an answer nobody may give; the message
+# goes to stderr and the program ends.
+start_at 300 200
+rm "$(hive)"
+mkdir "$(hive)"
+kill -TERM "$program_pid"
+for _ in $(seq 200); do program_running || break; sleep 0.05; done
+program_running && fail "SIGTERM with a store that cannot be written: the program waits"
+grep -q "Failed to set data for 'PosX'" "$work/out.log" ||
+  fail "the failed store was not reported on stderr: $(cat "$work/out.log")"
+[ -z "$(runtime_files)" ] || fail "a failed store left behind: $(runtime_files)"
+echo "SIGTERM with a store that cannot be written: said on stderr, and the program ended"
+rmdir "$(hive)"
 
 # The X server goes away: the session's end without a session manager.
 start_at 300 200

@@ -42,15 +42,14 @@ void onMessage(QtMsgType type, const QMessageLogContext& context, const QString&
         closing = true;
         emit g_current->displayLost();
     }
-    if (g_previousHandler)
+    if (g_previousHandler) // Qt's own, which prints it
         g_previousHandler(type, context, text);
-    else
-        qt_message_output(type, context, text); // never reached: Qt's default is a handler
 }
 
 } // namespace
 
-SessionEnd::SessionEnd(QWidget* window, QObject* parent) : QObject(parent), window_(window) {
+SessionEnd::SessionEnd(QWidget* window, Closer closer, QObject* parent)
+    : QObject(parent), window_(window), closer_(std::move(closer)) {
     g_current = this;
     window->installEventFilter(this);
     // The session manager's quit closes only the windows that are shown; the
@@ -109,7 +108,11 @@ void SessionEnd::readSignals() {
 }
 
 void SessionEnd::closeWindow() {
-    if (!closed_ && window_)
+    if (closed_ || !window_)
+        return;
+    if (closer_)
+        closer_(window_);
+    else
         window_->close();
 }
 

@@ -10,13 +10,17 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 namespace kv::platform {
 
 class SessionEnd : public QObject {
     Q_OBJECT
 public:
+    // How the window is closed; by default its close().
+    using Closer = std::function<void(QWidget*)>;
     // One at a time: the handlers are the process's.
-    explicit SessionEnd(QWidget* window, QObject* parent = nullptr);
+    explicit SessionEnd(QWidget* window, Closer closer = {}, QObject* parent = nullptr);
     ~SessionEnd() override; // the signals' default actions come back
 
     // The window's close has run (by any path).
@@ -37,6 +41,7 @@ private:
     void closeWindow();
 
     QPointer<QWidget> window_;
+    Closer closer_;
     bool closed_ = false;
 };
 
