@@ -119,17 +119,9 @@ void NameValueGrid::setStrings(const QStringList& lines) {
 }
 
 void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
-    ++generation_;
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
-    quiet_ = true;
-    try {
-        model_->makeLines(make);
-    } catch (...) {
-        quiet_ = false;
-        throw;
-    }
-    quiet_ = false;
+    replaceLines(make);
     const int last = model_->rowCount() - 1;
     if (row <= last) {
         setCurrentQuietly(col, row);
@@ -143,6 +135,13 @@ void NameValueGrid::followStrings(const std::function<LineStore()>& make) {
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
     const QString line = model_->line(row);
+    replaceLines(make);
+    const int found = model_->nearestRow(line, row);
+    setCurrentQuietly(col, found >= 0 ? found : qMin(row, model_->rowCount() - 1));
+}
+
+// The model's reset moves the current cell: that move is no selection.
+void NameValueGrid::replaceLines(const std::function<LineStore()>& make) {
     ++generation_;
     quiet_ = true;
     try {
@@ -151,8 +150,6 @@ void NameValueGrid::followStrings(const std::function<LineStore()>& make) {
         quiet_ = false;
         throw;
     }
-    const int found = model_->nearestRow(line, row);
-    setCurrentQuietly(col, found >= 0 ? found : qMin(row, model_->rowCount() - 1));
     quiet_ = false;
 }
 

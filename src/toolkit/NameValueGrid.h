@@ -75,6 +75,7 @@ private:
     // A move asked for by the user: signal, move, then the empty-row rule.
     void moveCurrent(int col, int row);
     void setCurrentQuietly(int col, int row);
+    void replaceLines(const std::function<LineStore()>& make);
     void dropIfEmptyRow(int leftRow, int newRow);
     QModelIndex keyTarget(const QKeyEvent* e);
     QModelIndex dragTarget(QPoint pos) const;
