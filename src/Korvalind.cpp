@@ -6,9 +6,11 @@
 #include "platform/MachineRoot.h"
 #include "platform/Process.h"
 #include "platform/gui/Display.h"
+#include "platform/gui/SessionEnd.h"
 #include "platform/gui/SingleInstance.h"
 #include "platform/gui/WarmUp.h"
 #include "platform/gui/WindowFunctions.h"
+#include "toolkit/Prompts.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -42,6 +44,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     kv::createWindowSet();
+    // Asked to end from outside (a signal, the session's end): the window
+    // closes as on Exit, and its close routine runs. Nobody may be there to
+    // answer a box then: what it would say goes to stderr, and the program ends.
+    kv::platform::SessionEnd sessionEnd(frm_main, [](QWidget* w) {
+        const kv::ui::prompts::Unattended noBoxes;
+        w->close();
+    });
+    QObject::connect(&sessionEnd, &kv::platform::SessionEnd::displayLost, &instance,
+                     &kv::platform::SingleInstance::release);
     QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,
                      [] { frm_main->SecondStartShow(); });
     frm_main->show();

@@ -115,6 +115,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     dlg_save.overwritePrompt = true;
 
     passwCheck_ = new ui::LatestCheck(this);
+    fileWatch_ = new kv::platform::FileWatch(this);
     buildTrayMenu();
     connectHandlers();
     str_vernat->setHintText(kv::captionText("frm_main", "str_vernat", kv::Language::Russian));
@@ -193,6 +194,7 @@ void Tfrm_main::connectHandlers() {
     ui::connectGuarded(ed_passw, &QLineEdit::textChanged, this, [this] { ed_passwChange(); });
     connect(passwCheck_, &ui::LatestCheck::answered, btn_okpassw, &QPushButton::setEnabled);
     ui::connectGuarded(ed_passw, &QLineEdit::returnPressed, this, [this] { ed_passwReturn(); });
+    connect(fileWatch_, &kv::platform::FileWatch::changed, this, &Tfrm_main::followFileOnDisk);
 }
 
 void Tfrm_main::iniRegistry() {
@@ -212,13 +214,29 @@ void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
 // The file is read first, so a failure leaves the list as it was; the old
 // lines go before the new ones are split, so only one list is ever held.
 void Tfrm_main::loadListWhole(const QString& path) {
+    const auto asRead = kv::platform::FileWatch::State::of(path);
     const QByteArray bytes = kv::platform::readWholeFile(path);
     str_vernat->makeStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
+    fileWatch_->watch(path, asRead); // the list shows this file now: follow it
 }
 
 void Tfrm_main::reloadListLines(const QString& path) {
+    const auto asRead = kv::platform::FileWatch::State::of(path);
     const QByteArray bytes = kv::platform::readTextFile(path);
     str_vernat->makeStrings([&bytes] { return kv::splitNonEmptyLinesStore(bytes); });
+    fileWatch_->watch(path, asRead);
+}
+
+// Another program changed the file the list shows, in place or by a replace:
+// the list follows, the current row kept where it can be. Quietly, also in
+// the locked layout: a file gone for a moment or caught in the middle of a
+// write leaves the list as it was, and the next change is followed again.
+void Tfrm_main::followFileOnDisk(const QString& path) {
+    try {
+        const QByteArray bytes = kv::platform::readWholeFile(path);
+        str_vernat->followStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
+    } catch (const std::exception&) {
+    }
 }
 
 // Creation routine: runs once while the window is created. The taskbar style
@@ -280,6 +298,9 @@ void Tfrm_main::readStartSettings() {
             N11->setChecked(false);
         }
     } else {
+        // A settings file that is no registry file is kept aside, said once.
+        if (const auto notice = settings::setAsideDamagedStore())
+            ui::errorBox(kv::messageText(*notice));
         settings::writeFirstRunValues(*reg_);
         ui::placeAtTopRight(this);
     }

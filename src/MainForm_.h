@@ -1,6 +1,7 @@
 #pragma once
 // The main window: menus, the list, the button bar, tray record, lock and language.
 #include "platform/gui/Clipboard.h"
+#include "platform/gui/FileWatch.h"
 #include "platform/gui/NotifyArea.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
@@ -126,11 +127,13 @@ private:
     void ed_passwReturn();
     void refreshHint();
     void tellCutShortWrites();
+    void followFileOnDisk(const QString& path);
 
     std::unique_ptr<kv::settings::Registry> reg_;
     QString windowsDir_;
     bool activated_ = false;
     kv::ui::LatestCheck* passwCheck_ = nullptr;
+    kv::platform::FileWatch* fileWatch_ = nullptr; // the file the list shows
 };
 
 extern Tfrm_main* frm_main;

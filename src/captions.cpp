@@ -134,6 +134,21 @@ const CaptionRow kCaptions[] = {
     {"frm_main", "FileBusy", Prop::Message,
      "The file %s is being written by another program. Nothing was written; try again.",
      "Файл %s сейчас записывает другая программа. Ничего не записано; попробуйте ещё раз."},
+    {"frm_main", "SettingsBusy", Prop::Message,
+     "The settings file %s is being written by another program. Nothing was written; try "
+     "again.",
+     "Файл настроек %s сейчас записывает другая программа. Ничего не записано; попробуйте ещё "
+     "раз."},
+    {"frm_main", "SettingsDamaged", Prop::Message,
+     "The settings file %s could not be read: it is not a registry file. It was kept as %s, "
+     "and the program starts as on its first run.",
+     "Файл настроек %s не удалось прочитать: это не файл реестра. Он сохранён как %s, и "
+     "программа начинает работу как при первом запуске."},
+    {"frm_main", "UnknownCodePage", Prop::Message,
+     "The settings value CodePage names the code page \"%s\", which is not known here. Name "
+     "a known one, such as windows-1251, or remove the value.",
+     "Значение настройки CodePage называет кодовую страницу «%s», которая здесь неизвестна. "
+     "Укажите известную, например windows-1251, или удалите значение."},
     {"frm_main", "NoSuchCharacter", Prop::Message,
      "The character \"%s\" cannot be written into this file: its code page %s has no such "
      "character. Nothing was written.",

@@ -341,8 +341,11 @@ QByteArray codePageSetting() {
     const RegistryHive hive(hivePath());
     const auto v =
         hive.readValue(QStringLiteral("Software\\Korvalind"), QStringLiteral("CodePage"));
-    if (!v || (v->type != REG_SZ && v->type != REG_EXPAND_SZ))
+    if (!v)
         return QByteArray();
+    // A page we cannot name would read and write the file in another one.
+    if (v->type != REG_SZ && v->type != REG_EXPAND_SZ)
+        throw Error("Invalid data type for '%s'", QStringLiteral("CodePage"));
     const qsizetype zero = v->data.indexOf('\0');
     return v->data.first(zero < 0 ? v->data.size() : zero).trimmed();
 }
@@ -351,9 +354,12 @@ QByteArray codePageSetting() {
 
 QByteArray legacyPageName() {
     const QByteArray name = codePageSetting();
-    if (name.isEmpty() || !QStringDecoder(name.constData()).isValid() ||
-        !QStringEncoder(name.constData()).isValid())
+    if (name.isEmpty())
         return kDefaultLegacyPage;
+    if (!QStringDecoder(name.constData()).isValid() || !QStringEncoder(name.constData()).isValid())
+        throw Error("The settings value CodePage names the code page \"%s\", which is not known "
+                    "here. Name a known one, such as windows-1251, or remove the value.",
+                    decode(name));
     return name;
 }
 

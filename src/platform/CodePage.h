@@ -79,7 +79,9 @@ private:
     bool utf8Lines_ = false; // lines that are UTF-8 are read as UTF-8
 };
 
-// The legacy page: the settings value CodePage when Qt knows it, else windows-1251.
+// The legacy page: the settings value CodePage, windows-1251 when it is missing
+// or empty. A page Qt does not know, or a value that is no text, throws an
+// error that names it.
 QByteArray legacyPageName();
 
 // A text value of the settings file: in the system's page; on a UTF-8 system,

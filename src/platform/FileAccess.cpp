@@ -648,4 +648,8 @@ void removeStaleTemporaries(const QString& path) {
         removeStaleOf(nativePath(targetOf(path)));
 }
 
+int lockWaitMs() {
+    return g_lockWaitMs.load();
+}
+
 } // namespace kv::platform

@@ -129,5 +129,7 @@ void failWritesAfterForTests(qint64 bytes);
 void setLockWaitForTests(int ms);
 // The largest file read (<= 0: kLargestFile).
 void setLargestFileForTests(qint64 bytes);
+// How long a writer waits for a lock, the settings' lock too.
+int lockWaitMs();
 
 } // namespace kv::platform

@@ -1,5 +1,6 @@
 #include "platform/RegistryHive.h"
 
+#include "base/Error.h"
 #include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
@@ -7,15 +8,18 @@
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kv::platform {
@@ -310,6 +314,11 @@ public:
 
     QByteArray bytes() const { return lines_.join(); }
 
+    bool holdsAnyKey() const {
+        return std::any_of(entries_.begin(), entries_.end(),
+                           [](const Entry& e) { return e.kind == Entry::Header && e.known; });
+    }
+
     bool keyExists(const QString& key) const {
         if (key.isEmpty())
             return true; // the root itself
@@ -564,13 +573,23 @@ public:
             return;
         if (ownerOnly && (st.st_mode & 077) != 0 && st.st_uid == ::geteuid())
             ::fchmod(fd_, st.st_mode & 0600);
-        int rc;
-        do
-            rc = ::flock(fd_, LOCK_EX);
-        while (rc != 0 && errno == EINTR);
-        if (rc != 0) {
+        // Writers queue; one that cannot get the lock in time writes nothing
+        // and says why, instead of holding up the program for good.
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs());
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+            if (busy && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
             ::close(fd_);
             fd_ = -1;
+            if (busy)
+                throw Error("The settings file %s is being written by another program. "
+                            "Nothing was written; try again.",
+                            hive);
+            return;
         }
     }
     ~HiveLock() {
@@ -585,6 +604,32 @@ private:
     int fd_ = -1;
 };
 
+// The first lines registry editors write: the REGEDIT4 export and the newer
+// editor's (a UTF-8 byte-order mark before it is allowed).
+bool startsWithHeader(QByteArrayView bytes) {
+    if (bytes.startsWith("\xef\xbb\xbf"))
+        bytes = bytes.sliced(3);
+    const qsizetype end = bytes.indexOf('\n');
+    const QByteArrayView first = (end < 0 ? bytes : bytes.first(end)).trimmed();
+    return first.compare("REGEDIT4", Qt::CaseInsensitive) == 0 ||
+           first.compare("Windows Registry Editor Version 5.00", Qt::CaseInsensitive) == 0;
+}
+
+// A file that is no registry file at all: something other than blanks, no
+// editor's first line and not one key that can be read. A file with a
+// UTF-16 byte-order mark is the newer editor's export, not damage. Anything
+// less is kept and read as far as it goes.
+bool isDamaged(const QByteArray& bytes) {
+    if (QByteArrayView(bytes).trimmed().isEmpty() || bytes.startsWith("\xff\xfe") ||
+        bytes.startsWith("\xfe\xff") || startsWithHeader(bytes))
+        return false;
+    // The newer editor's export without its mark reads as UTF-16 all the same.
+    const auto content = hiveContent(bytes);
+    if (content && content->encoding != HiveEncoding::Ansi)
+        return false;
+    return !HiveText(bytes).holdsAnyKey();
+}
+
 enum class Change { Refused, None, Made };
 
 // Lock, read, change, replace. A file that exists but cannot be read is never
@@ -596,8 +641,8 @@ template <typename F> bool modifyHive(const QString& path, F change) {
     if (!lock.held())
         return false;
     const auto bytes = readHive(path);
-    if (!bytes)
-        return false;
+    if (!bytes || isDamaged(*bytes))
+        return false; // nothing is added to a file that is no hive
     // Written back in the encoding it has: never a block of another one.
     const auto content = hiveContent(*bytes);
     if (!content)
@@ -676,6 +721,32 @@ bool RegistryHive::writeValue(const QString& keyPath, const QString& name, const
             return Change::Refused;
         return Change::Made;
     });
+}
+
+std::optional<QString> RegistryHive::setAsideIfDamaged() {
+    const auto seen = readHive(file_);
+    if (!seen || !isDamaged(*seen))
+        return std::nullopt;
+    HiveLock lock(file_);
+    const auto bytes = readHive(file_); // as it is now that no writer is at it
+    if (!lock.held() || !bytes || !isDamaged(*bytes))
+        return std::nullopt;
+    // Beside the hive, named by the time; never over an earlier one.
+    const QString stem =
+        file_ + QLatin1Char('.') +
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd_HH-mm-ss")) +
+        QStringLiteral(".damaged");
+    const QByteArray from = nativePath(file_);
+    for (int n = 1; n < 100; ++n) {
+        const QString to = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
+        if (::link(from.constData(), nativePath(to).constData()) == 0) {
+            ::unlink(from.constData());
+            return to;
+        }
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 bool RegistryHive::deleteValue(const QString& keyPath, const QString& name) {

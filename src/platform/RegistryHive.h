@@ -4,9 +4,11 @@
 // reads, changes and replaces the file atomically. Key paths (relative to
 // HKEY_LOCAL_MACHINE, a leading backslash allowed) and value names match
 // without regard to case. A key exists when its header or a subkey's header is
-// in the file. Lines it does not understand are kept byte for byte. A file the
-// Windows registry editor exported in UTF-16 (Version 5.00) is read and written
-// back in UTF-16.
+// in the file. Lines it does not understand are kept byte for byte; a file
+// that is no registry file at all (no editor's first line, no key) is never
+// written into. A file the Windows registry editor exported in UTF-16 (Version
+// 5.00) is read and written back in UTF-16. A writer waits a few seconds at
+// most for the lock, then throws kv::Error with a clear text and writes nothing.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -64,6 +66,9 @@ public:
     bool writeValue(const QString& keyPath, const QString& name, const RegValue& value);
     // True when the value was there and is gone now.
     bool deleteValue(const QString& keyPath, const QString& name);
+    // A file that is no registry file at all is renamed beside itself under a
+    // dated name, so that a fresh hive can start; gives that name.
+    std::optional<QString> setAsideIfDamaged();
 
 private:
     QString file_;

@@ -128,6 +128,16 @@ void writeAutoLoadPath(const QString& path) {
     reg.writeString(kFilePath, path);
 }
 
+std::optional<Error> setAsideDamagedStore() {
+    platform::RegistryHive h = hive();
+    const auto kept = h.setAsideIfDamaged();
+    if (!kept)
+        return std::nullopt;
+    return Error("The settings file %s could not be read: it is not a registry file. It was "
+                 "kept as %s, and the program starts as on its first run.",
+                 {h.file(), *kept});
+}
+
 void writeFirstRunValues(Registry& reg) {
     reg.createKey(kProgramKey);
     reg.openKey(kProgramKey, true);

@@ -7,6 +7,8 @@
 #include "platform/RegistryHive.h"
 #include "settings/Names.h"
 
+#include "base/Error.h"
+
 #include <QString>
 #include <optional>
 
@@ -50,6 +52,11 @@ private:
 // missing), written with the key created when needed.
 QString readAutoLoadPath();
 void writeAutoLoadPath(const QString& path);
+
+// A settings file that is no registry file at all (garbage, a cut first line)
+// is renamed beside itself under a dated name, so that the first run starts
+// afresh without writing into it; gives the notice that says where it went.
+std::optional<Error> setAsideDamagedStore();
 
 // The first run: creates the program's key, opens it on `reg` and writes the
 // first-run values in their order. Throws the store's error when it cannot.

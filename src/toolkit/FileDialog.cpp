@@ -3,9 +3,17 @@
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
 #include <deque>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace kv::ui {
 
@@ -50,6 +58,25 @@ qsizetype indexOfFilter(const QStringList& filters, const QString& selected) {
     return -1;
 }
 
+// Qt keeps the dialog's state, which names the last folder shown (the
+// credential file's), in a settings file of its own: it is for the owner
+// only, made so before Qt first writes it and kept so after.
+void keepQtDialogStatePrivate() {
+    const QString path = QSettings(QSettings::UserScope, QStringLiteral("QtProject")).fileName();
+    if (path.isEmpty() || !QDir().mkpath(QFileInfo(path).absolutePath()))
+        return;
+    const QByteArray native = QFile::encodeName(path);
+    const int fd =
+        ::open(native.constData(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+        (st.st_mode & 077) != 0)
+        ::fchmod(fd, st.st_mode & 0700);
+    ::close(fd);
+}
+
 } // namespace
 
 QStringList FileDialog::nameFilters(const QString& filter) {
@@ -72,7 +99,13 @@ bool FileDialog::execute(QWidget* parent) {
     }
     if (s.scripted)
         return false;
+    keepQtDialogStatePrivate();
+    const bool chosen = run(parent); // the dialog writes its state as it goes
+    keepQtDialogStatePrivate();
+    return chosen;
+}
 
+bool FileDialog::run(QWidget* parent) {
     QFileDialog dlg(parent);
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::HideNameFilterDetails);

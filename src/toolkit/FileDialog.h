@@ -38,6 +38,8 @@ public:
     static QStringList nameFilters(const QString& filter);
 
 private:
+    bool run(QWidget* parent);
+
     Kind kind_;
 };
 

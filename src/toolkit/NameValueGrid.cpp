@@ -119,9 +119,30 @@ void NameValueGrid::setStrings(const QStringList& lines) {
 }
 
 void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
-    ++generation_;
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
+    replaceLines(make);
+    const int last = model_->rowCount() - 1;
+    if (row <= last) {
+        setCurrentQuietly(col, row);
+        return;
+    }
+    emit selectCell(col, last);
+    setCurrentQuietly(col, last);
+}
+
+void NameValueGrid::followStrings(const std::function<LineStore()>& make) {
+    const int col = currentCol() < 0 ? 1 : currentCol();
+    const int row = qMax(0, currentRow());
+    const QString line = model_->line(row);
+    replaceLines(make);
+    const int found = model_->nearestRow(line, row);
+    setCurrentQuietly(col, found >= 0 ? found : qMin(row, model_->rowCount() - 1));
+}
+
+// The model's reset moves the current cell: that move is no selection.
+void NameValueGrid::replaceLines(const std::function<LineStore()>& make) {
+    ++generation_;
     quiet_ = true;
     try {
         model_->makeLines(make);
@@ -130,13 +151,6 @@ void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
         throw;
     }
     quiet_ = false;
-    const int last = model_->rowCount() - 1;
-    if (row <= last) {
-        setCurrentQuietly(col, row);
-        return;
-    }
-    emit selectCell(col, last);
-    setCurrentQuietly(col, last);
 }
 
 QStringList NameValueGrid::strings() const {

@@ -29,6 +29,21 @@ QString NameValueModel::cellText(int col, int row) const {
     return (col == 0 ? cells.login : cells.pass).toString();
 }
 
+QString NameValueModel::line(int row) const {
+    return row < 0 || row >= lines_.size() ? QString() : lines_.at(row).toString();
+}
+
+int NameValueModel::nearestRow(const QString& line, int near) const {
+    const auto n = int(lines_.size());
+    for (int d = 0; near - d >= 0 || near + d < n; ++d) {
+        if (near - d >= 0 && near - d < n && lines_.at(near - d) == line)
+            return near - d;
+        if (d > 0 && near + d < n && near + d >= 0 && lines_.at(near + d) == line)
+            return near + d;
+    }
+    return -1;
+}
+
 bool NameValueModel::isEmptyRow(int row) const {
     if (row < 0 || row >= lines_.size())
         return false;

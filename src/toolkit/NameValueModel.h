@@ -21,6 +21,9 @@ public:
     void makeLines(const std::function<LineStore()>& make);
     QStringList lines() const { return lines_.toStringList(); }
     QString cellText(int col, int row) const;
+    QString line(int row) const;
+    // The row of that line nearest to `near`; -1 when no row holds it.
+    int nearestRow(const QString& line, int near) const;
     // Both cells empty: an empty line or a line that is only "=".
     bool isEmptyRow(int row) const;
     // Takes one line out; the rows below move up.

@@ -11,11 +11,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cstdio>
+
 namespace kv::ui {
 
 namespace {
 
 bool g_scripted = false;
+int g_unattended = 0;
 QVector<ShownBox> g_shown;
 
 QString caption() {
@@ -66,6 +69,10 @@ void show(BoxKind kind, const QString& text) {
         g_shown.push_back({kind, caption(), text, owner ? owner->objectName() : QString()});
         return;
     }
+    if (g_unattended > 0) {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption()), qPrintable(text));
+        return;
+    }
     const QMessageBox::Icon icon =
         kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption(), text, QMessageBox::Ok, owner);
@@ -97,6 +104,13 @@ void messageBox(const QString& text) {
 }
 
 namespace prompts {
+
+Unattended::Unattended() {
+    ++g_unattended;
+}
+Unattended::~Unattended() {
+    --g_unattended;
+}
 
 void setScripted(bool on) {
     g_scripted = on;

@@ -23,6 +23,16 @@ void errorBox(const QString& text);
 void messageBox(const QString& text);
 
 namespace prompts {
+// While one lives, boxes are not shown but written to stderr: for what runs
+// as the program is ended from outside, when nobody may be there to answer.
+class Unattended {
+public:
+    Unattended();
+    ~Unattended();
+    Unattended(const Unattended&) = delete;
+    Unattended& operator=(const Unattended&) = delete;
+};
+
 void setScripted(bool on);
 bool scripted();
 const QVector<ShownBox>& shown();

@@ -187,7 +187,7 @@ TEST_F(LegacyFile, TheSettingsValueCodePageNamesAnotherPage) {
     setCodePage(QStringLiteral("KOI8-R"));
     EXPECT_EQ(kv::loadWhole(file()), QStringList{u"Почта=1"_qs});
     setCodePage(QStringLiteral("no-such-page"));
-    EXPECT_EQ(TextCodec::forBytes(koi8).name(), "windows-1251");
+    EXPECT_NE(errorOf([&] { TextCodec::forBytes(koi8); }).indexOf("\"no-such-page\""), -1);
 }
 
 TEST_F(LegacyFile, ARecordIsWrittenInTheFilesCodePage) {

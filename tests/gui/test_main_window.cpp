@@ -2,6 +2,7 @@
 #include "AppFixture.h"
 
 #include "MainForm_.h"
+#include "WindowSet.h"
 #include "about_.h"
 #include "add_.h"
 #include "options_.h"
@@ -600,4 +601,33 @@ TEST_F(MainWindow, TheButtonBarStandsBelowTheListInItsOrder) {
             EXPECT_GT(row[i]->x(), row[i - 1]->geometry().right());
         }
     }
+}
+
+// A settings file that is no registry file: said once, the file kept beside
+// it under a dated name, and the run starts as a first run; nothing is
+// written into the damaged bytes.
+TEST_F(MainWindow, ADamagedSettingsFileIsKeptAsideAndSaidOnce) {
+    const QByteArray junk("\x1f\x8b\x08\x00garbage\x00REGED", 18);
+    kvtest::writeBytes(kv::platform::hivePath(), junk);
+    start();
+    const QStringList kept = QDir(machine.path()).entryList({QStringLiteral("*.damaged")});
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = machine.file(kept[0]);
+    EXPECT_EQ(readBytes(keptPath), junk);
+    ASSERT_EQ(shownErrors().size(), 1);
+    EXPECT_EQ(shownErrors()[0], QStringLiteral("Файл настроек ") + kv::platform::hivePath() +
+                                    QStringLiteral(" не удалось прочитать: это не файл реестра. "
+                                                   "Он сохранён как ") +
+                                    keptPath +
+                                    QStringLiteral(", и программа начинает работу как при "
+                                                   "первом запуске."));
+    EXPECT_EQ(programValues(hiveText()).size(), 6); // the first-run values, in a fresh file
+    EXPECT_TRUE(readBytes(kv::platform::hivePath()).startsWith("REGEDIT4\r\n"));
+
+    closeMain();
+    kv::destroyWindowSet();
+    kv::ui::prompts::clearShown();
+    start();
+    EXPECT_TRUE(shownTexts().isEmpty());
+    EXPECT_EQ(QDir(machine.path()).entryList({QStringLiteral("*.damaged")}), kept);
 }

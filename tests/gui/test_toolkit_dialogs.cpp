@@ -7,13 +7,18 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
+#include <sys/stat.h>
 
 using kv::ui::BoxKind;
 using kv::ui::FileDialog;
@@ -99,6 +104,29 @@ TEST(Prompts, RealErrorBoxHasTheErrorIconOkAndTheTitle) {
     });
     kv::ui::errorBox(QStringLiteral("Bad thing"));
     EXPECT_TRUE(seen);
+}
+
+// As the program is ended from outside nobody may be there to answer: the
+// text goes to stderr and the call returns at once.
+TEST(Prompts, UnattendedBoxesGoToStderr) {
+    prompts::setScripted(false);
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown = true;
+            box->done(QDialog::Rejected);
+        }
+    });
+    ::testing::internal::CaptureStderr();
+    {
+        const prompts::Unattended noBoxes;
+        kv::ui::errorBox(QStringLiteral("Failed to set data for 'PosX'"));
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_FALSE(shown);
+    EXPECT_NE(said.find("Failed to set data for 'PosX'"), std::string::npos) << said;
+    QApplication::processEvents(); // the poll above finds no box
+    EXPECT_FALSE(shown);
 }
 
 TEST(Prompts, RealMessageBoxHasNoIcon) {
@@ -250,3 +278,54 @@ TEST(FileDialogPattern, StarMatchesNamesWithoutADot) {
 }
 
 } // namespace
+
+// Qt keeps the file dialog's state, which names the last folder shown (the
+// credential file's), in a settings file of its own: for the owner only.
+
+class DialogState : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(config.isValid());
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
+        kv::ui::FileDialog::setScripted(false);
+    }
+    void TearDown() override {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+        kv::ui::FileDialog::clearScript();
+    }
+    // Shows a real dialog in the folder and cancels it.
+    void showAndCancel(const QString& folder) {
+        kv::ui::FileDialog dlg(kv::ui::FileDialog::Kind::Open);
+        dlg.initialDir = folder;
+        QTimer::singleShot(0, [] {
+            if (auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget()))
+                qt->reject();
+        });
+        dlg.execute(nullptr);
+    }
+    QByteArray stateBytes() const {
+        QFile f(stateFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    mode_t stateMode() const {
+        struct stat st {};
+        return ::stat(QFile::encodeName(stateFile()).constData(), &st) == 0 ? st.st_mode & 07777
+                                                                            : 0;
+    }
+    QString stateFile() const { return config.filePath(QStringLiteral("QtProject.conf")); }
+    QTemporaryDir config;
+    QTemporaryDir folder;
+};
+
+TEST_F(DialogState, IsForTheOwnerOnly) {
+    showAndCancel(folder.path());
+    ASSERT_TRUE(QFileInfo::exists(stateFile()));
+    EXPECT_EQ(stateMode(), 0600u);
+    EXPECT_TRUE(stateBytes().contains("FileDialog")) << stateBytes().data();
+
+    // One left open to others by an earlier run is closed.
+    ASSERT_EQ(::chmod(QFile::encodeName(stateFile()).constData(), 0644), 0);
+    showAndCancel(folder.path());
+    EXPECT_EQ(stateMode(), 0600u);
+}

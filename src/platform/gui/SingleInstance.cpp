@@ -180,9 +180,14 @@ SingleInstance::SingleInstance(const QString& key, QObject* parent) : QObject(pa
 }
 
 SingleInstance::~SingleInstance() {
+    release();
+}
+
+void SingleInstance::release() {
     // The socket goes before the lock, so it is never the next copy's socket
     // that is taken away.
     stopListening();
+    lock_.reset();
 }
 
 bool SingleInstance::handOver() {

@@ -26,6 +26,8 @@ public:
     // or when its name is too long for a socket.
     QString socketPath() const { return path_; }
     bool listening() const { return listener_ >= 0; }
+    // The socket and the lock go, as when the program ends.
+    void release();
 
 signals:
     // A later start asked for the window.
