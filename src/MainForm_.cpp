@@ -27,6 +27,7 @@
 #include "toolkit/MenuBar.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
+#include "toolkit/SecretAccessibility.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -72,6 +73,10 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     ui::setProgramWindow(this);
 
     ui::maskWithStars(ed_passw);
+    // What the locked layout hides (the list, the menus, the buttons) is out of
+    // reach of assistive tools too, and comes back with the unlock.
+    ui::reachShownChildrenOnly(this);
+    ui::reachShownChildrenOnly(client);
     lb_passw->lower(); // a label lies beneath the controls: the box is drawn over it
 
     // The separators are items of their own, named like the others.
