@@ -89,7 +89,8 @@ public:
     }
 };
 
-// A container whose explicitly hidden children are not among its children.
+// A container whose explicitly hidden children are not among its children,
+// and that has none while its window is not shown.
 class ShownChildrenInterface : public QAccessibleWidget {
 public:
     explicit ShownChildrenInterface(QWidget* w)
@@ -107,6 +108,8 @@ public:
 private:
     QList<QAccessibleInterface*> shown() const {
         QList<QAccessibleInterface*> list;
+        if (!widget()->window()->isVisible())
+            return list; // not yet shown, or hidden behind the tray icon
         for (int i = 0; i < QAccessibleWidget::childCount(); ++i) {
             QAccessibleInterface* c = QAccessibleWidget::child(i);
             const auto* w = c ? qobject_cast<const QWidget*>(c->object()) : nullptr;
@@ -126,7 +129,6 @@ QAccessibleInterface* secretFactory(const QString&, QObject* object) {
 }
 
 QAccessible::UpdateHandler g_earlierHandler = nullptr;
-void onUpdate(QAccessibleEvent* e);
 
 // With no handler of its own, Qt hands the event to the platform's bridge.
 void deliver(QAccessibleEvent* e) {
@@ -136,9 +138,9 @@ void deliver(QAccessibleEvent* e) {
     }
     if (e->type() == QAccessible::TableModelChanged)
         return; // already applied to the table; the bridges take no notice of it
-    QAccessible::installUpdateHandler(nullptr);
+    const QAccessible::UpdateHandler current = QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(e);
-    QAccessible::installUpdateHandler(onUpdate);
+    QAccessible::installUpdateHandler(current);
 }
 
 QLineEdit* maskingSecretBox(QObject* object) {

@@ -13,7 +13,8 @@ namespace kv::ui {
 void keepTypedTextSecret(QLineEdit* box);
 
 // The hidden children of `container` are left out of what assistive tools
-// can reach: what a window hides from sight it hides from them too.
+// can reach, and all of them while its window is not shown: what a window
+// hides from sight it hides from them too.
 void reachShownChildrenOnly(QWidget* container);
 
 } // namespace kv::ui
