@@ -66,6 +66,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     // The locked layout hides every menu: the bar then gives its height to the
     // client area, where the password box and OK stand.
     ui::hideWhenEmpty(MainMenu);
+    ui::openFirstMenuOnF10(MainMenu);
     // Single border: the user cannot resize it. A remembered place is taken as
     // it is, on a screen or not.
     ui::setUpForm(

@@ -40,6 +40,7 @@ void createWindowSet() {
     frm_about = new Tfrm_about;
     frm_addsec = new Tfrm_addsec;
     frm_setpass = new Tfrm_setpass;
+    applyAccessibleNames(Language::Russian);
     // The dialogs belong to the program like the main window: no taskbar button.
     // The Add record window has no owner and keeps its own.
     for (QWidget* w : std::initializer_list<QWidget*>{frm_options, frm_redactor, frm_about,
