@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QChildEvent>
 #include <QLineEdit>
 #include <QStyle>
 #include <QVariant>
@@ -120,6 +121,33 @@ private:
     }
 };
 
+// Tells assistive tools that the container's children changed whenever one of
+// them is shown or hidden, so that a client that read them before reads again.
+class ChildVisibilityWatcher : public QObject {
+public:
+    explicit ChildVisibilityWatcher(QWidget* container) : QObject(container) {
+        container->installEventFilter(this);
+        for (QObject* child : container->children())
+            watch(child);
+    }
+    bool eventFilter(QObject* obj, QEvent* e) override {
+        if (obj == parent()) {
+            if (e->type() == QEvent::ChildAdded)
+                watch(static_cast<QChildEvent*>(e)->child());
+        } else if (e->type() == QEvent::ShowToParent || e->type() == QEvent::HideToParent) {
+            QAccessibleEvent reorder(parent(), QAccessible::ObjectReorder);
+            QAccessible::updateAccessibility(&reorder);
+        }
+        return false;
+    }
+
+private:
+    void watch(QObject* child) {
+        if (child->isWidgetType())
+            child->installEventFilter(this);
+    }
+};
+
 QAccessibleInterface* secretFactory(const QString&, QObject* object) {
     if (auto* box = qobject_cast<QLineEdit*>(object); box && box->property(kSecretBox).toBool())
         return new SecretBoxInterface(box);
@@ -213,6 +241,7 @@ void keepTypedTextSecret(QLineEdit* box) {
 
 void reachShownChildrenOnly(QWidget* container) {
     markAndRenew(container, kShownChildrenOnly);
+    new ChildVisibilityWatcher(container);
 }
 
 } // namespace kv::ui
