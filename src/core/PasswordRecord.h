@@ -14,7 +14,7 @@ namespace kv {
 bool passwordMatches(const QString& typed);
 
 // Whether a master password record is stored: a value that is there and not
-// empty, whatever its type. A store that cannot be read counts as holding one.
+// empty, whatever its type; one that cannot be read as text counts too.
 bool passwordRecordStored();
 
 // Replaces the record with a new digest record of the text (fresh salt).
