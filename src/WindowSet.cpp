@@ -11,6 +11,7 @@
 #include "redactor_.h"
 #include "toolkit/Guard.h"
 #include "toolkit/QtTranslations.h"
+#include "toolkit/SecretAccessibility.h"
 
 #include <QCoreApplication>
 
@@ -46,6 +47,11 @@ void createWindowSet() {
     for (QWidget* w : std::initializer_list<QWidget*>{frm_options, frm_redactor, frm_about,
                                                       frm_addsec, frm_setpass})
         platform::setNoTaskbarButton(w);
+    // A closed dialog keeps its boxes (the Add record window its last password)
+    // until it opens again; assistive tools reach them only while it is shown.
+    for (QWidget* w : std::initializer_list<QWidget*>{frm_add, frm_options, frm_redactor, frm_about,
+                                                      frm_addsec, frm_setpass})
+        ui::reachShownChildrenOnly(w);
 }
 
 void destroyWindowSet() {

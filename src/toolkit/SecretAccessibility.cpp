@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QChildEvent>
+#include <QDialog>
 #include <QLineEdit>
 #include <QStyle>
 #include <QVariant>
@@ -94,8 +95,7 @@ public:
 // and that has none while its window is not shown.
 class ShownChildrenInterface : public QAccessibleWidget {
 public:
-    explicit ShownChildrenInterface(QWidget* w)
-        : QAccessibleWidget(w, w->isWindow() ? QAccessible::Window : QAccessible::Client) {}
+    explicit ShownChildrenInterface(QWidget* w) : QAccessibleWidget(w, roleOf(w)) {}
 
     int childCount() const override { return int(shown().size()); }
     QAccessibleInterface* child(int index) const override {
@@ -107,6 +107,12 @@ public:
     }
 
 private:
+    static QAccessible::Role roleOf(const QWidget* w) {
+        if (qobject_cast<const QDialog*>(w))
+            return QAccessible::Dialog;
+        return w->isWindow() ? QAccessible::Window : QAccessible::Client;
+    }
+
     QList<QAccessibleInterface*> shown() const {
         QList<QAccessibleInterface*> list;
         if (!widget()->window()->isVisible())

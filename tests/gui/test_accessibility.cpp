@@ -192,6 +192,25 @@ TEST_F(Accessibility, AWindowNotShownHasNothingWithinReach) {
     EXPECT_EQ(window->childCount(), 0);
 }
 
+// A closed Add record window keeps the last password typed into it until it
+// opens again; no assistive tool reads it there.
+TEST_F(Accessibility, AClosedWindowKeepsItsBoxesOutOfReach) {
+    seedFirstRunSettings();
+    start();
+    QStringList open;
+    whenModal([&] {
+        QTest::keyClicks(frm_add->ed_pass, QStringLiteral("t0pSecret"));
+        open = readableTexts(frm_add);
+        frm_add->btn_cencel->click();
+    });
+    frm_main->N14->trigger();
+    EXPECT_TRUE(anyHolds(open, QStringLiteral("t0pSecret")));
+    ASSERT_EQ(frm_add->ed_pass->text(), QStringLiteral("t0pSecret"));
+    const QStringList closed = readableTexts(frm_add);
+    EXPECT_FALSE(anyHolds(closed, QStringLiteral("t0pSecret"))) << closed.join('|').toStdString();
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(frm_add)->role(), QAccessible::Dialog);
+}
+
 // A Lock that cannot be read keeps the window locked while a master password
 // is stored; the store's error is still shown.
 TEST_F(Accessibility, ALockThatCannotBeReadKeepsTheListLocked) {
