@@ -205,14 +205,17 @@ void setHint(QObject* target, const QString& text) {
     }
 }
 
-// An editable combo box's text box is named like the box.
+// A combo box's list and the text box of an editable one are named like the box.
 void setAccessibleText(QObject* target, Prop prop, const QString& text) {
     auto* w = qobject_cast<QWidget*>(target);
     if (!w)
         return;
     prop == Prop::Name ? w->setAccessibleName(text) : w->setAccessibleDescription(text);
-    if (auto* combo = qobject_cast<QComboBox*>(w); combo && combo->lineEdit())
-        setAccessibleText(combo->lineEdit(), prop, text);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        setAccessibleText(combo->view(), prop, text);
+        if (combo->lineEdit())
+            setAccessibleText(combo->lineEdit(), prop, text);
+    }
 }
 
 // A window with filters takes them through its setFilterText(control, filter).

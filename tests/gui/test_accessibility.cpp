@@ -332,6 +332,7 @@ TEST_F(Accessibility, EveryControlHasANameInTheInterfaceLanguageWithoutTheAmpers
         EXPECT_EQ(readName(frm_about->Memo1), QString::fromUtf8(l.thanks));
         EXPECT_FALSE(
             readName(frm_about->Image2).isEmpty()); // its picture comes at the first opening
+        EXPECT_EQ(readName(frm_options->drive->view()), readName(frm_options->drive));
         // Named after what they are, not after the value they hold.
         EXPECT_NE(readName(frm_options->drive), frm_options->drive->currentText());
         EXPECT_NE(readName(frm_options->filter), frm_options->filter->currentText());
