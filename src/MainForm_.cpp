@@ -28,6 +28,7 @@
 #include "toolkit/MenuBar.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
+#include "toolkit/SecretAccessibility.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -66,6 +67,7 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     // The locked layout hides every menu: the bar then gives its height to the
     // client area, where the password box and OK stand.
     ui::hideWhenEmpty(MainMenu);
+    ui::openFirstMenuOnF10(MainMenu);
     // Single border: the user cannot resize it. A remembered place is taken as
     // it is, on a screen or not.
     ui::setUpForm(
@@ -73,6 +75,10 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     ui::setProgramWindow(this);
 
     ui::maskWithStars(ed_passw);
+    // What the locked layout hides (the list, the menus, the buttons) is out of
+    // reach of assistive tools too, and comes back with the unlock.
+    ui::reachShownChildrenOnly(this);
+    ui::reachShownChildrenOnly(client);
     lb_passw->lower(); // a label lies beneath the controls: the box is drawn over it
 
     // The separators are items of their own, named like the others.
@@ -244,16 +250,23 @@ void Tfrm_main::followFileOnDisk(const QString& path) {
 // when an earlier step fails: without them a minimise would hide the window
 // behind an icon that is never shown.
 void Tfrm_main::FormCreate() {
+    std::exception_ptr failure;
     try {
         readStartSettings();
     } catch (...) {
-        reg_.reset();
-        setUpTaskbarAndTray();
-        throw;
+        failure = std::current_exception();
     }
     setUpTaskbarAndTray();
-    if (reg_->readBool(settings::kLock))
+    // Locked, the list is out of sight (and out of reach of assistive tools)
+    // from the start, not only once the window is shown.
+    if (lockInForce(failure)) {
         ui::setClientHeight(this, kLockedClientHeight);
+        str_vernat->hide();
+    }
+    if (failure) {
+        reg_.reset();
+        std::rethrow_exception(failure);
+    }
     // The added option is read last: a value of the wrong type, edited in by
     // hand, is reported without cutting the routine's own steps short.
     // Missing (every store from before the option) means off.
@@ -343,7 +356,41 @@ void Tfrm_main::runActivationOnce() {
     ui::guarded([this] { FormActivate(); });
 }
 
+// A step that fails before the lock step must not leave the list open: the
+// locked layout is applied all the same, and the first error is reported after it.
 void Tfrm_main::FormActivate() {
+    std::exception_ptr failure;
+    try {
+        activationSteps();
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (lockInForce(failure))
+        showLockedLayout();
+    else if (!failure)
+        showNormalLayout();
+    reg_.reset();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// Whether the window starts locked, through a handle of its own. A Lock that
+// cannot be read (another type, edited in by hand, or a store that cannot be
+// read) keeps the window locked while a master password is stored: a broken
+// value must never open the list. Its error is kept for the caller to report.
+bool Tfrm_main::lockInForce(std::exception_ptr& failure) {
+    try {
+        settings::Registry reg;
+        return reg.openKey(kProgramKey, false) && reg.readBool(settings::kLock);
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+        return kv::passwordRecordStored();
+    }
+}
+
+// The language, the list reloaded without empty lines.
+void Tfrm_main::activationSteps() {
     iniRegistry();
     reg_->openKey(kProgramKey, false);
     const QString lang = reg_->readString(settings::kLang);
@@ -377,34 +424,39 @@ void Tfrm_main::FormActivate() {
         if (kv::platform::isFile(path))
             reloadListLines(path);
     }
+}
 
-    if (reg_->readBool(settings::kLock)) {
-        N23->setChecked(true);
-        str_vernat->hide();
-        for (QMenu* m : {N1, N16, N10})
-            m->menuAction()->setVisible(false);
-        for (QToolButton* b :
-             {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
-            b->hide();
-        N4->setVisible(false);
-        ed_passw->show();
-        btn_okpassw->show();
-        lb_passw->show();
-        ed_passw->setFocus();
+// The list, the three menus, the button bar and the tray's add item.
+void Tfrm_main::hideLockedParts(bool hidden) {
+    str_vernat->setHidden(hidden);
+    for (QMenu* m : {N1, N16, N10})
+        m->menuAction()->setVisible(!hidden);
+    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+        b->setHidden(hidden);
+    N4->setVisible(!hidden);
+}
+
+void Tfrm_main::showLockedLayout() {
+    N23->setChecked(true);
+    hideLockedParts(true);
+    ed_passw->show();
+    btn_okpassw->show();
+    lb_passw->show();
+    ed_passw->setFocus();
+}
+
+void Tfrm_main::showNormalLayout() {
+    setWindowTitle(QStringLiteral("Korvalind"));
+    hideLockedParts(false); // hidden at creation when the lock was on then
+    const bool buttons = reg_->readBool(settings::kButtons);
+    N21->setChecked(buttons);
+    if (buttons) {
+        ui::setOuterHeight(this, ui::outerSize(this).height() + kButtonBarHeight);
+        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
     } else {
-        setWindowTitle(QStringLiteral("Korvalind"));
-        N4->setVisible(true);
-        const bool buttons = reg_->readBool(settings::kButtons);
-        N21->setChecked(buttons);
-        if (buttons) {
-            ui::setOuterHeight(this, ui::outerSize(this).height() + kButtonBarHeight);
-            N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
-        } else {
-            N21->setIcon(ui::imageListIcon(ui::kImgButtonsOff));
-        }
-        N18->setChecked(reg_->readBool(settings::kStayOnTop));
+        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOff));
     }
-    reg_.reset();
+    N18->setChecked(reg_->readBool(settings::kStayOnTop));
 }
 
 // A write in place that a crash cut short is told once, with where the old
@@ -680,12 +732,7 @@ void Tfrm_main::btn_okpasswClick() {
 
 // From the locked layout to the normal one, with the heights the unlock uses.
 void Tfrm_main::unlock() {
-    str_vernat->show();
-    for (QMenu* m : {N1, N16, N10})
-        m->menuAction()->setVisible(true);
-    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
-        b->show();
-    N4->setVisible(true);
+    hideLockedParts(false);
     ed_passw->hide();
     btn_okpassw->hide(); // the label stays; the list covers it
     forgetTypedPassword();
@@ -695,7 +742,14 @@ void Tfrm_main::unlock() {
     setWindowTitle(QStringLiteral("Korvalind"));
     const bool buttons = reg_->readBool(settings::kButtons);
     N21->setChecked(buttons);
-    N23->setChecked(reg_->readBool(settings::kLock));
+    // A Lock that cannot be read (the window was kept locked for it) leaves
+    // the mark as it is; the window still gets its unlocked height.
+    std::exception_ptr failure;
+    try {
+        N23->setChecked(reg_->readBool(settings::kLock));
+    } catch (...) {
+        failure = std::current_exception();
+    }
     if (buttons) {
         ui::setOuterHeight(this, ui::outerSize(this).height() + kUnlockButtonBarGrowth);
         N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
@@ -704,6 +758,8 @@ void Tfrm_main::unlock() {
         ui::setClientHeight(this, kUnlockClientHeight);
     }
     reg_.reset();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 // The master password must not stay in the hidden box for the rest of the run.

@@ -8,6 +8,7 @@
 #include "ui_MainForm_.h"
 
 #include <QMainWindow>
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -119,6 +120,11 @@ private:
     void readStartSettings();
     void setUpTaskbarAndTray();
     void runActivationOnce();
+    void activationSteps();
+    bool lockInForce(std::exception_ptr& failure);
+    void hideLockedParts(bool hidden);
+    void showLockedLayout();
+    void showNormalLayout();
     void showFromTray();
     void unlock();
     void forgetTypedPassword();

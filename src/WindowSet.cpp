@@ -11,6 +11,7 @@
 #include "redactor_.h"
 #include "toolkit/Guard.h"
 #include "toolkit/QtTranslations.h"
+#include "toolkit/SecretAccessibility.h"
 
 #include <QCoreApplication>
 
@@ -40,11 +41,17 @@ void createWindowSet() {
     frm_about = new Tfrm_about;
     frm_addsec = new Tfrm_addsec;
     frm_setpass = new Tfrm_setpass;
+    applyAccessibleNames(Language::Russian);
     // The dialogs belong to the program like the main window: no taskbar button.
     // The Add record window has no owner and keeps its own.
     for (QWidget* w : std::initializer_list<QWidget*>{frm_options, frm_redactor, frm_about,
                                                       frm_addsec, frm_setpass})
         platform::setNoTaskbarButton(w);
+    // A closed dialog keeps its boxes (the Add record window its last password)
+    // until it opens again; assistive tools reach them only while it is shown.
+    for (QWidget* w : std::initializer_list<QWidget*>{frm_add, frm_options, frm_redactor, frm_about,
+                                                      frm_addsec, frm_setpass})
+        ui::reachShownChildrenOnly(w);
 }
 
 void destroyWindowSet() {

@@ -9,8 +9,11 @@
 #include "toolkit/ImageList.h"
 #include "toolkit/Placement.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionFocusRect>
 
 Tfrm_about* frm_about = nullptr;
 
@@ -92,9 +95,27 @@ void Tfrm_about::showBadge() {
         Image2->setPixmap(badgePicture());
 }
 
+// The links, the badge too, are reached by Tab after the thanks list and open
+// with Enter or the space bar, as buttons do.
 void Tfrm_about::setUpLinks() {
     makeLink(lb_url, kWebAddress);
     makeLink(lb_mailto, QStringLiteral("mailto: ") + kMailAddress);
+    for (QLabel* link : {lb_url, lb_mailto, Image2})
+        link->setFocusPolicy(Qt::StrongFocus);
+    setTabOrder(Memo1, lb_url);
+    setTabOrder(lb_url, lb_mailto);
+    setTabOrder(lb_mailto, Image2);
+    btn_close->setFocus(); // OK stays first when the window opens
+}
+
+// The label's own drawing, then the focus rectangle around it.
+void Tfrm_about::paintWithFocus(QLabel* link, QEvent* e) {
+    static_cast<QObject*>(link)->event(e);
+    QPainter painter(link);
+    QStyleOptionFocusRect option;
+    option.initFrom(link);
+    option.backgroundColor = link->palette().color(QPalette::Window);
+    link->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, link);
 }
 
 // Qt has no scroll-bar colour; the button colour is the one the classic
@@ -115,6 +136,22 @@ void Tfrm_about::connectHandlers() {
 // left press and release on the same control, released inside it.
 bool Tfrm_about::eventFilter(QObject* watched, QEvent* e) {
     switch (e->type()) {
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(e)->key();
+        if (key != Qt::Key_Return && key != Qt::Key_Enter && key != Qt::Key_Space)
+            return QDialog::eventFilter(watched, e);
+        runClickHandler(watched);
+        return true;
+    }
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+        static_cast<QWidget*>(watched)->update();
+        return false;
+    case QEvent::Paint:
+        if (!static_cast<QWidget*>(watched)->hasFocus())
+            return false;
+        paintWithFocus(static_cast<QLabel*>(watched), e);
+        return true;
     case QEvent::MouseMove:
         runMoveHandler(watched);
         return true; // the window's surface does not hear it

@@ -31,6 +31,7 @@ private:
     void setUpPictures();
     void showBadge();
     void setUpLinks();
+    void paintWithFocus(QLabel* link, QEvent* e);
     void setUpMemo();
     void connectHandlers();
     // The handler for a move over, or a click on, one of the watched controls.

@@ -14,6 +14,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QMetaObject>
@@ -24,7 +25,9 @@ namespace kv {
 
 namespace {
 
-enum class Prop { Caption, Hint, Filter, Message, Placeholder };
+// Name and Description are what assistive tools read for a control whose
+// caption, label or hint does not say what it is.
+enum class Prop { Caption, Hint, Filter, Message, Placeholder, Name, Description };
 
 struct CaptionRow {
     const char* window;  // objectName of the window
@@ -171,6 +174,25 @@ const CaptionRow kCaptions[] = {
     {"frm_main", "CutShortWrite", Prop::Message,
      "A write to %s was cut short. The bytes it held before are kept in %s.",
      "Запись в файл %s была прервана. Прежнее содержимое файла сохранено в %s."},
+    // Names for assistive tools.
+    {"frm_main", "str_vernat", Prop::Name, "Logins and passwords", "Имена и пароли"},
+    // Qt's button for the menus that do not fit in the bar.
+    {"frm_main", "qt_menubar_ext_button", Prop::Name, "More menus", "Другие меню"},
+    {"frm_add", "btn_addsec", Prop::Name, "Add section", "Добавить секцию"},
+    {"frm_add", "cmb_section", Prop::Name, "Section", "Секция"},
+    {"frm_options", "fille", Prop::Name, "Files", "Файлы"},
+    {"frm_options", "dir", Prop::Name, "Folders", "Папки"},
+    {"frm_options", "drive", Prop::Name, "Drive", "Диск"},
+    {"frm_options", "filter", Prop::Name, "File type", "Тип файлов"},
+    {"frm_redactor", "mm_red", Prop::Name, "File text", "Текст файла"},
+    {"frm_about", "Image1", Prop::Name, "Program icon", "Значок программы"},
+    {"frm_about", "Image2", Prop::Name, "Program web page", "Страница программы"},
+    {"frm_about", "Memo1", Prop::Name, "Thanks", "Благодарности"},
+    {"frm_about", "lb_url", Prop::Description, "Link: opens the web page",
+     "Ссылка: открывает веб-страницу"},
+    {"frm_about", "lb_mailto", Prop::Description, "Link: writes a mail", "Ссылка: создаёт письмо"},
+    {"frm_about", "Image2", Prop::Description, "Link: opens the web page",
+     "Ссылка: открывает веб-страницу"},
 };
 
 std::array<QWidget*, 7> windows() {
@@ -202,11 +224,28 @@ void setCaption(QObject* target, const QString& text) {
         w->setWindowTitle(text);
 }
 
+// A hint shows its "&" as it stands; read aloud it would be spoken, so the
+// description has a blank in its place.
 void setHint(QObject* target, const QString& text) {
-    if (auto* action = qobject_cast<QAction*>(target))
+    if (auto* action = qobject_cast<QAction*>(target)) {
         action->setToolTip(text);
-    else if (auto* w = qobject_cast<QWidget*>(target))
+    } else if (auto* w = qobject_cast<QWidget*>(target)) {
         w->setToolTip(text);
+        w->setAccessibleDescription(QString(text).replace(QLatin1Char('&'), QLatin1Char(' ')));
+    }
+}
+
+// A combo box's list and the text box of an editable one are named like the box.
+void setAccessibleText(QObject* target, Prop prop, const QString& text) {
+    auto* w = qobject_cast<QWidget*>(target);
+    if (!w)
+        return;
+    prop == Prop::Name ? w->setAccessibleName(text) : w->setAccessibleDescription(text);
+    if (auto* combo = qobject_cast<QComboBox*>(w)) {
+        setAccessibleText(combo->view(), prop, text);
+        if (combo->lineEdit())
+            setAccessibleText(combo->lineEdit(), prop, text);
+    }
 }
 
 // A window with filters takes them through its setFilterText(control, filter).
@@ -240,6 +279,8 @@ void applyRow(const CaptionRow& row, Language lang) {
             grid->setHintText(text);
     } else if (row.prop == Prop::Caption)
         setCaption(target, text);
+    else if (row.prop == Prop::Name || row.prop == Prop::Description)
+        setAccessibleText(target, row.prop, text);
     else
         setHint(target, text);
 }
@@ -256,6 +297,12 @@ void applyCaptions(Language lang) {
     for (QWidget* w : windows())
         if (w && w->metaObject()->indexOfMethod("captionsApplied()") >= 0)
             QMetaObject::invokeMethod(w, "captionsApplied");
+}
+
+void applyAccessibleNames(Language lang) {
+    for (const CaptionRow& row : kCaptions)
+        if (row.prop == Prop::Name || row.prop == Prop::Description)
+            applyRow(row, lang);
 }
 
 QString captionText(const char* window, const char* control, Language lang) {

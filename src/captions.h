@@ -8,6 +8,9 @@ namespace kv {
 enum class Language { English, Russian };
 
 void applyCaptions(Language lang);
+// Only the names and descriptions that assistive tools read: the windows are
+// created with their Russian texts, and these go with them.
+void applyAccessibleNames(Language lang);
 // A message of a window in the language last applied.
 QString captionMessage(const char* window, const char* name);
 // A row's text in the given language, looked up by window and control.

@@ -3,6 +3,7 @@
 #include "MainForm_.h"
 #include "core/CredentialFile.h"
 #include "settings/Registry.h"
+#include "toolkit/AccessibleNames.h"
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 #include "toolkit/Guard.h"
@@ -44,6 +45,8 @@ Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main
     dir->setFileList(fille);
     filter->setFilter(QString::fromUtf8(ui::kDesignFilter));
     filter->setFileList(fille);
+    for (QComboBox* box : std::initializer_list<QComboBox*>{drive, filter})
+        ui::keepOwnName(box); // no label names them
 
     connectHandlers();
     ui::guarded([this] { FormCreate(); });

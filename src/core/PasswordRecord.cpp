@@ -106,6 +106,17 @@ bool passwordMatches(const QString& typed) {
     return same;
 }
 
+bool passwordRecordStored() {
+    try {
+        settings::Registry reg;
+        return reg.openKey(settings::kPasswordKey, false) &&
+               reg.valueExists(settings::kDestParam) &&
+               !reg.readString(settings::kDestParam).isEmpty();
+    } catch (const std::exception&) {
+        return true;
+    }
+}
+
 void failPasswordLibraryForTests(bool fail) {
     g_failLibrary.store(fail);
 }

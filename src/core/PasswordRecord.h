@@ -13,6 +13,10 @@ namespace kv {
 // verifies only the empty text. Store errors propagate as kv::Error.
 bool passwordMatches(const QString& typed);
 
+// Whether a master password record is stored: a value that is there and not
+// empty, whatever its type; one that cannot be read as text counts too.
+bool passwordRecordStored();
+
 // Replaces the record with a new digest record of the text (fresh salt).
 // Throws "Failed to set data for 'DestParam'" when it cannot be written.
 void storePassword(const QString& password);

@@ -2,11 +2,16 @@
 // Names that assistive tools read for controls whose label is no buddy: a
 // picture button is named by its hint, a box without a label by its window's
 // caption. The name follows its text through every language switch.
+class QComboBox;
 class QWidget;
 
 namespace kv::ui {
 
 void nameAfterHint(QWidget* button);
 void nameAfterCaption(QWidget* box, QWidget* window);
+// On Linux Qt names a combo box after its current value and leaves the name to
+// a label beside it; a box without a label is read by its accessible name,
+// its value as its value.
+void keepOwnName(QComboBox* box);
 
 } // namespace kv::ui

@@ -1,5 +1,7 @@
 #include "toolkit/FormLook.h"
 
+#include "toolkit/SecretAccessibility.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFont>
@@ -125,6 +127,7 @@ void maskWithStars(QLineEdit* box) {
     auto* style = new StarStyle;
     style->setParent(box);
     box->setStyle(style);
+    keepTypedTextSecret(box);
 }
 
 void useProgramFonts() {

@@ -27,6 +27,7 @@ void useProgramStyle();
 
 // A password box that shows "*" for every character. A style, not a style
 // sheet: a style sheet makes every repaint of the box several times dearer.
+// Assistive tools hear the stars too, never the characters.
 void maskWithStars(QLineEdit* box);
 
 } // namespace kv::ui

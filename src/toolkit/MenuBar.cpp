@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QMenuBar>
+#include <QShortcut>
 
 namespace kv::ui {
 
@@ -40,6 +41,19 @@ public:
 };
 
 } // namespace
+
+void openFirstMenuOnF10(QMenuBar* bar) {
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F10), bar->window());
+    QObject::connect(key, &QShortcut::activated, bar, [bar] {
+        if (!bar->isVisible())
+            return;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && a->isEnabled() && a->menu()) {
+                bar->setActiveAction(a);
+                return;
+            }
+    });
+}
 
 void hideWhenEmpty(QMenuBar* bar) {
     bar->installEventFilter(new EmptyBarWatcher(bar));

@@ -8,4 +8,8 @@ namespace kv::ui {
 
 void hideWhenEmpty(QMenuBar* bar);
 
+// F10 in the bar's window opens the first menu shown, as desktops do; with
+// no menu shown it does nothing.
+void openFirstMenuOnF10(QMenuBar* bar);
+
 } // namespace kv::ui

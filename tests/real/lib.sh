@@ -238,3 +238,28 @@ cell_text() {
   sleep 0.4
   clipboard
 }
+
+# start_accessibility: a session bus with the accessibility bus on it, as a
+# desktop with a screen reader has, and the program told to speak to
+# assistive clients from its start.
+start_accessibility() {
+  need_tools dbus-daemon dbus-send
+  [ -x /usr/libexec/at-spi-bus-launcher ] ||
+    fail "at-spi-bus-launcher is missing (bash scripts/deps.sh test installs at-spi2-core)"
+  /usr/bin/python3 -c 'import pyatspi' 2>/dev/null ||
+    fail "pyatspi is missing (bash scripts/deps.sh test installs python3-pyatspi)"
+  dbus-daemon --session --nofork --print-address=1 >"$work/a11y-session-bus" 2>"$work/a11y-session-bus.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/a11y-session-bus" ] && break; sleep 0.05; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/a11y-session-bus")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "the session bus did not start"
+  export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >"$work/at-spi.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress \
+      >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
+}

@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# What an assistive client (a screen reader, over AT-SPI) hears and sees of the
+# program: typing, pasting and deleting in the lock box and in Set password
+# give it stars only; the locked window holds nothing of the list, which is
+# back after the unlock; F10 opens the first menu and About's links open by
+# keys; a Lock value that cannot be read keeps the window locked.
+set -euo pipefail
+bin=$(readlink -f "$1")
+here=$(dirname "$(readlink -f "$0")")
+# shellcheck source=tests/real/lib.sh
+source "$here/lib.sh"
+start_session
+start_accessibility
+client=(/usr/bin/python3 "$here/atspi_client.py")
+tree() { "${client[@]}" tree Korvalind; }
+
+# The shell's open of About's links is recorded; no browser starts.
+mkdir -p "$work/bin"
+printf '#!/bin/sh\necho "$@" >>"%s"\n' "$work/opened" >"$work/bin/xdg-open"
+chmod +x "$work/bin/xdg-open"
+export PATH=$work/bin:$PATH
+
+password=Secr3t
+# with_password LINE...: the settings, and a plain master password record.
+with_password() {
+  machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lang"="en"' "$@"
+  printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion]\r\n"DestParam"="%s"\r\n' \
+    "$password" >>"$(hive)"
+}
+
+"${client[@]}" listen "$work/heard" 2>"$work/client.log" &
+pids+=($!)
+for _ in $(seq 200); do grep -q listening "$work/heard" 2>/dev/null && break; sleep 0.05; done
+grep -q listening "$work/heard" || fail "the assistive client does not listen: $(cat "$work/client.log")"
+
+# no_secret_in WHAT TREE: the tree holds no cell and no menu of the main window.
+no_secret_in() {
+  local secret
+  for secret in alice s3cret '[Mail]' 'Edit file' 'menu bar'; do
+    ! grep -qF -- "$secret" <<<"$2" || fail "$1: an assistive client reads '$secret':
+$2"
+  done
+}
+
+# typed_in WHAT FROM: the text changes heard from line FROM on; at least one
+# insert and one delete, and stars only.
+typed_in() {
+  local heard
+  for _ in $(seq 40); do
+    heard=$(tail -n +"$2" "$work/heard" | grep 'text-changed' || true)
+    grep -q ':delete|' <<<"$heard" && break
+    sleep 0.05
+  done
+  echo "$1: heard $(grep -c . <<<"$heard") text changes"
+  if ! grep -q ':insert|' <<<"$heard" || ! grep -q ':delete|' <<<"$heard"; then
+    fail "$1: the assistive client heard no typing and deleting: '$heard'"
+  fi
+  ! grep -qv '|\**$' <<<"$heard" || fail "$1: an assistive client heard typed characters:
+$heard"
+}
+
+# type_paste_delete TEXT: typed, "Xy" pasted, both pasted characters deleted.
+type_paste_delete() {
+  xdotool type --delay 60 "$1"
+  printf Xy | xclip -selection clipboard
+  press ctrl+v BackSpace BackSpace
+}
+
+with_password '"Lock"=dword:00000001'
+start_program "$bin"
+main=$(wait_active '^Enter password$' "the locked start")
+locked=$(tree)
+grep -q 'password text|' <<<"$locked" || fail "the locked window has no password box for a client: $locked"
+no_secret_in "locked" "$locked"
+
+from=$(($(wc -l <"$work/heard") + 1))
+type_paste_delete "$password"
+typed_in "the lock box" "$from"
+grep -q "password text|[^|]*||\*\{${#password}\}|" <<<"$(tree)" ||
+  fail "the lock box does not read as ${#password} stars: $(tree | grep 'password text')"
+press Return
+[ "$(wait_active '^Korvalind$' "the unlock")" = "$main" ] || fail "the unlock: another window is active"
+open=$(tree)
+for shown in alice s3cret 'table|Logins and passwords' 'menu bar'; do
+  grep -qF -- "$shown" <<<"$open" || fail "after the unlock a client does not read '$shown':
+$open"
+done
+
+press ctrl+alt+s
+wait_active '^Set password$' "Ctrl+Alt+S" >/dev/null
+from=$(($(wc -l <"$work/heard") + 1))
+type_paste_delete N3w
+typed_in "Set password" "$from"
+press Escape
+wait_active '^Korvalind$' "Esc in Set password" >/dev/null
+
+# F10 opens File; Left goes round to Help, whose first item is About.
+press F10
+for _ in $(seq 40); do tree | grep -q 'menu item|Open|.*showing' && break; sleep 0.05; done
+tree | grep -q 'menu item|Open|.*showing' || fail "F10 did not open the File menu"
+press Left Return
+wait_active '^About\.\.\.$' "F10, Left, Enter" >/dev/null
+press Tab Tab
+tree | grep -q 'label|https://[^|]*|.*focused' || fail "two Tabs from OK do not reach the web link: $(tree | grep -A8 dialog)"
+press Return Tab space
+for _ in $(seq 60); do [ "$(grep -c . "$work/opened" 2>/dev/null)" = 2 ] && break; sleep 0.05; done
+if ! grep -q '^https://' "$work/opened" || ! grep -q '^mailto:' "$work/opened"; then
+  fail "Enter and the space bar on the links opened: '$(cat "$work/opened" 2>/dev/null)'"
+fi
+press Escape
+wait_active '^Korvalind$' "Esc in About" >/dev/null
+press alt+x
+for _ in $(seq 60); do program_running || break; sleep 0.05; done
+program_running && fail "Alt+X did not end the program"
+
+# A Lock of the wrong type: its errors are shown, the window stays locked.
+with_password '"Lock"="yes"'
+start_program "$bin"
+for _ in 1 2 3; do
+  title=$(title_of "$(wait_active '^(Korvalind|Enter password)$' "the start with a broken Lock")")
+  [ "$title" = "Enter password" ] && break
+  press Return # the store's error
+done
+[ "$title" = "Enter password" ] || fail "a Lock of the wrong type did not keep the window locked"
+no_secret_in "locked by a broken Lock" "$(tree)"
+echo "an assistive client hears only stars and reads nothing of the locked list"
