@@ -9,11 +9,9 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #include <array>
-#include <cstdlib>
-#include <memory>
-#include <xcb/xcb.h>
+
+#include "platform/gui/Xcb.h"
 #endif
 
 namespace kv::platform {
@@ -21,35 +19,10 @@ namespace kv::platform {
 #if defined(KORVALIND_HAVE_XCB) && QT_CONFIG(xcb)
 namespace {
 
-xcb_connection_t* xcbConnection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-// An xcb reply, freed when it goes out of scope; empty when the request failed.
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class Reply> std::unique_ptr<Reply, FreeReply> owned(Reply* reply) {
-    return std::unique_ptr<Reply, FreeReply>(reply);
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const auto reply = owned(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t win) {
-    const auto reply = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr));
-    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
-}
-
-bool isMapped(xcb_connection_t* c, xcb_window_t win) {
-    const auto reply =
-        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
-    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
-}
+using xcb::atom;
+using xcb::isMapped;
+using xcb::owned;
+using xcb::rootOf;
 
 struct SkipAtoms {
     xcb_atom_t state, skipTaskbar, skipPager;
@@ -99,7 +72,7 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a)
 }
 
 void applySkipState(QWidget* w) {
-    xcb_connection_t* c = xcbConnection();
+    xcb_connection_t* c = xcb::connection();
     QWindow* handle = w->windowHandle();
     if (!c || !handle || !handle->handle())
         return;
