@@ -1,7 +1,7 @@
 # Steps shared by the real-session checks: an X session of their own (Xvfb, a
-# session bus, a window manager and, when asked, a tray), a fresh machine root, the built
-# program, keys typed as a user types them, and the window manager's view of
-# the windows (_NET_ACTIVE_WINDOW, frame extents, window states, stacking).
+# session bus, a window manager and, when asked, a tray), a fresh machine root,
+# the built program, keys typed as a user types them, and the window manager's
+# view of the windows (_NET_ACTIVE_WINDOW, frame extents, window states, stacking).
 # The checks never activate or focus a window themselves. Waits last up to
 # 10 s, so that a slow machine does not fail them; a passing check waits less.
 # shellcheck shell=bash
@@ -48,7 +48,8 @@ need_tools() {
 # What differs between them is named where it matters (wm_*), never skipped.
 wm=${KORVALIND_WM:-openbox}
 
-# The command that starts $wm, and the tools it needs.
+# The command that starts $wm (mutter and kwin on X11, no compositing: Xvfb
+# has no GPU), and the program it needs.
 wm_command() {
   case $wm in
     openbox) echo openbox ;;
