@@ -1,5 +1,7 @@
 #include "platform/gui/WindowFrame.h"
 
+#include "platform/gui/Xcb.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -8,7 +10,6 @@
 #include <array>
 
 #include "platform/gui/AfterShow.h"
-#include "platform/gui/Xcb.h"
 #endif
 
 namespace kv::platform {

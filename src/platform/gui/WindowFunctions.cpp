@@ -1,5 +1,7 @@
 #include "platform/gui/WindowFunctions.h"
 
+#include "platform/gui/Xcb.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
@@ -9,9 +11,11 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
 #include <array>
-
-#include "platform/gui/Xcb.h"
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
 #endif
 
 namespace kv::platform {
@@ -20,9 +24,15 @@ namespace kv::platform {
 namespace {
 
 using xcb::atom;
-using xcb::isMapped;
 using xcb::owned;
 using xcb::rootOf;
+constexpr auto xcbConnection = &xcb::connection;
+
+bool isMapped(xcb_connection_t* c, xcb_window_t win) {
+    const auto reply =
+        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
 
 struct SkipAtoms {
     xcb_atom_t state, skipTaskbar, skipPager;
@@ -72,7 +82,7 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a)
 }
 
 void applySkipState(QWidget* w) {
-    xcb_connection_t* c = xcb::connection();
+    xcb_connection_t* c = xcbConnection();
     QWindow* handle = w->windowHandle();
     if (!c || !handle || !handle->handle())
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The program's own few words with the X server: its connection, replies freed
-// by one owner, atoms by name. Only for builds with xcb.
+// by one owner, atoms by name. Empty in builds without xcb.
+#if defined(KORVALIND_HAVE_XCB)
 #include <QGuiApplication>
 #include <QtGui/qguiapplication_platform.h>
 #include <cstdlib>
@@ -41,4 +42,5 @@ inline bool isMapped(xcb_connection_t* c, xcb_window_t win) {
 }
 
 } // namespace kv::platform::xcb
+#endif
 #endif
