@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Where the window manager puts the frames, with the tray's panel on the screen:
 # the main window at the top right corner (below a panel the window manager
-# keeps windows clear of), always on top and off the taskbar; Add record at the
+# keeps windows clear of), always on top and off the taskbar (where minimise
+# stays offered to such a window); Add record at the
 # main window's corner on every opening, with a taskbar button of its own and
 # only a title and a border; Add section touching its bottom edge; the editor,
 # the chooser and About at the top right corner, the editor as wide as the main
@@ -23,7 +24,8 @@ top=$(work_area_top)
   fail "the main window is not at the top right corner (top $top)"
 on_screen "the main window"
 has_state "$main" ABOVE || fail "the main window is not above other windows"
-has_state "$main" SKIP_TASKBAR || fail "the main window has a taskbar button"
+! wm_minimises_windows_off_the_taskbar || has_state "$main" SKIP_TASKBAR ||
+  fail "the main window has a taskbar button"
 
 # open_window KEYS TITLE [client]: opens a window by its keys; sets its id in
 # $win and its settled frame, wholly on the screen (with "client": its client

@@ -86,6 +86,10 @@ wm_honoured_motif_actions() {
     *) echo CLOSE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE ;;
   esac
 }
+# - xfwm4, metacity and mutter withhold minimise from a window off the
+#   taskbar, so with a tray the main window may keep a taskbar button there:
+#   its skip-taskbar state is asked for only where minimise stays offered;
+wm_minimises_windows_off_the_taskbar() { [ "$wm" = openbox ] || [ "$wm" = kwin ]; }
 # - kwin makes a very low client area higher than the window asks (41 pixels
 #   with its Breeze frame).
 wm_heightens_low_windows() { [ "$wm" = kwin ]; }
