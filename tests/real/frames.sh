@@ -2,13 +2,13 @@
 # Where the window manager puts the frames, with the tray's panel on the screen:
 # the main window at the top right corner (below a panel the window manager
 # keeps windows clear of), always on top and off the taskbar (where minimise
-# stays offered to such a window); Add record at the
-# main window's corner on every opening, with a taskbar button of its own and
-# only a title and a border; Add section touching its bottom edge; the editor,
-# the chooser and About at the top right corner, the editor as wide as the main
-# window; Set password centred over the main window's frame as it stands. Every
-# frame on the screen, and the main window (with its button bar) as it was
-# after all of them: the activation routine ran once.
+# stays offered to such a window); Add record at the main window's corner on
+# every opening, with a taskbar button of its own and only a title and a
+# border; Add section touching its bottom edge; the editor, the chooser and
+# About at the top right corner, the editor as wide as the main window; Set
+# password centred over the main window's frame as it stands. Every frame on
+# the screen, and the main window (with its button bar) as it was after all of
+# them: the activation routine ran once.
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
