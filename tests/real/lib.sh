@@ -49,14 +49,14 @@ need_tools() {
 wm=${KORVALIND_WM:-openbox}
 
 # The command that starts $wm (mutter and kwin on X11, no compositing: Xvfb
-# has no GPU), and the program it needs.
-wm_command() {
+# has no GPU), in wm_cmd, and the program it needs.
+set_wm_command() {
   case $wm in
-    openbox) echo openbox ;;
-    xfwm4) echo "xfwm4 --compositor=off" ;;
-    metacity) echo "metacity --no-composite" ;;
-    mutter) echo "mutter --x11 --sm-disable" ;;
-    kwin) echo "env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace" ;;
+    openbox) wm_cmd=(openbox) ;;
+    xfwm4) wm_cmd=(xfwm4 --compositor=off) ;;
+    metacity) wm_cmd=(metacity --no-composite) ;;
+    mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
+    kwin) wm_cmd=(env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace) ;;
     *) fail "unknown window manager '$wm' (KORVALIND_WM)" ;;
   esac
 }
@@ -106,8 +106,10 @@ tray_kind() { [ "$wm" = xfwm4 ] && echo sni || echo xembed; }
 # of its own, the window manager and, with "tray", its tray (see above).
 start_session() {
   need_tools Xvfb "$(wm_tool)" xdotool xclip xprop xwininfo xdpyinfo dbus-daemon
-  if [ "${1:-}" = tray ]; then
-    [ "$(tray_kind)" = sni ] && need_tools xfce4-panel || need_tools trayer
+  if [ "${1:-}" = tray ] && [ "$(tray_kind)" = sni ]; then
+    need_tools xfce4-panel
+  elif [ "${1:-}" = tray ]; then
+    need_tools trayer
   fi
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
@@ -123,7 +125,8 @@ start_session() {
     sleep 0.05
   done
   [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-  export DISPLAY=:$(head -1 "$work/display")
+  DISPLAY=:$(head -1 "$work/display")
+  export DISPLAY
   # Nothing of the caller's desktop: no bus, no tray host, no settings daemon.
   dbus-daemon --session --nofork --print-address=1 >"$work/session-bus" 2>"$work/session-bus.log" &
   pids+=($!)
@@ -131,8 +134,9 @@ start_session() {
   DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
   [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "no session bus: $(cat "$work/session-bus.log")"
   export DBUS_SESSION_BUS_ADDRESS
-  # shellcheck disable=SC2046
-  $(wm_command) >"$work/wm.log" 2>&1 &
+  local wm_cmd
+  set_wm_command
+  "${wm_cmd[@]}" >"$work/wm.log" 2>&1 &
   pids+=($!)
   wait_window_manager
   [ "${1:-}" = tray ] && start_tray
