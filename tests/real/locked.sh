@@ -6,7 +6,7 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-start_session
+start_session tray
 machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lock"=dword:00000001' '"Lang"="en"'
 
 # locked_start: the program in the locked layout; sets $main and its geometry.

@@ -6,7 +6,7 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-start_session
+start_session tray
 
 # wait_active_box WHAT: waits until a box of the program (a window titled as
 # the program, narrower or wider than the main window) has the keys; prints it.
