@@ -9,6 +9,7 @@
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
+#include "platform/gui/WindowFrame.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -33,6 +34,8 @@ Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
                          .clientSize = {225, 172},
                          .cancel = btn_cencel,
                          .onOpen = [this] { FormActivate(); }});
+    // Qt's own hints for these flags leave the window manager's buttons on.
+    kv::platform::setTitleAndBorderOnly(this);
     setWindowModality(Qt::ApplicationModal);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });

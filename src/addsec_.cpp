@@ -37,12 +37,13 @@ void Tfrm_addsec::connectHandlers() {
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
 }
 
-// Directly below the Add record window's frame, where that window was placed.
-// Its frame (title bar included) is known only once it was shown, before this
-// window opens from it: the place is taken again then.
+// Directly below the Add record window's frame, where the window manager put
+// that window. Its frame (title bar included) is known only once it was shown,
+// before this window opens from it: the place is taken again then.
 void Tfrm_addsec::FormCreate() {
     ui::placeFrame(this, [] {
-        const QPoint corner = ui::designedCorner(frm_add);
+        const QPoint corner =
+            frm_add->isVisible() ? ui::outerCorner(frm_add) : ui::designedCorner(frm_add);
         return QPoint(corner.x(), corner.y() + ui::outerSize(frm_add).height());
     });
 }

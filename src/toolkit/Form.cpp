@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 
 namespace kv::ui {
 
@@ -34,29 +35,39 @@ template <class T> T* childNamed(const QWidget* w, const char* name) {
 // Moves the frame's corner. A native window that is not mapped yet is told
 // that the position is its frame's, so that the window manager puts the frame
 // there when it maps it (not the client, with the title bar above the screen).
+// A mapped one is asked again when the window manager has put it elsewhere,
+// though the toolkit still holds the asked place.
 void moveFrame(QWidget* w, QPoint at) {
     if (w->pos() != at)
         w->move(at);
-    if (QWindow* handle = w->windowHandle(); handle && !handle->isVisible())
+    if (QWindow* handle = w->windowHandle();
+        handle && (!handle->isVisible() || outerCorner(w) != at))
         handle->setFramePosition(at);
 }
 
-// The whole frame on the primary screen, as far as it fits.
+// The client area on the primary screen, and the frame as far as it fits: its
+// title bar never above the screen, its side and bottom borders may stand over
+// the edges where the client area needs the room.
 QPoint onScreen(const QWidget* w, QPoint at) {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen || !w->property(kKeepOnScreen).toBool())
         return at;
     const QRect area = screen->geometry();
-    const QSize outer = outerSize(w);
-    at.setX(qMax(area.left(), qMin(at.x(), area.right() + 1 - outer.width())));
-    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - outer.height())));
+    const QRect frame = w->frameGeometry();
+    const QRect client = w->geometry();
+    const int left = client.left() - frame.left();
+    const int top = client.top() - frame.top();
+    at.setX(qMax(area.left() - left, qMin(at.x(), area.right() + 1 - left - client.width())));
+    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - top - client.height())));
     return at;
 }
 
 // Until X11's window manager has framed a window, its frame size is unknown and
 // a position may be taken as the client's corner; windows placed against it are
 // in the same state. So at the first showing the designed place is set again
-// until the window is framed and stands there.
+// until the window is framed and stands there. A window manager may also place
+// a window anew each time it is mapped again (to keep it clear of the focused
+// one), so every later showing puts it back where it stood when it was hidden.
 class Placer : public QObject {
 public:
     static constexpr const char* kName = "kvPlacer";
@@ -75,23 +86,36 @@ public:
             return;
         auto* w = widget();
         designed_ = onScreen(w, target_());
-        moveFrame(w, designed_);
+        aim_ = designed_;
+        following_ = true;
+        moveFrame(w, aim_);
     }
 
-    // At the first showing; a window placed while it first shows (from its
-    // opening step) starts at once.
-    void settleOnce() {
-        if (settledOnce_)
-            return;
-        settledOnce_ = true;
-        apply(); // the frames known by now count already
+    // At each showing, back where the window stood; ANEW (a window placed while
+    // it shows, from its opening step) at its designed place.
+    void settle(bool anew) {
+        if (!anew && shown_ && stood_) {
+            // Moved only once it is mapped and framed, and only where the
+            // window manager put it elsewhere: a window shown minimised (from
+            // the tray) is left to its restore.
+            aim_ = *stood_;
+            following_ = false;
+        } else {
+            apply(); // the frames known by now count already
+        }
+        shown_ = true;
         ticks_ = steady_ = 0;
+        last_.reset();
         settling_.start();
     }
 
     bool eventFilter(QObject* obj, QEvent* e) override {
-        if (obj == parent() && e->type() == QEvent::Show)
-            settleOnce();
+        if (obj != parent())
+            return false;
+        if (e->type() == QEvent::Show)
+            settle(false);
+        else if (e->type() == QEvent::Move && !settling_.isActive())
+            remember(); // the user or the window manager moved it
         return false;
     }
 
@@ -99,32 +123,59 @@ private:
     explicit Placer(QWidget* w) : QObject(w) {
         setObjectName(QLatin1String(kName));
         designed_ = w->pos();
+        shown_ = w->isVisible();
         settling_.setInterval(20);
-        connect(&settling_, &QTimer::timeout, this, [this] { settle(); });
+        connect(&settling_, &QTimer::timeout, this, [this] { step(); });
         w->installEventFilter(this);
     }
     QWidget* widget() const { return static_cast<QWidget*>(parent()); }
 
-    void settle() {
+    static bool framed(const QWidget* w) {
+        const QWindow* handle = w->windowHandle();
+        return QGuiApplication::platformName() != QLatin1String("xcb") ||
+               (handle && handle->isExposed() && w->frameGeometry().size() != w->size());
+    }
+
+    void remember() {
+        QWidget* w = widget();
+        if (w->isVisible() && framed(w))
+            stood_ = outerCorner(w);
+    }
+
+    // Asks for the place until the window manager has framed the window and
+    // keeps it there, or keeps it elsewhere (a strut it must stay clear of).
+    void step() {
         QWidget* w = widget();
         if (!w->isVisible() || ++ticks_ > 100) {
             settling_.stop();
             return;
         }
-        apply();
-        const bool framed = QGuiApplication::platformName() != QLatin1String("xcb") ||
-                            w->frameGeometry().size() != w->size();
-        steady_ = framed && w->pos() == designed_ ? steady_ + 1 : 0;
-        if (steady_ >= 3)
+        if (following_ && target_)
+            apply();
+        if (!framed(w)) {
+            steady_ = 0;
+            return;
+        }
+        const QPoint now = outerCorner(w);
+        if (!following_ && now != aim_)
+            moveFrame(w, aim_);
+        steady_ = last_ == now ? steady_ + 1 : 0;
+        last_ = now;
+        stood_ = now;
+        if ((now == aim_ && steady_ >= 3) || steady_ >= 10)
             settling_.stop();
     }
 
     std::function<QPoint()> target_;
     QPoint designed_;
+    QPoint aim_;
+    std::optional<QPoint> stood_;
+    std::optional<QPoint> last_;
     QTimer settling_;
     int ticks_ = 0;
     int steady_ = 0;
-    bool settledOnce_ = false;
+    bool following_ = true;
+    bool shown_ = false;
 };
 
 class Form : public QObject {
@@ -225,7 +276,7 @@ void placeFrame(QWidget* w, std::function<QPoint()> target) {
     placer->setTarget(std::move(target));
     placer->apply();
     if (w->isVisible())
-        placer->settleOnce();
+        placer->settle(true);
 }
 
 QPoint designedCorner(const QWidget* w) {

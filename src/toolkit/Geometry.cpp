@@ -1,5 +1,6 @@
 #include "toolkit/Geometry.h"
 
+#include "platform/gui/WindowFrame.h"
 #include "toolkit/Form.h"
 
 #include <QGuiApplication>
@@ -59,7 +60,13 @@ int primaryScreenWidth() {
     return screen ? screen->geometry().width() : 0;
 }
 
+// A shown window's frame as the window system has it: the toolkit's may lag
+// behind a native window made anew.
 QSize outerSize(const QWidget* w) {
+    if (w->isWindow() && w->isVisible()) {
+        if (const auto frame = platform::mappedFrame(w))
+            return frame->size();
+    }
     return w->frameGeometry().size();
 }
 
@@ -67,14 +74,24 @@ QSize clientSize(const QWidget* w) {
     return w->size() - QSize(0, menuBarHeight(w));
 }
 
-// pos() of a window is its frame's corner, also between the creation of its
-// native window and its first show, when frameGeometry() is not yet settled.
+// A shown window's frame stands where the window manager put it, which may not
+// be where the program asked (a panel's strut keeps it away): the window system
+// is asked. Otherwise pos() is the frame's corner, also between the creation of
+// its native window and its first show, when frameGeometry() is not yet settled.
+QPoint outerCorner(const QWidget* w) {
+    if (w->isWindow() && w->isVisible()) {
+        if (const auto frame = platform::mappedFrame(w))
+            return frame->topLeft();
+    }
+    return w->pos();
+}
+
 int outerLeft(const QWidget* w) {
-    return w->pos().x();
+    return outerCorner(w).x();
 }
 
 int outerTop(const QWidget* w) {
-    return w->pos().y();
+    return outerCorner(w).y();
 }
 
 // For a window, move() places the frame's top left corner. A window that was

@@ -12,6 +12,8 @@ namespace kv::ui {
 int primaryScreenWidth();
 QSize outerSize(const QWidget* w);
 QSize clientSize(const QWidget* w);
+// The frame's top left corner: where the window manager has put a shown window.
+QPoint outerCorner(const QWidget* w);
 int outerLeft(const QWidget* w);
 int outerTop(const QWidget* w);
 // Moves the frame's top left corner.

@@ -1,6 +1,7 @@
 #include "toolkit/Prompts.h"
 
 #include "toolkit/Form.h"
+#include "toolkit/Geometry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -60,6 +61,20 @@ void waitUntilPlaced(const QWidget* w) {
     loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
+// The box's frame centred over its window's frame where the window manager
+// put it, or over the screen before that window is shown. Until the box is
+// framed its outer size is its own size.
+QPoint centredFrame(const QWidget* box, const QWidget* owner) {
+    QRect over;
+    if (owner && owner->isVisible())
+        over = QRect(outerCorner(owner), outerSize(owner));
+    else if (const QScreen* screen = QGuiApplication::primaryScreen())
+        over = screen->geometry();
+    const QSize size = outerSize(box).expandedTo(box->sizeHint());
+    return over.topLeft() +
+           QPoint((over.width() - size.width()) / 2, (over.height() - size.height()) / 2);
+}
+
 // The box belongs to the window it speaks for: the window manager keeps it
 // above that window, also one that stays on top, and the box hands the keys
 // back to it when it closes.
@@ -81,13 +96,8 @@ void show(BoxKind kind, const QString& text) {
     // the middle of the screen.
     if (owner && owner->isVisible() && !placed(owner))
         waitUntilPlaced(owner);
-    if (!owner || !owner->isVisible()) {
-        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-            box.adjustSize();
-            const QSize size = box.sizeHint().expandedTo(box.size());
-            box.move(screen->geometry().center() - QPoint(size.width() / 2, size.height() / 2));
-        }
-    }
+    box.adjustSize();
+    placeFrame(&box, [&box, owner] { return centredFrame(&box, owner); });
     QTimer::singleShot(0, &box, [&box] { activate(&box); });
     box.exec();
     activate(owner);

@@ -5,7 +5,7 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-start_session
+start_session tray
 machine_with_file '[Mail]\r\nalice=x\r\n'
 start_program "$bin"
 main=$(wait_active '^Korvalind$' "start-up")

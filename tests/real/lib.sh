@@ -1,7 +1,7 @@
-# Steps shared by the real-session checks: an X session of their own (Xvfb,
-# openbox and, when asked, a trayer tray), a fresh machine root, the built
-# program, keys typed as a user types them, and the window manager's view of
-# the windows (_NET_ACTIVE_WINDOW, frame extents, window states, stacking).
+# Steps shared by the real-session checks: an X session of their own (Xvfb, a
+# session bus, a window manager and, when asked, a tray), a fresh machine root,
+# the built program, keys typed as a user types them, and the window manager's
+# view of the windows (_NET_ACTIVE_WINDOW, frame extents, window states, stacking).
 # The checks never activate or focus a window themselves. Waits last up to
 # 10 s, so that a slow machine does not fail them; a passing check waits less.
 # shellcheck shell=bash
@@ -39,51 +39,176 @@ need_tools() {
   done
 }
 
-# start_session [tray]: Xvfb on the first free display from 140, openbox, and
-# with "tray" a trayer notification area at the top right.
+# The window manager the checks run under: KORVALIND_WM, openbox when unset.
+#   openbox   with "tray": trayer (XEmbed) at the top left
+#   xfwm4     with "tray": xfce4-panel along the top, its status tray (StatusNotifierItem)
+#   metacity  with "tray": trayer
+#   mutter    (--x11) with "tray": trayer
+#   kwin      (kwin_x11) with "tray": trayer
+# What differs between them is named where it matters (wm_*), never skipped.
+wm=${KORVALIND_WM:-openbox}
+
+# The command that starts $wm (mutter and kwin on X11, no compositing: Xvfb
+# has no GPU), in wm_cmd, and the program it needs.
+set_wm_command() {
+  case $wm in
+    openbox) wm_cmd=(openbox) ;;
+    xfwm4) wm_cmd=(xfwm4 --compositor=off) ;;
+    metacity) wm_cmd=(metacity --no-composite) ;;
+    mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
+    kwin) wm_cmd=(env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace) ;;
+    *) fail "unknown window manager '$wm' (KORVALIND_WM)" ;;
+  esac
+}
+
+wm_tool() {
+  case $wm in
+    kwin) echo kwin_x11 ;;
+    *) echo "$wm" ;;
+  esac
+}
+
+# The window managers' own rules the checks meet:
+# - xfwm4 keeps a window clear of a panel's strut even where the program asks
+#   for a place on it (the others here are shown only trayer, which sets none);
+wm_keeps_clear_of_struts() { [ "$wm" = xfwm4 ]; }
+# - metacity and mutter keep a frame wholly on the screen, where the others let
+#   a border stand over the edge;
+wm_keeps_frames_on_screen() { [ "$wm" = metacity ] || [ "$wm" = mutter ]; }
+# - the Motif hints' buttons each one honours (_NET_WM_ALLOWED_ACTIONS drops
+#   them): openbox draws all of them whatever the hints say, xfwm4 keeps close
+#   in its window menu, kwin keeps minimise;
+wm_honoured_motif_actions() {
+  case $wm in
+    openbox) ;;
+    xfwm4) echo MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE ;;
+    kwin) echo CLOSE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE ;;
+    *) echo CLOSE MINIMIZE MAXIMIZE_HORZ MAXIMIZE_VERT RESIZE ;;
+  esac
+}
+# - xfwm4, metacity and mutter withhold minimise from a window off the
+#   taskbar, so with a tray the main window may keep a taskbar button there:
+#   its skip-taskbar state is asked for only where minimise stays offered;
+wm_minimises_windows_off_the_taskbar() { [ "$wm" = openbox ] || [ "$wm" = kwin ]; }
+# - kwin makes a very low client area higher than the window asks (41 pixels
+#   with its Breeze frame).
+wm_heightens_low_windows() { [ "$wm" = kwin ]; }
+
+# asked_height WIN: the fixed height the window asks for (WM_NORMAL_HINTS).
+asked_height() {
+  xprop -id "$1" WM_NORMAL_HINTS | sed -n 's/.*program specified maximum size: [0-9]* by \([0-9]*\).*/\1/p'
+}
+
+# tray_kind: xembed (trayer) or sni (xfce4-panel's status tray) for this window manager.
+tray_kind() { [ "$wm" = xfwm4 ] && echo sni || echo xembed; }
+
+# start_session [tray]: Xvfb on a free display, a session bus
+# of its own, the window manager and, with "tray", its tray (see above).
 start_session() {
-  need_tools Xvfb openbox xdotool xclip xprop xwininfo xdpyinfo
-  [ "${1:-}" = tray ] && need_tools trayer
+  need_tools Xvfb "$(wm_tool)" xdotool xclip xprop xwininfo xdpyinfo dbus-daemon
+  if [ "${1:-}" = tray ] && [ "$(tray_kind)" = sni ]; then
+    need_tools xfce4-panel
+  elif [ "${1:-}" = tray ]; then
+    need_tools trayer
+  fi
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
-  local d started=""
-  for d in $(seq 140 239); do
-    [ -e /tmp/.X11-unix/X$d ] || [ -e /tmp/.X$d-lock ] && continue
-    # -noreset: the server does not restart when the probe below disconnects.
-    Xvfb ":$d" -screen 0 1280x800x24 -nolisten tcp -noreset >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    export DISPLAY=:$d
-    for _ in $(seq 300); do
-      xdpyinfo >/dev/null 2>&1 && { started=1; break; }
-      kill -0 "${pids[-1]}" 2>/dev/null || break
-      sleep 0.05
-    done
-    # Another check may have taken the display a moment earlier: then this
-    # Xvfb has ended, and the answer came from that one's server.
-    sleep 0.2
-    kill -0 "${pids[-1]}" 2>/dev/null || started=""
-    [ -n "$started" ] && break
-  done
-  [ -n "$started" ] || fail "Xvfb did not start"
-  openbox >"$work/openbox.log" 2>&1 &
+  # The server picks a free display itself and names it once it takes clients.
+  # -noreset: it does not restart when the last client disconnects.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
   pids+=($!)
   for _ in $(seq 300); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    [ -s "$work/display" ] && break
+    kill -0 "${pids[-1]}" 2>/dev/null || break
     sleep 0.05
   done
-  xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' ||
-    fail "openbox did not start on $DISPLAY: $(cat "$work/openbox.log")"
-  if [ "${1:-}" = tray ]; then
+  [ -s "$work/display" ] || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+  DISPLAY=:$(head -1 "$work/display")
+  export DISPLAY
+  # Nothing of the caller's desktop: no bus, no tray host, no settings daemon.
+  dbus-daemon --session --nofork --print-address=1 >"$work/session-bus" 2>"$work/session-bus.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/session-bus" ] && break; sleep 0.05; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "no session bus: $(cat "$work/session-bus.log")"
+  export DBUS_SESSION_BUS_ADDRESS
+  local wm_cmd
+  set_wm_command
+  "${wm_cmd[@]}" >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  wait_window_manager
+  [ "${1:-}" = tray ] && start_tray
+  return 0
+}
+
+# The window manager has started once it names its check window and manages
+# a window mapped after that (mutter and kwin take a moment for both).
+wait_window_manager() {
+  for _ in $(seq 300); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' ||
+    fail "$wm did not start on $DISPLAY: $(cat "$work/wm.log")"
+  for _ in $(seq 200); do
+    xprop -root _NET_CLIENT_LIST_STACKING 2>/dev/null | grep -q '=' && return 0
+    xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_FRAME_EXTENTS && return 0
+    sleep 0.05
+  done
+}
+
+start_tray() {
+  if [ "$(tray_kind)" = sni ]; then
+    # One panel along the top holding only the status tray; its strut keeps
+    # windows below it.
+    local c=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$c"
+    cat >"$c/xfce4-panel.xml" <<'PANEL'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="26"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+PANEL
+    xfce4-panel >"$work/tray.log" 2>&1 &
+    pids+=($!)
+    for _ in $(seq 200); do
+      dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+        org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+        string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true' && break
+      sleep 0.05
+    done
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+      org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+      string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true' ||
+      fail "xfce4-panel's status tray did not start: $(cat "$work/tray.log")"
+  else
     trayer --edge top --align left --widthtype request --height 24 --SetDockType true \
-      --transparent false --expand true >"$work/trayer.log" 2>&1 &
+      --transparent false --expand true >"$work/tray.log" 2>&1 &
     pids+=($!)
     for _ in $(seq 100); do
       xdotool search --class trayer >/dev/null 2>&1 && break
       sleep 0.05
     done
-    sleep 0.3
   fi
+  sleep 0.3
 }
 
 hive() { echo "$XDG_DATA_HOME/korvalind/HKEY_LOCAL_MACHINE.reg"; }
@@ -202,6 +327,23 @@ has_state() { xprop -id "$1" _NET_WM_STATE | grep -q "_NET_WM_STATE_$2\b"; }
 on_screen() {
   [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le 1280 ] && [ $((FY + FH)) -le 800 ] ||
     fail "$1: the frame ${FW}x$FH at $FX,$FY is not wholly on the screen"
+}
+
+# client_on_screen WHAT: the client area last read, and the frame's title bar,
+# lie on the screen (the side and bottom borders may stand over the edges).
+client_on_screen() {
+  [ "$X" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((X + WIDTH)) -le 1280 ] && [ $((Y + HEIGHT)) -le 800 ] ||
+    fail "$1: the client area ${WIDTH}x$HEIGHT at $X,$Y (frame top $FY) is not wholly on the screen"
+}
+
+# The top of the work area: a window manager may keep windows clear of a
+# panel's strut, and the top right corner is then below the panel.
+work_area_top() {
+  if wm_keeps_clear_of_struts; then
+    xprop -root _NET_WORKAREA | sed 's/.*= //; s/,//g' | awk '{print $2}'
+  else
+    echo 0
+  fi
 }
 
 # stacked_above UPPER LOWER: UPPER stands higher in the window manager's stacking order.

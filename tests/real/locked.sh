@@ -6,7 +6,7 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-start_session
+start_session tray
 machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lock"=dword:00000001' '"Lang"="en"'
 
 # locked_start: the program in the locked layout; sets $main and its geometry.
@@ -18,6 +18,7 @@ locked_start() {
   # ed_passw and btn_okpassw: client top 8, 21 high.
   [ "$HEIGHT" -ge 29 ] || fail "the client area is $HEIGHT high: the box and OK (top 8, 21 high) are cut"
   locked_height=$HEIGHT
+  locked_asked=$(asked_height "$main")
 }
 
 # wait_unlocked WHAT: the caption turns to "Korvalind"; the list then copies by keys.
@@ -27,8 +28,10 @@ wait_unlocked() {
   local bar=$((HEIGHT - 248)) # the unlock makes the client area 248 high without Buttons
   echo "unlocked: client ${WIDTH}x$HEIGHT, menu bar $bar"
   [ "$bar" -gt 10 ] || fail "$1: no menu bar above the 248-pixel client area"
-  [ "$locked_height" = $((20 + bar)) ] ||
-    fail "locked, the client area was $locked_height high, not the 20 pixels below a $bar-pixel menu bar plus that bar"
+  [ "$locked_asked" = $((20 + bar)) ] ||
+    fail "locked, the window asked for a client area $locked_asked high, not the 20 pixels below a $bar-pixel menu bar plus that bar"
+  [ "$locked_height" = "$locked_asked" ] || { wm_heightens_low_windows && [ "$locked_height" -gt "$locked_asked" ]; } ||
+    fail "locked, the client area was $locked_height high, not the $locked_asked it asked for"
   press Down
   wait_clipboard s3cret "Down after $1"
 }

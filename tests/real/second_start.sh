@@ -84,7 +84,7 @@ for round in 1 2 3; do
   [ "$(wait_active '^Korvalind$' "round $round: the second start after a minimise")" = "$main" ] ||
     fail "round $round: after a minimise the second start gave the keys to another window"
   frame_of "$main"
-  [ "$FW" -gt "$WIDTH" ] || fail "round $round: the window came back without its frame"
+  [ "$FH" -gt "$HEIGHT" ] || fail "round $round: the window came back without its frame" # its title bar
 done
 echo "minimised right after a second start, the window hides behind the icon and comes back framed"
 

@@ -6,7 +6,7 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-start_session
+start_session tray
 
 # wait_active_box WHAT: waits until a box of the program (a window titled as
 # the program, narrower or wider than the main window) has the keys; prints it.
@@ -56,7 +56,7 @@ box=$(wait_active '^Korvalind$' "start-up with a missing file")
 settled_frame_of "$box"
 [ "$WIDTH" != 224 ] || fail "the main window came before the box"
 cx=$((FX + FW / 2)) cy=$((FY + FH / 2))
-[ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 400)) -ge -12 ] && [ $((cy - 400)) -le 12 ] ||
+[ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 400)) -ge -2 ] && [ $((cy - 400)) -le 2 ] ||
   fail "the box's frame centre $cx,$cy is not the screen's"
 press Return
 main=$(wait_active '^Korvalind$' "closing the box before the main window")
@@ -67,9 +67,9 @@ wait_active '^Добавить запись$' "Ctrl+A after the box" >/dev/null
 echo "a box before the main window: in the middle, with the keys; then the main window has them"
 
 # Every box of a start cut short by the settings stands where the first one
-# does: before the main window is shown, in the middle of the screen; once it
-# is shown (placed by the window manager, as the routine stopped before the
-# placement), over it, not in a corner away from it.
+# does: before the main window is shown, its frame centred on the screen; once
+# it is shown (placed by the window manager, as the routine stopped before the
+# placement), centred over its frame, not in a corner away from it.
 # boxes_stand_over_the_window WHAT COUNT: closes COUNT boxes with Enter.
 boxes_stand_over_the_window() {
   local n box main cx cy mx my where
@@ -88,8 +88,8 @@ boxes_stand_over_the_window() {
       mx=$((FX + FW / 2)) my=$((FY + FH / 2)) where="over the main window"
       stacked_above "$box" "$main" || fail "$1: box $n stands under the main window"
     fi
-    [ $((cx - mx)) -ge -12 ] && [ $((cx - mx)) -le 12 ] && [ $((cy - my)) -ge -40 ] &&
-      [ $((cy - my)) -le 40 ] ||
+    [ $((cx - mx)) -ge -2 ] && [ $((cx - mx)) -le 2 ] && [ $((cy - my)) -ge -2 ] &&
+      [ $((cy - my)) -le 2 ] ||
       fail "$1: box $n's frame centre $cx,$cy is not $where (centre $mx,$my)"
     echo "$1: box $n stands at $cx,$cy, $where"
     press Return

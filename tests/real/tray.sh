@@ -29,7 +29,8 @@ xwininfo -id "$main" | grep -q IsViewable && fail "a single click on the tray ic
 xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
 [ "$(wait_active '^Korvalind$' "a double click on the tray icon")" = "$main" ] ||
   fail "the double click gave the keys to another window"
-has_state "$main" SKIP_TASKBAR || fail "shown again, the main window has a taskbar button"
+! wm_minimises_windows_off_the_taskbar || has_state "$main" SKIP_TASKBAR ||
+  fail "shown again, the main window has a taskbar button"
 has_state "$main" ABOVE || fail "shown again, the main window is not above other windows"
 for _ in $(seq 40); do
   xdotool search --onlyvisible --class korvalind | grep -qx "$icon" || break

@@ -4,13 +4,13 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-start_session
+start_session tray
 machine_with_file '[Mail]\r\nalice=s3cret=x\r\nbob=hunter2\r\n'
 start_program "$bin"
 win=$(window_named '^Korvalind$') || fail "no window titled Korvalind"
 settled_frame_of "$win"
 echo "frame at $FX,$FY width $FW; client at $X,$Y size ${WIDTH}x$HEIGHT"
-if [ $((FX + FW)) -ne 1280 ] || [ "$FY" -ne 0 ]; then
+if [ $((FX + FW)) -ne 1280 ] || [ "$FY" -ne "$(work_area_top)" ]; then
   fail "the window's frame is not at the top right corner"
 fi
 [ "$WIDTH" -eq 224 ] || fail "the client area is $WIDTH pixels wide, not 224"

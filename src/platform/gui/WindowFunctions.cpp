@@ -1,5 +1,7 @@
 #include "platform/gui/WindowFunctions.h"
 
+#include "platform/gui/Xcb.h"
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <QWidget>
@@ -23,29 +25,10 @@ namespace kv::platform {
 #if defined(KORVALIND_HAVE_XCB) && QT_CONFIG(xcb)
 namespace {
 
-xcb_connection_t* xcbConnection() {
-    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
-
-// An xcb reply, freed when it goes out of scope; empty when the request failed.
-struct FreeReply {
-    void operator()(void* reply) const { std::free(reply); }
-};
-template <class Reply> std::unique_ptr<Reply, FreeReply> owned(Reply* reply) {
-    return std::unique_ptr<Reply, FreeReply>(reply);
-}
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    const auto reply = owned(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
-xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t win) {
-    const auto reply = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr));
-    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
-}
+using xcb::atom;
+using xcb::owned;
+using xcb::rootOf;
+constexpr auto xcbConnection = &xcb::connection;
 
 bool isMapped(xcb_connection_t* c, xcb_window_t win) {
     const auto reply =

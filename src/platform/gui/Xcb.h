@@ -1,0 +1,46 @@
+#pragma once
+// The program's own few words with the X server: its connection, replies freed
+// by one owner, atoms by name. Empty in builds without xcb.
+#if defined(KORVALIND_HAVE_XCB)
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+#include <cstdlib>
+#include <memory>
+#include <xcb/xcb.h>
+
+#if QT_CONFIG(xcb)
+namespace kv::platform::xcb {
+
+inline xcb_connection_t* connection() {
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// An xcb reply, freed when it goes out of scope; empty when the request failed.
+struct FreeReply {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <class Reply> std::unique_ptr<Reply, FreeReply> owned(Reply* reply) {
+    return std::unique_ptr<Reply, FreeReply>(reply);
+}
+
+inline xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+    const auto reply = owned(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+inline xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t win) {
+    const auto reply = owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, win), nullptr));
+    return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
+}
+
+inline bool isMapped(xcb_connection_t* c, xcb_window_t win) {
+    const auto reply =
+        owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
+    return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
+}
+
+} // namespace kv::platform::xcb
+#endif
+#endif
