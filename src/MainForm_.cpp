@@ -300,6 +300,7 @@ void Tfrm_main::setUpTaskbarAndTray() {
     IconData.hIcon = ui::applicationIcon();
     IconData.szTip = QApplication::applicationName();
     IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
+    IconData.menu = TrayPopupMenu;
 }
 
 void Tfrm_main::showEvent(QShowEvent* e) {
