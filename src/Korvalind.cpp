@@ -20,9 +20,15 @@ int main(int, char** argv) {
                    stderr);
         return 1;
     }
-    // The program reads no command line: Qt is not handed the arguments either.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
+    // The program reads no command line: Qt is not handed the arguments either,
+    // only the platform to start on. Named so rather than in the environment,
+    // it does not reach programs started from here.
+    const char* platform = kv::platform::platformToStart();
+    char platformOption[] = "-platform";
+    char* qtArgv[] = {argv[0], platformOption, const_cast<char*>(platform), nullptr};
+    int qtArgc = *platform ? 3 : 1;
+    if (!*platform)
+        qtArgv[1] = nullptr;
     QApplication app(qtArgc, qtArgv);
     kv::platform::WarmUp bus(kv::platform::connectSessionBus);
     fonts.wait();

@@ -26,4 +26,8 @@ bool displayAvailable() {
 #endif
 }
 
+const char* platformToStart() {
+    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "xcb" : "";
+}
+
 } // namespace kv::platform
