@@ -5,9 +5,11 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev libsodium-dev
       libxcb1-dev libfontconfig-dev qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
-  # X session for the real-window checks; the install check's validators and
-  # man; clang and clang-format for the second build and the format check.
+  # X session for the real-window checks (window managers and trays of common
+  # desktops, screenshots, Qt's Wayland plugin); the install check's validators
+  # and man; clang and clang-format for the second build and the format check.
   pkgs+=(xvfb openbox xdotool xclip x11-utils trayer dbus-daemon dbus-bin
+         xfwm4 xfce4-panel metacity mutter imagemagick qt6-wayland qt6-base-dev-tools
          desktop-file-utils appstream man-db clang clang-format)
 fi
 missing=()

@@ -238,3 +238,76 @@ cell_text() {
   sleep 0.4
   clipboard
 }
+
+# Other desktops: a session bus, another window manager and the Xfce panel.
+
+# start_session_bus: a session bus of the check's own.
+start_session_bus() {
+  need_tools dbus-daemon dbus-send
+  dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The running window manager's own name (EWMH).
+window_manager_name() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
+
+# use_window_manager WM: after start_session, WM (openbox, xfwm4, metacity or
+# mutter) runs the session; the others take it over from openbox.
+use_window_manager() {
+  [ "$1" = openbox ] && return 0
+  need_tools "$1"
+  local cmd=("$1" --replace)
+  case $1 in
+    xfwm4) cmd+=(--compositor=off) ;;
+    mutter) cmd+=(--x11) ;;
+  esac
+  "${cmd[@]}" >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    case $(window_manager_name) in "" | Openbox) sleep 0.05 ;; *) break ;; esac
+  done
+  case $(window_manager_name) in
+    "" | Openbox) fail "$1 did not take the session over: $(cat "$work/wm.log")" ;;
+  esac
+  sleep 0.3
+}
+
+# sni_host_registered: a StatusNotifierItem host stands on the session bus.
+sni_host_registered() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true'
+}
+
+# start_xfce_panel: the Xfce panel in its default layout, on the session bus
+# started before; its status tray is a StatusNotifierItem host.
+start_xfce_panel() {
+  need_tools xfce4-panel
+  local conf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$conf"
+  cp /etc/xdg/xfce4/panel/default.xml "$conf/xfce4-panel.xml" ||
+    fail "xfce4-panel has no default layout"
+  xfce4-panel >"$work/panel.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    sni_host_registered && break
+    sleep 0.05
+  done
+  sni_host_registered || fail "xfce4-panel registered no status tray: $(cat "$work/panel.log")"
+  sleep 0.5
+}
+
+# sni_items: the items registered with the host, one a line (bus name and path).
+sni_items() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems 2>/dev/null | sed -n 's/^ *string "\(.*\)"$/\1/p'
+}
