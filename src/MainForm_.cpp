@@ -288,8 +288,7 @@ void Tfrm_main::setUpTaskbarAndTray() {
     // Minimising is the way into the tray: where the window manager offers no
     // minimise without a taskbar button, the window keeps one while the
     // notification area is there.
-    kv::platform::setNoTaskbarButtonUnlessMinimiseWithheld(this,
-                                                           kv::platform::notifyAreaAvailable);
+    kv::platform::setNoTaskbarButtonUnlessMinimiseWithheld(this, kv::platform::notifyAreaAvailable);
 
     IconData.cbSize = kv::platform::kNotifyIconDataSize;
     winId(); // the native window must exist for the record
