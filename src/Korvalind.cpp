@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <vector>
 
 int main(int, char** argv) {
     kv::platform::disableCoreDumps();
@@ -21,15 +22,16 @@ int main(int, char** argv) {
         return 1;
     }
     // The program reads no command line: Qt is not handed the arguments either,
-    // only the platform to start on. Named so rather than in the environment,
-    // it does not reach programs started from here.
-    const char* platform = kv::platform::platformToStart();
+    // only the platform, X11 unless the user named one. Given so rather than in
+    // the environment, it does not reach programs started from here.
     char platformOption[] = "-platform";
-    char* qtArgv[] = {argv[0], platformOption, const_cast<char*>(platform), nullptr};
-    int qtArgc = *platform ? 3 : 1;
-    if (!*platform)
-        qtArgv[1] = nullptr;
-    QApplication app(qtArgc, qtArgv);
+    char x11[] = "xcb";
+    std::vector<char*> qtArgv{argv[0]};
+    if (!kv::platform::platformNamedByUser())
+        qtArgv.insert(qtArgv.end(), {platformOption, x11});
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
     kv::platform::WarmUp bus(kv::platform::connectSessionBus);
     fonts.wait();
     kv::setUpApplication();

@@ -26,8 +26,8 @@ bool displayAvailable() {
 #endif
 }
 
-const char* platformToStart() {
-    return qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") ? "xcb" : "";
+bool platformNamedByUser() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
 }
 
 } // namespace kv::platform
