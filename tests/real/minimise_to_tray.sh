@@ -7,8 +7,9 @@
 # while it is shown); minimising hides it behind the icon; a click on the icon
 # (a double click on an XEmbed tray) shows it with the keys; the icon's menu,
 # opened by a real right click, adds a record while the window stays hidden
-# and ends the program.
-# minimise_to_tray.sh PROGRAM WM TRAY: TRAY is trayer or xfce4-panel.
+# and ends the program. Without a tray the window keeps out of the taskbar and
+# minimising leaves it shown: there would be no way back to it.
+# minimise_to_tray.sh PROGRAM WM TRAY: TRAY is trayer, xfce4-panel or none.
 set -euo pipefail
 bin=$(readlink -f "$1")
 wm=$2 tray=$3
@@ -95,6 +96,17 @@ open_icon_menu() {
 machine_with_file '[Mail]\r\nalice=s3cret\r\n'
 start_program "$bin"
 main=$(wait_active '^Korvalind$' "start-up")
+if [ "$tray" = none ]; then
+  sleep 0.5
+  has_state "$main" SKIP_TASKBAR || fail "without a tray the main window has a taskbar button"
+  xdotool windowminimize "$main"
+  sleep 1
+  xwininfo -id "$main" | grep -q IsViewable || fail "without a tray minimising hid the main window"
+  [ "$(wait_active '^Korvalind$' "after minimising without a tray")" = "$main" ] ||
+    fail "after minimising without a tray the keys went to another window"
+  echo "without a tray: no taskbar button, and minimising leaves the window shown"
+  exit 0
+fi
 check_taskbar_state "at start"
 echo "at start: $wm offers minimise"
 
