@@ -305,6 +305,34 @@ start_xfce_panel() {
   sleep 0.5
 }
 
+# panel_icon_position: the middle ("X Y") of the program's icon on the Xfce
+# panel, which draws its items in its own window: found by the icon's yellow
+# (the lock), nowhere else on the panel. Fails while there is none.
+panel_icon_position() {
+  need_tools import convert
+  import -window root -crop 1280x40+0+0 "$work/panel.png"
+  convert "$work/panel.png" txt:- | awk -F'[,: ]+' '/#FFFF00/{x += $1; y += $2; n++}
+    END{if (n < 8) exit 1; print int(x / n), int(y / n)}'
+}
+
+# hidden_behind_icon WIN WHERE WHAT: waits until WIN is hidden and the icon
+# that the function WHERE finds ("X Y") keeps its place, once the tray has laid
+# it out; sets IX IY.
+hidden_behind_icon() {
+  local at="" last=""
+  for _ in $(seq 100); do
+    if ! xwininfo -id "$1" | grep -q IsViewable; then
+      at=$("$2" || true)
+      [ -n "$at" ] && [ "$at" = "$last" ] && break
+      last=$at
+    fi
+    sleep 0.2
+  done
+  xwininfo -id "$1" | grep -q IsViewable && fail "$3: the main window stays shown"
+  [ -n "$at" ] || fail "$3: no tray icon"
+  read -r IX IY <<<"$at"
+}
+
 # sni_items: the items registered with the host, one a line (bus name and path).
 sni_items() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \

@@ -14,7 +14,6 @@ set -euo pipefail
 bin=$(readlink -f "$1")
 wm=$2 tray=$3
 source "$(dirname "$0")/lib.sh"
-need_tools import convert
 start_session_bus
 if [ "$tray" = trayer ]; then start_session tray; else start_session; fi
 use_window_manager "$wm"
@@ -36,9 +35,7 @@ check_taskbar_state() {
   has_state "$main" ABOVE || fail "$1: the main window is not above other windows"
 }
 
-# Where the icon is, as "X Y" of its middle. XEmbed: its own window in the
-# tray. The Xfce panel draws a StatusNotifierItem in its own window: the icon
-# is found by its yellow (the lock), nowhere else on the panel.
+# Where the icon is, as "X Y" of its middle. XEmbed: its own window in the tray.
 icon_position() {
   if [ "$tray" = trayer ]; then
     local icon
@@ -47,27 +44,13 @@ icon_position() {
     xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
       /Width:/{w=$NF} /Height:/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
   else
-    import -window root -crop 1280x40+0+0 "$work/panel.png"
-    convert "$work/panel.png" txt:- | awk -F'[,: ]+' '/#FFFF00/{x += $1; y += $2; n++}
-      END{if (n < 8) exit 1; print int(x / n), int(y / n)}'
+    panel_icon_position
   fi
 }
 
-# hidden_behind_icon WHAT: the main window is hidden and the icon is shown; sets IX IY.
-hidden_behind_icon() {
-  local at="" last=""
-  for _ in $(seq 100); do
-    # The icon's place once the tray has laid it out: the same twice running.
-    if ! xwininfo -id "$main" | grep -q IsViewable; then
-      at=$(icon_position || true)
-      [ -n "$at" ] && [ "$at" = "$last" ] && break
-      last=$at
-    fi
-    sleep 0.2
-  done
-  xwininfo -id "$main" | grep -q IsViewable && fail "$1: the main window stays shown"
-  [ -n "$at" ] || fail "$1: no tray icon"
-  read -r IX IY <<<"$at"
+# hidden WHAT: the main window is hidden behind the icon; sets IX IY.
+hidden() {
+  hidden_behind_icon "$main" icon_position "$1"
   if [ "$tray" = xfce4-panel ]; then
     local item
     item=$(sni_items | head -1)
@@ -111,7 +94,7 @@ check_taskbar_state "at start"
 echo "at start: $wm offers minimise"
 
 xdotool windowminimize "$main" # the title bar's minimise button, as the window manager hears it
-hidden_behind_icon "minimising"
+hidden "minimising"
 if [ "$tray" = trayer ]; then
   click_icon 1 2
 else
@@ -125,7 +108,7 @@ wait_clipboard s3cret "Down after showing from the tray"
 echo "shown from the tray with the keys"
 
 xdotool windowminimize "$main"
-hidden_behind_icon "minimising again"
+hidden "minimising again"
 open_icon_menu
 press Down Return # the first item: Add record
 wait_active '^Добавить запись$' "Add record from the icon's menu" >/dev/null
@@ -134,7 +117,7 @@ sleep 0.5
 xwininfo -id "$main" | grep -q IsViewable && fail "after Add record the main window is shown"
 echo "the icon's menu opens Add record; the main window stays hidden"
 
-hidden_behind_icon "after Add record"
+hidden "after Add record"
 open_icon_menu
 press Up Return # the last item: Exit
 for _ in $(seq 100); do program_running || break; sleep 0.05; done

@@ -6,7 +6,6 @@
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
-need_tools import convert
 start_session_bus
 start_session
 use_window_manager xfwm4
@@ -29,22 +28,10 @@ menu_items() {
       END { flush() }'
 }
 
-# hide_behind_icon WHAT: minimises the main window; sets IX IY to the icon's middle (its yellow).
+# hide_behind_icon WHAT: minimises the main window; sets IX IY to the icon's middle.
 hide_behind_icon() {
   xdotool windowminimize "$main"
-  local at="" last=""
-  for _ in $(seq 100); do
-    if ! xwininfo -id "$main" | grep -q IsViewable; then
-      import -window root -crop 1280x40+0+0 "$work/panel.png"
-      at=$(convert "$work/panel.png" txt:- | awk -F'[,: ]+' '/#FFFF00/{x += $1; y += $2; n++}
-        END{if (n >= 8) print int(x / n), int(y / n)}')
-      [ -n "$at" ] && [ "$at" = "$last" ] && break
-      last=$at
-    fi
-    sleep 0.2
-  done
-  [ -n "$at" ] || fail "$1: no icon on the panel"
-  read -r IX IY <<<"$at"
+  hidden_behind_icon "$main" panel_icon_position "$1"
 }
 
 machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lock"=dword:00000001' '"Lang"="en"'
