@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <cstdio>
+#include <vector>
 
 int main(int argc, char** argv) {
     if (const auto rc = kv::answerCommandLine(argc, argv))
@@ -29,10 +30,17 @@ int main(int argc, char** argv) {
     // Qt takes the launcher's startup id out of the environment, and answers it
     // when it shows the first window; a start that hands over shows none.
     const QByteArray startupId = qgetenv("DESKTOP_STARTUP_ID");
-    // Other arguments are ignored: Qt is not handed them either.
-    int qtArgc = 1;
-    char* qtArgv[] = {argv[0], nullptr};
-    QApplication app(qtArgc, qtArgv);
+    // Other arguments are ignored: Qt is not handed them either, only the
+    // platform, X11 unless the user named one. Given so rather than in the
+    // environment, it does not reach programs started from here.
+    char platformOption[] = "-platform";
+    char x11[] = "xcb";
+    std::vector<char*> qtArgv{argv[0]};
+    if (!kv::platform::platformNamedByUser())
+        qtArgv.insert(qtArgv.end(), {platformOption, x11});
+    qtArgv.push_back(nullptr);
+    int qtArgc = int(qtArgv.size()) - 1;
+    QApplication app(qtArgc, qtArgv.data());
     kv::platform::WarmUp bus(kv::platform::connectSessionBus);
     fonts.wait();
     kv::setUpApplication();

@@ -320,7 +320,10 @@ void Tfrm_main::readStartSettings() {
 }
 
 void Tfrm_main::setUpTaskbarAndTray() {
-    kv::platform::setNoTaskbarButton(this);
+    // Minimising is the way into the tray: where the window manager offers no
+    // minimise without a taskbar button, the window keeps one while the
+    // notification area is there.
+    kv::platform::setNoTaskbarButtonUnlessMinimiseWithheld(this, kv::platform::notifyAreaAvailable);
 
     IconData.cbSize = kv::platform::kNotifyIconDataSize;
     winId(); // the native window must exist for the record
@@ -331,6 +334,7 @@ void Tfrm_main::setUpTaskbarAndTray() {
     IconData.hIcon = ui::applicationIcon();
     IconData.szTip = QApplication::applicationName();
     IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
+    IconData.menu = TrayPopupMenu;
 }
 
 void Tfrm_main::showEvent(QShowEvent* e) {

@@ -1,5 +1,6 @@
 #include "toolkit/Prompts.h"
 
+#include "platform/gui/WindowFunctions.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
 
@@ -92,6 +93,7 @@ void show(BoxKind kind, const QString& text) {
         kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
     QMessageBox box(icon, caption(), text, QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
+    platform::setNoTaskbarButton(&box); // like every other window of the program
     // Before the window it speaks for is shown (at start-up), the box stands in
     // the middle of the screen.
     if (owner && owner->isVisible() && !placed(owner))

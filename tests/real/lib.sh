@@ -91,8 +91,11 @@ wm_honoured_motif_actions() {
 #   its skip-taskbar state is asked for only where minimise stays offered;
 wm_minimises_windows_off_the_taskbar() { [ "$wm" = openbox ] || [ "$wm" = kwin ]; }
 # - kwin makes a very low client area higher than the window asks (41 pixels
-#   with its Breeze frame).
+#   with its Breeze frame);
 wm_heightens_low_windows() { [ "$wm" = kwin ]; }
+# - mutter gives a dialog whose owner is not shown a taskbar button, whatever
+#   the dialog asks for: the box shown before the main window keeps one there.
+wm_lists_dialogs_without_a_shown_owner() { [ "$wm" = mutter ]; }
 
 # asked_height WIN: the fixed height the window asks for (WM_NORMAL_HINTS).
 asked_height() {
@@ -404,4 +407,105 @@ start_accessibility() {
     sleep 0.05
   done
   fail "the accessibility bus did not start: $(cat "$work/at-spi.log")"
+}
+
+# Other desktops: a session bus, another window manager and the Xfce panel.
+
+# start_session_bus: a session bus of the check's own.
+start_session_bus() {
+  need_tools dbus-daemon dbus-send
+  dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
+  DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
+  [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "no session bus"
+  export DBUS_SESSION_BUS_ADDRESS
+}
+
+# The running window manager's own name (EWMH).
+window_manager_name() {
+  local check
+  check=$(xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | sed -n 's/.*# \(0x[0-9a-f]*\).*/\1/p')
+  [ -n "$check" ] && xprop -id "$check" _NET_WM_NAME 2>/dev/null | sed -n 's/^[^=]*= "\(.*\)"$/\1/p'
+}
+
+# use_window_manager WM: after start_session, WM (openbox, xfwm4, metacity or
+# mutter) runs the session; the others take it over from openbox.
+use_window_manager() {
+  [ "$1" = openbox ] && return 0
+  need_tools "$1"
+  local cmd=("$1" --replace)
+  case $1 in
+    xfwm4) cmd+=(--compositor=off) ;;
+    mutter) cmd+=(--x11) ;;
+  esac
+  "${cmd[@]}" >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    case $(window_manager_name) in "" | Openbox) sleep 0.05 ;; *) break ;; esac
+  done
+  case $(window_manager_name) in
+    "" | Openbox) fail "$1 did not take the session over: $(cat "$work/wm.log")" ;;
+  esac
+  sleep 0.3
+}
+
+# sni_host_registered: a StatusNotifierItem host stands on the session bus.
+sni_host_registered() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:IsStatusNotifierHostRegistered 2>/dev/null | grep -q 'boolean true'
+}
+
+# start_xfce_panel: the Xfce panel in its default layout, on the session bus
+# started before; its status tray is a StatusNotifierItem host.
+start_xfce_panel() {
+  need_tools xfce4-panel
+  local conf=$XDG_CONFIG_HOME/xfce4/xfconf/xfce-perchannel-xml
+  mkdir -p "$conf"
+  cp /etc/xdg/xfce4/panel/default.xml "$conf/xfce4-panel.xml" ||
+    fail "xfce4-panel has no default layout"
+  xfce4-panel >"$work/panel.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 200); do
+    sni_host_registered && break
+    sleep 0.05
+  done
+  sni_host_registered || fail "xfce4-panel registered no status tray: $(cat "$work/panel.log")"
+  sleep 0.5
+}
+
+# panel_icon_position: the middle ("X Y") of the program's icon on the Xfce
+# panel, which draws its items in its own window: found by the icon's yellow
+# (the lock), nowhere else on the panel. Fails while there is none.
+panel_icon_position() {
+  need_tools import convert
+  import -window root -crop 1280x40+0+0 "$work/panel.png"
+  convert "$work/panel.png" txt:- | awk -F'[,: ]+' '/#FFFF00/{x += $1; y += $2; n++}
+    END{if (n < 8) exit 1; print int(x / n), int(y / n)}'
+}
+
+# hidden_behind_icon WIN WHERE WHAT: waits until WIN is hidden and the icon
+# that the function WHERE finds ("X Y") keeps its place, once the tray has laid
+# it out; sets IX IY.
+hidden_behind_icon() {
+  local at="" last=""
+  for _ in $(seq 100); do
+    if ! xwininfo -id "$1" | grep -q IsViewable; then
+      at=$("$2" || true)
+      [ -n "$at" ] && [ "$at" = "$last" ] && break
+      last=$at
+    fi
+    sleep 0.2
+  done
+  xwininfo -id "$1" | grep -q IsViewable && fail "$3: the main window stays shown"
+  [ -n "$at" ] || fail "$3: no tray icon"
+  read -r IX IY <<<"$at"
+}
+
+# sni_items: the items registered with the host, one a line (bus name and path).
+sni_items() {
+  dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
+    org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
+    string:RegisteredStatusNotifierItems 2>/dev/null | sed -n 's/^ *string "\(.*\)"$/\1/p'
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # An error box at start-up ("Failed to get data for 'Buttons'", the value being
 # deleted) over an always-on-top main window at a remembered place: the box
-# belongs to the main window, stands above it and has the keys; closing it
-# gives them to the main window.
+# belongs to the main window, stands above it, has the keys and no taskbar
+# button; closing it gives them to the main window.
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
@@ -37,6 +37,7 @@ has_state "$main" ABOVE || fail "the main window is not above other windows"
 frame_of "$box"
 on_screen "the box"
 stacked_above "$box" "$main" || fail "the box stands under the main window"
+has_state "$box" SKIP_TASKBAR || fail "the box has a taskbar button"
 echo "the box belongs to the main window, stands above it and has the keys"
 press Return
 [ "$(wait_active '^Korvalind$' "closing the box")" = "$main" ] ||
@@ -55,6 +56,12 @@ start_program "$bin"
 box=$(wait_active '^Korvalind$' "start-up with a missing file")
 settled_frame_of "$box"
 [ "$WIDTH" != 224 ] || fail "the main window came before the box"
+if wm_lists_dialogs_without_a_shown_owner; then
+  has_state "$box" SKIP_TASKBAR && fail "$wm gave the box before the main window no taskbar button"
+  echo "the box before the main window has the taskbar button $wm gives every dialog without a shown owner"
+else
+  has_state "$box" SKIP_TASKBAR || fail "the box before the main window has a taskbar button"
+fi
 cx=$((FX + FW / 2)) cy=$((FY + FH / 2))
 [ $((cx - 640)) -ge -2 ] && [ $((cx - 640)) -le 2 ] && [ $((cy - 400)) -ge -2 ] && [ $((cy - 400)) -le 2 ] ||
   fail "the box's frame centre $cx,$cy is not the screen's"
@@ -91,6 +98,11 @@ boxes_stand_over_the_window() {
     [ $((cx - mx)) -ge -2 ] && [ $((cx - mx)) -le 2 ] && [ $((cy - my)) -ge -2 ] &&
       [ $((cy - my)) -le 2 ] ||
       fail "$1: box $n's frame centre $cx,$cy is not $where (centre $mx,$my)"
+    if [ -z "$main" ] && wm_lists_dialogs_without_a_shown_owner; then
+      has_state "$box" SKIP_TASKBAR && fail "$wm gave $1: box $n no taskbar button"
+    else
+      has_state "$box" SKIP_TASKBAR || fail "$1: box $n has a taskbar button"
+    fi
     echo "$1: box $n stands at $cx,$cy, $where"
     press Return
   done

@@ -7,14 +7,8 @@ set -euo pipefail
 bin=$(readlink -f "$1")
 watcher=$(readlink -f "$2")
 source "$(dirname "$0")/lib.sh"
-need_tools dbus-daemon dbus-send
 start_session
-dbus-daemon --session --nofork --print-address=1 >"$work/bus" 2>"$work/bus.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/bus" ] && break; sleep 0.05; done
-DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/bus")
-[ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "no session bus"
-export DBUS_SESSION_BUS_ADDRESS
+start_session_bus
 "$watcher" >"$work/items" 2>"$work/watcher.log" &
 pids+=($!)
 for _ in $(seq 100); do

@@ -26,4 +26,8 @@ bool displayAvailable() {
 #endif
 }
 
+bool platformNamedByUser() {
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
 } // namespace kv::platform

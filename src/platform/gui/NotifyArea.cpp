@@ -45,15 +45,21 @@ bool onStatusNotifierHost() {
     return host;
 }
 
+// A host that draws the menu itself gets it; the owner then hears no right press.
+bool hostDrawsMenu(const NotifyIconData& data) {
+    return data.menu && onStatusNotifierHost();
+}
+
 void connectCallback(QSystemTrayIcon* icon, const NotifyIconData& data) {
     if (!(data.uFlags & NIF_MESSAGE) || !data.callback)
         return;
     QObject* owner = data.hWnd ? static_cast<QObject*>(data.hWnd) : icon;
     QObject::connect(
         icon, &QSystemTrayIcon::activated, owner,
-        [callback = data.callback,
-         host = onStatusNotifierHost()](QSystemTrayIcon::ActivationReason why) {
-            if (const int message = mouseMessageFor(why, host))
+        [callback = data.callback, host = onStatusNotifierHost(),
+         menuDrawn = hostDrawsMenu(data)](QSystemTrayIcon::ActivationReason why) {
+            const int message = mouseMessageFor(why, host);
+            if (message && !(menuDrawn && message == kWmRButtonDown))
                 callback(message);
         },
         Qt::QueuedConnection);
@@ -81,6 +87,8 @@ bool add(const IconKey& key, const NotifyIconData& data) {
     auto* icon = new QSystemTrayIcon;
     applyRecord(icon, data);
     connectCallback(icon, data);
+    if (hostDrawsMenu(data))
+        icon->setContextMenu(data.menu); // exported over DBusMenu
     icon->show();
     icons()[key] = icon;
     return true;
@@ -131,6 +139,11 @@ int mouseMessageFor(QSystemTrayIcon::ActivationReason why, bool statusNotifierHo
     default:
         return 0;
     }
+}
+
+bool notifyAreaAvailable() {
+    onStatusNotifierHost(); // decided with Qt's own choice, as at the first icon
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool notifyIconShown() {

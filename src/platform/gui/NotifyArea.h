@@ -7,6 +7,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 
+class QMenu;
 class QWidget;
 
 namespace kv::platform {
@@ -20,6 +21,10 @@ struct NotifyIconData {
     QIcon hIcon;
     QString szTip; // at most 63 characters
     std::function<void(int mouseMessage)> callback;
+    // The icon's menu, for a StatusNotifierItem host: such a host opens the
+    // menu itself on a right click (read over DBusMenu), and the owner gets no
+    // right press. An XEmbed tray sends the right press, as Windows does.
+    QMenu* menu = nullptr;
 };
 
 enum NotifyMessage { NIM_ADD = 0, NIM_MODIFY = 1, NIM_DELETE = 2 };
@@ -36,6 +41,8 @@ constexpr int kWmRButtonDown = 516;
 // without an icon (nothing would be shown).
 bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data);
 bool notifyIconShown();
+// Whether an icon added now would be shown: a notification area is there.
+bool notifyAreaAvailable();
 
 // The mouse message the owner gets for what the tray reports (0: none). An
 // XEmbed tray reports a press as Trigger and a double click as DoubleClick, as

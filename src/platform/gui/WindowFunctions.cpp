@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #if defined(KORVALIND_HAVE_XCB)
+#include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <xcb/xcb.h>
 #endif
 
@@ -36,19 +38,17 @@ bool isMapped(xcb_connection_t* c, xcb_window_t win) {
     return reply && reply->map_state != XCB_MAP_STATE_UNMAPPED;
 }
 
-struct SkipAtoms {
+struct StateAtoms {
     xcb_atom_t state, skipTaskbar, skipPager;
 };
 
-SkipAtoms skipAtoms(xcb_connection_t* c) {
+StateAtoms stateAtoms(xcb_connection_t* c) {
     return {atom(c, "_NET_WM_STATE"), atom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
             atom(c, "_NET_WM_STATE_SKIP_PAGER")};
 }
 
-// A window that is not mapped yet: the window manager reads the property when
-// it takes the window over. The atoms already there are kept.
-void addToStateProperty(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a) {
-    const auto cookie = xcb_get_property(c, 0, win, a.state, XCB_ATOM_ATOM, 0, 1024);
+QVector<xcb_atom_t> atomsOf(xcb_connection_t* c, xcb_window_t win, xcb_atom_t property) {
+    const auto cookie = xcb_get_property(c, 0, win, property, XCB_ATOM_ATOM, 0, 1024);
     const auto reply = owned(xcb_get_property_reply(c, cookie, nullptr));
     QVector<xcb_atom_t> atoms;
     if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
@@ -57,16 +57,29 @@ void addToStateProperty(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& 
         for (int i = 0; i < count; ++i)
             atoms.push_back(data[i]);
     }
-    for (xcb_atom_t wanted : {a.skipTaskbar, a.skipPager})
-        if (!atoms.contains(wanted))
-            atoms.push_back(wanted);
+    return atoms;
+}
+
+// A window that is not mapped yet: the window manager reads the property when
+// it takes the window over. The atoms already there are kept.
+void writeStateProperty(xcb_connection_t* c, xcb_window_t win, const StateAtoms& a,
+                        bool skipTaskbar) {
+    QVector<xcb_atom_t> atoms = atomsOf(c, win, a.state);
+    if (!atoms.contains(a.skipPager))
+        atoms.push_back(a.skipPager);
+    if (!skipTaskbar)
+        atoms.removeAll(a.skipTaskbar);
+    else if (!atoms.contains(a.skipTaskbar))
+        atoms.push_back(a.skipTaskbar);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, a.state, XCB_ATOM_ATOM, 32,
                         uint32_t(atoms.size()), atoms.constData());
 }
 
 // A mapped window: the state belongs to the window manager, so ask it, as
 // EWMH asks, by a message to the root window.
-void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a) {
+void sendStateChange(xcb_connection_t* c, xcb_window_t win, const StateAtoms& a, bool add,
+                     xcb_atom_t first, xcb_atom_t second) {
+    constexpr uint32_t kNetWmStateRemove = 0;
     constexpr uint32_t kNetWmStateAdd = 1;
     constexpr uint32_t kSourceApplication = 1;
     xcb_client_message_event_t ev{};
@@ -74,43 +87,99 @@ void askWindowManager(xcb_connection_t* c, xcb_window_t win, const SkipAtoms& a)
     ev.format = 32;
     ev.window = win;
     ev.type = a.state;
-    ev.data.data32[0] = kNetWmStateAdd;
-    ev.data.data32[1] = a.skipTaskbar;
-    ev.data.data32[2] = a.skipPager;
+    ev.data.data32[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
+    ev.data.data32[1] = first;
+    ev.data.data32[2] = second;
     ev.data.data32[3] = kSourceApplication;
     xcb_send_event(c, 0, rootOf(c, win),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char*>(&ev));
 }
 
-void applySkipState(QWidget* w) {
+void askWindowManager(xcb_connection_t* c, xcb_window_t win, const StateAtoms& a,
+                      bool skipTaskbar) {
+    if (skipTaskbar) {
+        sendStateChange(c, win, a, true, a.skipTaskbar, a.skipPager);
+    } else {
+        sendStateChange(c, win, a, true, a.skipPager, XCB_ATOM_NONE);
+        sendStateChange(c, win, a, false, a.skipTaskbar, XCB_ATOM_NONE);
+    }
+}
+
+// The window's own handle: QWidget::winId() may still name a native window
+// that a change of window flags replaced.
+xcb_window_t nativeWindow(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    return handle && handle->handle() ? xcb_window_t(handle->winId()) : xcb_window_t(0);
+}
+
+void applySkipState(QWidget* w, bool skipTaskbar) {
     xcb_connection_t* c = xcbConnection();
-    QWindow* handle = w->windowHandle();
-    if (!c || !handle || !handle->handle())
+    const xcb_window_t win = nativeWindow(w);
+    if (!c || !win)
         return;
-    // The window's own handle: QWidget::winId() may still name a native window
-    // that a change of window flags replaced.
-    const auto win = xcb_window_t(handle->winId());
-    const SkipAtoms a = skipAtoms(c);
+    const StateAtoms a = stateAtoms(c);
     if (isMapped(c, win))
-        askWindowManager(c, win, a);
+        askWindowManager(c, win, a, skipTaskbar);
     else
-        addToStateProperty(c, win, a);
+        writeStateProperty(c, win, a, skipTaskbar);
     xcb_flush(c);
+}
+
+// The name the running window manager gives itself (EWMH), empty without one.
+QByteArray windowManagerName(xcb_connection_t* c) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto check = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!check || check->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(check.get()) < 4)
+        return {};
+    const auto wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
+    const auto name = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, atom(c, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 64), nullptr));
+    if (!name)
+        return {};
+    return QByteArray(static_cast<const char*>(xcb_get_property_value(name.get())),
+                      xcb_get_property_value_length(name.get()));
 }
 
 // Qt writes its own _NET_WM_STATE when it maps a window, and a window manager
 // may drop the state on a new map; so the state is asked for again after
 // every show, once the window is mapped and exposed.
-class SkipTaskbarKeeper : public QObject {
+//
+// With a minimise target, the window manager's _NET_WM_ALLOWED_ACTIONS tell
+// whether it withholds minimise from the window while it skips the taskbar;
+// if so, the state is given up while the target is there. metacity and mutter
+// follow that change at once; xfwm4 settles its title-bar buttons when it
+// takes a window over, so there the window is mapped without the state.
+class SkipTaskbarKeeper : public QObject, public QAbstractNativeEventFilter {
 public:
     static constexpr const char* kName = "korvalind-skip-taskbar";
 
-    explicit SkipTaskbarKeeper(QWidget* w) : QObject(w), widget_(w) {
+    SkipTaskbarKeeper(QWidget* w, std::function<bool()> minimiseTarget)
+        : QObject(w), widget_(w), minimiseTarget_(std::move(minimiseTarget)) {
         setObjectName(QLatin1String(kName));
         w->installEventFilter(this);
         if (QWindow* handle = w->windowHandle())
             handle->installEventFilter(this);
+        if (minimiseTarget_)
+            followWindowManager();
+    }
+    ~SkipTaskbarKeeper() override {
+        if (watching_ && qApp)
+            qApp->removeNativeEventFilter(this);
+    }
+
+    void setMinimiseTarget(std::function<bool()> target) {
+        const bool first = !minimiseTarget_;
+        minimiseTarget_ = std::move(target);
+        if (first && minimiseTarget_)
+            followWindowManager();
+    }
+
+    void reapply() {
+        if (widget_)
+            applySkipState(widget_, !givesUpState());
     }
 
 protected:
@@ -122,6 +191,9 @@ protected:
             reapply();
             armed_ = true;
             QTimer::singleShot(0, this, [this] { reapply(); });
+        } else if (watched == widget_ && e->type() == QEvent::WindowActivate && watching_) {
+            // A notification area started after the window was shown.
+            readWindowManager();
         } else if (watched != widget_ && e->type() == QEvent::Expose && armed_) {
             armed_ = false;
             reapply();
@@ -129,27 +201,102 @@ protected:
         return false;
     }
 
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t" || !widget_)
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+        if (notify->window == nativeWindow(widget_) &&
+            (notify->atom == allowedActions_ || notify->atom == atoms_.state))
+            readWindowManager();
+        return false;
+    }
+
 private:
-    void reapply() {
-        if (widget_)
-            applySkipState(widget_);
+    enum class Rule { Unknown, Withheld, Offered };
+
+    bool givesUpState() const {
+        return rule_ == Rule::Withheld && minimiseTarget_ && minimiseTarget_();
+    }
+
+    void followWindowManager() {
+        xcb_connection_t* c = xcbConnection();
+        if (!c || watching_)
+            return;
+        atoms_ = stateAtoms(c);
+        allowedActions_ = atom(c, "_NET_WM_ALLOWED_ACTIONS");
+        minimizeAction_ = atom(c, "_NET_WM_ACTION_MINIMIZE");
+        if (windowManagerName(c) == "Xfwm4")
+            rule_ = Rule::Withheld;
+        qApp->installNativeEventFilter(this);
+        watching_ = true;
+    }
+
+    // What the window manager now allows the mapped window, and whether it
+    // skips the taskbar.
+    void readWindowManager() {
+        xcb_connection_t* c = xcbConnection();
+        const xcb_window_t win = widget_ ? nativeWindow(widget_) : 0;
+        if (!c || !win || !widget_->isVisible() || !isMapped(c, win))
+            return;
+        const QVector<xcb_atom_t> allowed = atomsOf(c, win, allowedActions_);
+        if (allowed.isEmpty())
+            return; // the window manager does not say
+        const bool skipping = atomsOf(c, win, atoms_.state).contains(atoms_.skipTaskbar);
+        if (skipping && allowed.contains(minimizeAction_))
+            rule_ = Rule::Offered;
+        else if (skipping && rule_ == Rule::Unknown)
+            rule_ = Rule::Withheld;
+        if (skipping && givesUpState()) {
+            askWindowManager(c, win, atoms_, false);
+            xcb_flush(c);
+        }
     }
 
     QPointer<QWidget> widget_;
+    std::function<bool()> minimiseTarget_;
     bool armed_ = false;
+    bool watching_ = false;
+    Rule rule_ = Rule::Unknown;
+    StateAtoms atoms_{};
+    xcb_atom_t allowedActions_ = XCB_ATOM_NONE;
+    xcb_atom_t minimizeAction_ = XCB_ATOM_NONE;
 };
+
+SkipTaskbarKeeper* keeperOf(QWidget* w) {
+    const QString name = QLatin1String(SkipTaskbarKeeper::kName);
+    return static_cast<SkipTaskbarKeeper*>(
+        w->findChild<QObject*>(name, Qt::FindDirectChildrenOnly));
+}
+
+bool onX11(const QWidget* w) {
+    return w && QGuiApplication::platformName() == QLatin1String("xcb");
+}
 
 } // namespace
 
+// A window not made yet carries the state from its first showing: making the
+// native windows of hidden dialogs at start would only delay the start.
 void setNoTaskbarButton(QWidget* w) {
-    if (!w || QGuiApplication::platformName() != QLatin1String("xcb"))
+    if (!onX11(w))
         return;
-    const QString keeper = QLatin1String(SkipTaskbarKeeper::kName);
-    if (!w->findChild<QObject*>(keeper, Qt::FindDirectChildrenOnly))
-        new SkipTaskbarKeeper(w);
-    // A window not made yet carries the state from its first showing: making
-    // the native windows of hidden dialogs at start would only delay the start.
-    applySkipState(w);
+    SkipTaskbarKeeper* keeper = keeperOf(w);
+    if (!keeper)
+        keeper = new SkipTaskbarKeeper(w, {});
+    keeper->reapply();
+}
+
+void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget* w, std::function<bool()> minimiseTarget) {
+    if (!onX11(w))
+        return;
+    SkipTaskbarKeeper* keeper = keeperOf(w);
+    if (keeper)
+        keeper->setMinimiseTarget(std::move(minimiseTarget));
+    else
+        keeper = new SkipTaskbarKeeper(w, std::move(minimiseTarget));
+    keeper->reapply();
 }
 
 void completeStartupNotification(const QByteArray& startupId) {
@@ -187,6 +334,7 @@ void completeStartupNotification(const QByteArray& startupId) {
 
 void setNoTaskbarButton(QWidget*) {}
 void completeStartupNotification(const QByteArray&) {}
+void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget*, std::function<bool()>) {}
 
 #endif
 

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The tray menu on a StatusNotifierItem host (the Xfce panel under xfwm4): the
+# item exports the program's menu over DBusMenu, which the host opens on a
+# right click. Locked, the menu holds only Show program and Exit (with the
+# separator); unlocked, Add record as well.
+set -euo pipefail
+bin=$(readlink -f "$1")
+source "$(dirname "$0")/lib.sh"
+start_session_bus
+start_session
+use_window_manager xfwm4
+start_xfce_panel
+
+# menu_items: the exported menu's items as the host reads them (GetLayout),
+# one a line: the label, or "-" for a separator, and "hidden" when not visible.
+menu_items() {
+  local item
+  item=$(sni_items | head -1)
+  [ -n "$item" ] || fail "no item registered with the panel"
+  dbus-send --session --print-reply --dest="${item%%/*}" /MenuBar com.canonical.dbusmenu.GetLayout \
+    int32:0 int32:-1 array:string: | awk '
+      function flush() { if (open) print (label == "" ? "-" : label) (hidden ? " hidden" : ""); open = 0 }
+      /variant +struct {/ { flush(); open = 1; label = ""; hidden = 0 }
+      /string "label"/ { want = "label"; next }
+      /string "visible"/ { want = "visible"; next }
+      want == "label" && /variant/ { sub(/.*variant +string "/, ""); sub(/"$/, ""); label = $0; want = "" }
+      want == "visible" && /variant/ { hidden = ($NF == "false"); want = "" }
+      END { flush() }'
+}
+
+# hide_behind_icon WHAT: minimises the main window; sets IX IY to the icon's middle.
+hide_behind_icon() {
+  xdotool windowminimize "$main"
+  hidden_behind_icon "$main" panel_icon_position "$1"
+}
+
+machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lock"=dword:00000001' '"Lang"="en"'
+start_program "$bin"
+main=$(wait_active '^Enter password$' "the locked start")
+hide_behind_icon "locked"
+items=$(menu_items | tr '\n' '|')
+[ "$items" = "Add record hidden|Show program|-|Exit|" ] ||
+  fail "locked, the exported menu is '$items', not Show program and Exit alone"
+echo "locked: the exported menu shows Show program and Exit"
+
+# A real right click opens the menu; its first shown item is Show program.
+xdotool mousemove 640 400 sleep 0.2 mousemove "$IX" "$IY" sleep 0.3 click 3
+sleep 0.8
+press Down Return
+[ "$(wait_active '^Enter password$' "Show program from a right click")" = "$main" ] ||
+  fail "Show program gave the keys to another window"
+echo "a right click opens the program's menu; Show program shows the locked window"
+
+press x BackSpace # typed and deleted: the empty text verifies (no master password)
+sleep 0.3
+press Return
+wait_active '^Korvalind$' "unlocking" >/dev/null
+hide_behind_icon "unlocked"
+items=$(menu_items | tr '\n' '|')
+[ "$items" = "Add record|Show program|-|Exit|" ] ||
+  fail "unlocked, the exported menu is '$items'"
+echo "unlocked: the exported menu shows Add record, Show program and Exit"
