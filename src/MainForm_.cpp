@@ -26,6 +26,7 @@
 #include "toolkit/ImageList.h"
 #include "toolkit/LatestCheck.h"
 #include "toolkit/MenuBar.h"
+#include "toolkit/ModalInSight.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/SecretAccessibility.h"
@@ -543,7 +544,11 @@ void Tfrm_main::N9Click() {
 void Tfrm_main::N14Click() {
     frm_add->exec();
 }
+// With a modal window open (Add record among them) the program waits for
+// it: the item brings it forward instead of opening another one.
 void Tfrm_main::N4Click() {
+    if (ui::bringModalWindowForward())
+        return;
     frm_add->exec();
 }
 void Tfrm_main::N7Click() {
@@ -638,7 +643,8 @@ void Tfrm_main::changeEvent(QEvent* e) {
 }
 
 void Tfrm_main::SysCommandHook() {
-    if (!(windowState() & Qt::WindowMinimized))
+    // While a modal window is open the iconify is undone, not hidden behind the icon.
+    if (!(windowState() & Qt::WindowMinimized) || ui::modalWindowOpen())
         return;
     // Without a notification area the window stays shown: with no taskbar
     // button and no icon it could never be reached again.
@@ -672,18 +678,19 @@ void Tfrm_main::showFromTray() {
     raise();
     activateWindow();
     kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
+    ui::bringModalWindowForward(); // a modal window left open stays in front
 }
 
 // A second start of the program: the running window comes forward, from the
 // notification area too, with a modal window still in front of it. The lock
 // stays as it is.
 void Tfrm_main::SecondStartShow() {
-    if (isHidden())
+    if (isHidden()) {
         showFromTray();
-    else
-        kv::platform::setForegroundWindow(this);
-    if (QWidget* modal = QApplication::activeModalWidget())
-        kv::platform::setForegroundWindow(modal);
+        return;
+    }
+    kv::platform::setForegroundWindow(this);
+    ui::bringModalWindowForward();
 }
 
 void Tfrm_main::MenuItemShowClick() {

@@ -10,6 +10,7 @@
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
 #include "toolkit/Guard.h"
+#include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
 #include "toolkit/SecretAccessibility.h"
 
@@ -34,6 +35,7 @@ void createWindowSet() {
     // are the boxes that start-up may show before that.
     ui::useQtTranslations(QLocale::Russian);
     ui::setErrorWording(messageText); // the program's own messages follow the language too
+    ui::keepModalWindowsInSight();
     frm_main = new Tfrm_main;
     frm_add = new Tfrm_add;
     frm_options = new Tfrm_options;
