@@ -1,6 +1,7 @@
 #include "toolkit/ModalInSight.h"
 
 #include "platform/gui/NotifyArea.h"
+#include "platform/gui/WindowFunctions.h"
 #include "toolkit/Form.h"
 
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
 
 namespace kv::ui {
 
@@ -40,7 +42,7 @@ protected:
             break;
         case QEvent::WindowStateChange:
             if (w->isWindow() && w->isMinimized() && modalWindowOpen())
-                later(undoIconify_, [] { bringModalWindowForward(); });
+                later(undoIconify_, [this] { undoIconify(kRetries); });
             break;
         default:
             break;
@@ -49,15 +51,37 @@ protected:
     }
 
 private:
+    static constexpr int kRetries = 10;
+    static constexpr int kRetryMs = 200;
+
     // One queued run for however many events asked for it.
-    void later(bool& queued, void (*step)()) {
+    void later(bool& queued, std::function<void()> step) {
         if (queued)
             return;
         queued = true;
-        QTimer::singleShot(0, this, [&queued, step] {
+        QTimer::singleShot(0, this, [&queued, step = std::move(step)] {
             queued = false;
             step();
         });
+    }
+
+    // The request to give a window back may reach the window manager before
+    // it has finished iconifying it (it then unmaps a window that was mapped
+    // already): asked again until the window manager says it is back.
+    void undoIconify(int retries) {
+        if (!bringModalWindowForward() || retries == 0)
+            return;
+        QTimer::singleShot(kRetryMs, this, [this, retries] {
+            if (anyIconified())
+                undoIconify(retries - 1);
+        });
+    }
+
+    static bool anyIconified() {
+        for (const QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->isMinimized())
+                return true;
+        return false;
     }
 
     bool followIcons_ = false;
@@ -89,7 +113,7 @@ bool bringModalWindowForward() {
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (!w->isVisible() || !w->isMinimized())
             continue;
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        platform::restoreIconified(w);
         if (w != modal)
             activate(w);
     }
