@@ -1,22 +1,16 @@
 #include "MainForm_.h"
 
-#include "WindowSet.h"
-#include "about_.h"
-#include "add_.h"
+#include "WindowTexts.h"
 #include "base/Error.h"
-#include "captions.h"
 #include "core/CredentialFile.h"
 #include "core/PasswordRecord.h"
 #include "core/SectionsList.h"
-#include "options_.h"
-#include "pass_.h"
 #include "platform/Backups.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/WindowFunctions.h"
-#include "redactor_.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
@@ -44,8 +38,6 @@
 using kv::settings::kProgramKey;
 namespace settings = kv::settings;
 namespace ui = kv::ui;
-
-Tfrm_main* frm_main = nullptr;
 
 namespace {
 constexpr QSize kDesignClientSize{224, 246};
@@ -124,7 +116,9 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     fileWatch_ = new kv::platform::FileWatch(this);
     buildTrayMenu();
     connectHandlers();
-    str_vernat->setHintText(kv::captionText("frm_main", "str_vernat", kv::Language::Russian));
+    str_vernat->setHintText(
+        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::Language::Russian));
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
     ui::guarded([this] { FormCreate(); });
     refreshHint();
 }
@@ -213,8 +207,11 @@ std::optional<QString> Tfrm_main::chooseFileToOpen(QWidget* over) {
     return dlg_open.fileName;
 }
 
-void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
-    (dialog == QLatin1String("dlg_open") ? dlg_open : dlg_save).filter = filter;
+void Tfrm_main::retranslate(kv::Language lang) {
+    shown_ = lang;
+    kv::applyOwnTexts(this, lang);
+    dlg_open.filter = kv::captionText("frm_main", "dlg_open", kv::Prop::Filter, lang);
+    dlg_save.filter = kv::captionText("frm_main", "dlg_save", kv::Prop::Filter, lang);
 }
 
 // The file is read first, so a failure leaves the list as it was; the old
@@ -313,7 +310,7 @@ void Tfrm_main::readStartSettings() {
     } else {
         // A settings file that is no registry file is kept aside, said once.
         if (const auto notice = settings::setAsideDamagedStore())
-            ui::errorBox(kv::messageText(*notice));
+            ui::errorBox(kv::messageText(*notice, shown_));
         settings::writeFirstRunValues(*reg_);
         ui::placeAtTopRight(this);
     }
@@ -467,8 +464,7 @@ void Tfrm_main::showNormalLayout() {
 // bytes are kept.
 void Tfrm_main::tellCutShortWrites() {
     for (const kv::platform::CutShortWrite& w : kv::platform::takeCutShortWrites())
-        ui::messageBox(
-            kv::Error::fill(kv::captionMessage("frm_main", "CutShortWrite"), {w.file, w.copy}));
+        ui::messageBox(kv::messageText(kv::Message::CutShortWrite, {w.file, w.copy}, shown_));
 }
 
 void Tfrm_main::closeEvent(QCloseEvent* e) {
@@ -476,7 +472,8 @@ void Tfrm_main::closeEvent(QCloseEvent* e) {
     clipboardWipe.wipeNow(); // a copied cell does not outlive the program
     e->accept();
     QMainWindow::closeEvent(e);
-    kv::windowSetClosed();
+    if (closed)
+        closed();
 }
 
 void Tfrm_main::FormClose() {
@@ -541,23 +538,23 @@ void Tfrm_main::N9Click() {
     close();
 }
 void Tfrm_main::N14Click() {
-    frm_add->exec();
+    dialogs.addRecord();
 }
 void Tfrm_main::N4Click() {
-    frm_add->exec();
+    dialogs.addRecord();
 }
 void Tfrm_main::N7Click() {
-    frm_redactor->exec();
+    dialogs.editFile();
 }
 void Tfrm_main::N12Click() {
-    frm_options->exec();
+    dialogs.chooseAutoLoadFile();
     refreshHint(); // the chooser may have named a file
 }
 void Tfrm_main::N24Click() {
-    frm_setpass->exec();
+    dialogs.setPassword();
 }
 void Tfrm_main::N13Click() {
-    frm_about->exec();
+    dialogs.about();
 }
 
 // An option's value, through a fresh handle of the main window's slot.
@@ -625,9 +622,9 @@ void Tfrm_main::English1Click() {
 
 void Tfrm_main::LangSelect() {
     if (English1->isChecked())
-        kv::applyCaptions(kv::Language::English);
+        showLanguage(kv::Language::English);
     else if (N20->isChecked())
-        kv::applyCaptions(kv::Language::Russian);
+        showLanguage(kv::Language::Russian);
 }
 
 // Minimising never minimises: the window hides behind the tray icon.

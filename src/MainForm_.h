@@ -1,5 +1,6 @@
 #pragma once
 // The main window: menus, the list, the button bar, tray record, lock and language.
+#include "captions.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/FileWatch.h"
 #include "platform/gui/NotifyArea.h"
@@ -9,6 +10,7 @@
 
 #include <QMainWindow>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -33,9 +35,21 @@ public:
     // The Open dialog (its filter, folder and the name last chosen), also for
     // another window: the chosen file, or nothing when the user cancelled.
     std::optional<QString> chooseFileToOpen(QWidget* over);
-    // For the language switch: "dlg_open" or "dlg_save" takes the filter text.
-    Q_INVOKABLE void setFilterText(const QString& dialog, const QString& filter);
     void reloadListLines(const QString& path);
+
+    // The window's own rows of the caption tables, its two filters too.
+    void retranslate(kv::Language lang);
+
+    // What the window set hands the window: each opens one of the other
+    // windows and returns once it has closed.
+    struct Dialogs {
+        std::function<void()> addRecord, editFile, chooseAutoLoadFile, setPassword, about;
+    };
+    Dialogs dialogs;
+    // Writes one language into every window.
+    std::function<void(kv::Language)> showLanguage;
+    // The window has closed: the program ends.
+    std::function<void()> closed;
 
     // The menus and most controls come from MainForm_.ui, whose comments name
     // each one. Captions here are English / Russian.
@@ -140,6 +154,5 @@ private:
     bool activated_ = false;
     kv::ui::LatestCheck* passwCheck_ = nullptr;
     kv::platform::FileWatch* fileWatch_ = nullptr; // the file the list shows
+    kv::Language shown_ = kv::Language::Russian;   // the texts' language, for its messages
 };
-
-extern Tfrm_main* frm_main;

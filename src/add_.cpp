@@ -2,8 +2,7 @@
 
 #include "core/SectionsList.h"
 
-#include "MainForm_.h"
-#include "addsec_.h"
+#include "WindowTexts.h"
 #include "core/CredentialFile.h"
 #include "core/ProfileWriter.h"
 #include "platform/FileAccess.h"
@@ -17,13 +16,11 @@
 
 #include <QFileInfo>
 
-Tfrm_add* frm_add = nullptr;
-
 namespace ui = kv::ui;
 
 // No owner window, so it has a taskbar button of its own; a title bar but no
 // window menu and no buttons on it: it closes through its own buttons or Esc.
-Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
+Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
     setupUi(this);
     // The section goes to the file as typed: no completion to another entry,
     // no snapping to an entry that differs in letter case.
@@ -39,6 +36,7 @@ Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::ApplicationModal);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
 }
 
 void Tfrm_add::connectHandlers() {
@@ -52,7 +50,7 @@ void Tfrm_add::connectHandlers() {
 // The main window's corner as it was placed at start-up; both frames are known
 // only once they are shown, so the corner is taken again then.
 void Tfrm_add::FormCreate() {
-    ui::placeFrame(this, [] { return ui::designedCorner(frm_main); });
+    ui::placeFrame(this, [this] { return ui::designedCorner(anchor_); });
     windowsDir_ = kv::platform::windowsDirectory();
     loadSectionEntries();
 }
@@ -72,6 +70,10 @@ void Tfrm_add::FormActivate() {
 void Tfrm_add::sectionAdded(const QString& name) {
     loadSectionEntries();
     cmb_section->setEditText(name);
+}
+
+void Tfrm_add::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 void Tfrm_add::loadSectionEntries() {
@@ -96,7 +98,7 @@ void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
     kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
                                   filePath_);
-    frm_main->loadListWhole(filePath_);
+    fileChanged(filePath_);
 }
 
 void Tfrm_add::btn_closeClick() {
@@ -114,5 +116,5 @@ void Tfrm_add::btn_cencelClick() {
 }
 
 void Tfrm_add::btn_addsecClick() {
-    frm_addsec->exec();
+    addSection();
 }

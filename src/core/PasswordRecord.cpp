@@ -24,7 +24,7 @@ std::atomic<bool> g_failLibrary{false}; // the check also runs off the GUI threa
 void initSodium() {
     static const bool ready = sodium_init() >= 0;
     if (!ready || g_failLibrary.load())
-        throw Error(QStringLiteral("The password library cannot be started"));
+        throw Error(Message::PasswordLibrary);
 }
 
 // A copy of secret text that is wiped when it goes out of scope.
