@@ -33,7 +33,7 @@ private:
     void loadSectionEntries();
     void writeRecord();
 
-    QString filePath_;   // FilePath as last read
+    QString filePath_;                         // FilePath as last read
     std::optional<kv::SectionsList> sections_; // found once at creation
 };
 

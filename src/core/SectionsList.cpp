@@ -33,7 +33,8 @@ std::optional<QStringList> SectionsList::names() const {
 }
 
 void SectionsList::append(const QString& name) const {
-    const QByteArray line = platform::codecOfFile(path_).encodeOrThrow(name + QStringLiteral("\r\n"));
+    const QByteArray line =
+        platform::codecOfFile(path_).encodeOrThrow(name + QStringLiteral("\r\n"));
     platform::appendToFile(path_, line);
 }
 
