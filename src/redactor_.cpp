@@ -24,18 +24,6 @@ Tfrm_redactor* frm_redactor = nullptr;
 
 namespace ui = kv::ui;
 
-namespace kv {
-
-namespace {
-qsizetype g_capacity = kMemoCapacity;
-} // namespace
-
-void setMemoCapacityForTests(qsizetype units) {
-    g_capacity = units > 0 ? units : kMemoCapacity;
-}
-
-} // namespace kv
-
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -173,7 +161,7 @@ void Tfrm_redactor::keepLongLinesLaidOut() {
 }
 
 void Tfrm_redactor::loadText(const QString& path) {
-    const QString text = kv::credentials::readText(path, kv::g_capacity);
+    const QString text = kv::credentials::readText(path);
     if (text == memoText())
         return;
     {

@@ -6,6 +6,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/NativePath.h"
+#include "platform/System.h"
 
 #include <algorithm>
 
@@ -197,7 +198,8 @@ void addRecord(const QString& path, const QString& section, const QString& login
 // A byte of the file is at least one character of the text (in a single-byte
 // code page exactly one), so a file larger than the capacity is refused from
 // its size, before a gigabyte is read and decoded for nothing.
-QString readText(const QString& path, qsizetype capacity) {
+QString readText(const QString& path) {
+    const qsizetype capacity = platform::system().largestText();
     const QString tooLarge = QStringLiteral("Text exceeds memo capacity");
     const std::optional<QByteArray> bytes = platform::readWholeFileUpTo(path, capacity);
     if (!bytes)

@@ -66,9 +66,9 @@ void addRecord(const QString& path, const QString& section, const QString& login
 
 // The whole text as the editor holds it: every line ends in CR LF. A legacy
 // code page's byte-order mark is left out (a UTF-8 file keeps its own).
-// Throws "Text exceeds memo capacity" for more than `capacity` characters,
-// told from the file's size before it is read.
-QString readText(const QString& path, qsizetype capacity);
+// Throws "Text exceeds memo capacity" for more than the machine's
+// largestText() characters, told from the file's size before it is read.
+QString readText(const QString& path);
 // The whole text replaced: in the file's own code page (a mixed one in its
 // legacy page); a new file in the page CodePage names, or UTF-8. A character
 // the page cannot hold is refused before anything is written.

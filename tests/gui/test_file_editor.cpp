@@ -1,6 +1,8 @@
 // The File editor window, opened with Ctrl+R from the main window and driven by
 // keyboard and mouse; the credential file on disk and the main list are checked.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestMachine.h"
 
 #include "MainForm_.h"
 #include "platform/FileAccess.h"
@@ -51,8 +53,8 @@ void typeAtEnd(const QString& text) {
 class FileEditor : public AppFixture {
 protected:
     void TearDown() override {
-        kv::platform::failWritesAfterForTests(-1);
-        kv::setMemoCapacityForTests(0);
+        kvtest::failWritesAfter(-1);
+        kvtest::setLargestText(0);
         AppFixture::TearDown();
     }
 
@@ -303,7 +305,7 @@ TEST_F(FileEditor, OkCreatesAMissingCredentialFile) {
 }
 
 TEST_F(FileEditor, TooLargeAFileIsNotLoadedAndNotOverwritten) {
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("a=123456789");
     ASSERT_TRUE(inEditor([] {
         EXPECT_EQ(boxText(), "");
@@ -316,7 +318,7 @@ TEST_F(FileEditor, TooLargeAFileIsNotLoadedAndNotOverwritten) {
 }
 
 TEST_F(FileEditor, TooLargeATextFromOpenKeepsTheBox) {
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("a=1");
     kv::ui::FileDialog::queueAnswer(files.write("big.txt", "b=123456789"));
     ASSERT_TRUE(inEditor([] {
@@ -339,11 +341,11 @@ TEST_F(FileEditor, OpenChecksTheSizeAndTheTextAgainstTheCapacity) {
         {"lineBreaksGrowPastIt", "\n\n\n\n\n", false},
         {"empty", "", true},
     };
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("x=1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         kv::ui::FileDialog::queueAnswer(files.write(QStringLiteral("open.txt"), c.bytes));
         QString shown;
         ASSERT_TRUE(inEditor([&] {
@@ -397,7 +399,7 @@ TEST_F(FileEditor, OpenRefusesWhatIsNotAnOrdinaryFileAtOnce) {
     startWithFile("x=1");
     for (const QString& path : {pipe, folder, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(path.toStdString());
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         kv::ui::FileDialog::queueAnswer(path);
         ASSERT_TRUE(inEditor([] {
             click(frm_redactor->dlg_open_r);
@@ -411,7 +413,7 @@ TEST_F(FileEditor, WriteFailingPartWayLeavesTheOldFile) {
     startWithFile("a=1\r\nb=2\r\n");
     ASSERT_TRUE(inEditor([] {
         typeAtEnd("c=3");
-        kv::platform::failWritesAfterForTests(4);
+        kvtest::failWritesAfter(4);
         click(frm_redactor->btn_close);
         EXPECT_TRUE(frm_redactor->isVisible());
         EXPECT_EQ(boxText(), "a=1\nb=2\nc=3");
@@ -492,7 +494,7 @@ TEST_F(FileEditor, ShiftEnterStartsANewLineInTheFile) {
 
 // After a failed load the box holds the file the user opened: OK writes it.
 TEST_F(FileEditor, OpenAfterAFailedLoadLetsOkWrite) {
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("a=123456789");
     kv::ui::FileDialog::queueAnswer(files.write("other.txt", "o=2"));
     ASSERT_TRUE(inEditor([] {

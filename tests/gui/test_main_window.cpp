@@ -1,5 +1,6 @@
 // The main window's start-up, close and list behaviour, driven through the real window.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -143,7 +144,7 @@ TEST_F(MainWindow, MissingAutoLoadFileShowsTheMessageAndTheEmptyRow) {
     create();
     // The message comes from the creation routine, before the window shows.
     EXPECT_EQ(shownTexts(), QStringList{kLoadFailed});
-    EXPECT_EQ(kv::ui::prompts::shown().value(0).kind, kv::ui::BoxKind::Message);
+    EXPECT_EQ(kvtest::prompts::shown().value(0).kind, kv::ui::BoxKind::Message);
     EXPECT_FALSE(frm_main->isVisible());
     start();
     EXPECT_EQ(listRows(), QStringList{QStringLiteral("|")});
@@ -346,7 +347,7 @@ TEST_F(FileCommands, AStoreThatCannotBeWrittenKeepsTheOldPath) {
     QDir().mkpath(kv::platform::hivePath());
     const QString chosen = files.write("new.txt", "n=2\r\n");
     for (auto key : {Qt::Key_O, Qt::Key_N}) {
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         kv::ui::FileDialog::queueAnswer(chosen);
         QTest::keyClick(frm_main, key, Qt::ControlModifier);
         EXPECT_EQ(shownErrors(), QStringList{"Failed to set data for 'FilePath'"});
@@ -626,7 +627,7 @@ TEST_F(MainWindow, ADamagedSettingsFileIsKeptAsideAndSaidOnce) {
 
     closeMain();
     kv::destroyWindowSet();
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     start();
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(QDir(machine.path()).entryList({QStringLiteral("*.damaged")}), kept);

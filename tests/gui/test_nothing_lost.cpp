@@ -6,6 +6,7 @@
 // Add section refuse a name that stands for a device.
 #include "AddWindowSteps.h"
 
+#include "ScriptedPrompts.h"
 #include "platform/Backups.h"
 #include "platform/FileAccess.h"
 #include "redactor_.h"
@@ -76,7 +77,7 @@ TEST_F(NothingLost, ACopyThatCannotBeKeptStopsNewAndSaysWhyInTheInterfaceLanguag
     EXPECT_EQ(shownErrors(), QStringList{"Не удалось сохранить копию " + cred + " в " + folder +
                                          ": Invalid filename. Ничего не записано."});
     frm_main->English1->trigger();
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     kv::ui::FileDialog::queueAnswer(cred);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList{"A copy of " + cred + " could not be kept in " + folder +
@@ -128,7 +129,7 @@ TEST_F(NothingLost, AHugeSparseFileIsRefusedAtOnceAtStartAndByOpen) {
     const QString small = files.write(QStringLiteral("small.txt"), kOld);
     kv::ui::FileDialog::queueAnswer(small);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     kv::ui::FileDialog::queueAnswer(huge);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList{tooLarge});
@@ -146,7 +147,7 @@ TEST_F(NothingLost, NewAndAddSectionRefuseANameThatStandsForADevice) {
               QStringList{zero + " — не файл, а устройство, канал или сокет. Ничего не записано."});
     EXPECT_EQ(storedPath(), cred);
 
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     ASSERT_TRUE(inAddWindow([] {
         QFile::remove(sectionsFile());
         ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(sectionsFile()).constData()), 0);

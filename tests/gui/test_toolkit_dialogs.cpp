@@ -1,4 +1,5 @@
 // The message boxes, the guard around handlers and the file dialogs.
+#include "ScriptedPrompts.h"
 #include "base/Error.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Guard.h"
@@ -22,7 +23,7 @@
 
 using kv::ui::BoxKind;
 using kv::ui::FileDialog;
-namespace prompts = kv::ui::prompts;
+namespace prompts = kvtest::prompts;
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(Prompts, UnattendedBoxesGoToStderr) {
     });
     ::testing::internal::CaptureStderr();
     {
-        const prompts::Unattended noBoxes;
+        const kv::ui::prompts::Unattended noBoxes;
         kv::ui::errorBox(QStringLiteral("Failed to set data for 'PosX'"));
     }
     const std::string said = ::testing::internal::GetCapturedStderr();

@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -28,8 +29,8 @@ void markEnded() {
 
 void AppFixture::SetUp() {
     kv::platform::setMachineRoot(machine.path());
-    kv::ui::prompts::setScripted(true);
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::setScripted(true);
+    kvtest::prompts::clearShown();
     kv::ui::FileDialog::clearScript(); // no answer of an earlier test is left over
     kv::ui::FileDialog::setScripted(true);
     g_ended = false;
@@ -153,14 +154,14 @@ void AppFixture::clickCell(int col, int row) {
 
 QStringList AppFixture::shownTexts() const {
     QStringList out;
-    for (const auto& b : kv::ui::prompts::shown())
+    for (const auto& b : kvtest::prompts::shown())
         out << b.text;
     return out;
 }
 
 QStringList AppFixture::shownErrors() const {
     QStringList out;
-    for (const auto& b : kv::ui::prompts::shown())
+    for (const auto& b : kvtest::prompts::shown())
         if (b.kind == kv::ui::BoxKind::Error)
             out << b.text;
     return out;
