@@ -121,5 +121,4 @@ bool linkUnnamedFile(int fd, const QByteArray& nativeName);
 // ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
 void removeStaleTemporaries(const QString& path);
 
-
 } // namespace kv::platform

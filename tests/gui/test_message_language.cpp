@@ -111,7 +111,7 @@ TEST_F(MessageLanguage, OtherTextsAreShownAsTheyAre) {
             QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
         }
         kvtest::prompts::clearShown();
-        kv::ui::FileDialog::queueAnswer(gone);
+        kvtest::dialogs::queueAnswer(gone);
         frm_main->activateWindow();
         ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);

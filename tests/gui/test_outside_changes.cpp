@@ -168,7 +168,7 @@ TEST_F(OutsideChanges, TheProgramsOwnWriteIsNotTakenForAnotherProgramsChange) {
     startWithFile("a=1\r\n");
     QSignalSpy changes(frm_main->findChild<kv::platform::FileWatch*>(),
                        &kv::platform::FileWatch::changed);
-    kv::ui::FileDialog::queueAnswer(cred);
+    kvtest::dialogs::queueAnswer(cred);
     kvtest::prompts::setScripted(true);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier); // New empties it (asked first)
     QTest::qWait(3 * kv::platform::FileWatch::kQuietMs);

@@ -31,8 +31,8 @@ void AppFixture::SetUp() {
     kv::platform::setMachineRoot(machine.path());
     kvtest::prompts::setScripted(true);
     kvtest::prompts::clearShown();
-    kv::ui::FileDialog::clearScript(); // no answer of an earlier test is left over
-    kv::ui::FileDialog::setScripted(true);
+    kvtest::dialogs::clearScript(); // no answer of an earlier test is left over
+    kvtest::dialogs::setScripted(true);
     g_ended = false;
     kv::setEndHandler(markEnded);
     kv::platform::setClipboardText(QStringLiteral("<before>"));
@@ -41,7 +41,7 @@ void AppFixture::SetUp() {
 void AppFixture::TearDown() {
     stopPendingPollers();
     kv::destroyWindowSet();
-    kv::ui::FileDialog::clearScript();
+    kvtest::dialogs::clearScript();
     QApplication::processEvents();
     kv::platform::setMachineRoot(QString());
 }
@@ -89,7 +89,7 @@ void AppFixture::startShowingAnEmptyLineWithTheButtonBar() {
     setString(QStringLiteral("FilePath"), path);
     setInteger(QStringLiteral("Buttons"), 1);
     start();
-    kv::ui::FileDialog::queueAnswer(path);
+    kvtest::dialogs::queueAnswer(path);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
 }
 

@@ -1,5 +1,7 @@
 #include "ScriptedPrompts.h"
 
+#include <deque>
+
 namespace kvtest::prompts {
 
 namespace {
@@ -25,3 +27,63 @@ void clearShown() {
 }
 
 } // namespace kvtest::prompts
+
+namespace kvtest::dialogs {
+
+namespace {
+
+struct Script {
+    std::deque<std::optional<QString>> answers;
+    bool scripted = false;
+    int executed = 0;
+    const kv::ui::FileDialog* last = nullptr;
+};
+
+bool answer(Script& s, kv::ui::FileDialog& dialog, QWidget* parent) {
+    ++s.executed;
+    s.last = &dialog;
+    if (!s.answers.empty()) {
+        const std::optional<QString> next = s.answers.front();
+        s.answers.pop_front();
+        if (next)
+            dialog.fileName = *next;
+        return next.has_value();
+    }
+    return !s.scripted && dialog.show(parent);
+}
+
+// Every dialog is counted from the first use on.
+Script& script() {
+    static Script* s = [] {
+        auto* made = new Script;
+        kv::ui::FileDialog::setCatcher([made](kv::ui::FileDialog& dialog, QWidget* parent) {
+            return answer(*made, dialog, parent);
+        });
+        return made;
+    }();
+    return *s;
+}
+
+} // namespace
+
+void queueAnswer(std::optional<QString> fileName) {
+    script().answers.push_back(std::move(fileName));
+}
+
+void setScripted(bool on) {
+    script().scripted = on;
+}
+
+int executedCount() {
+    return script().executed;
+}
+
+const kv::ui::FileDialog* lastExecuted() {
+    return script().last;
+}
+
+void clearScript() {
+    script() = Script();
+}
+
+} // namespace kvtest::dialogs
