@@ -1,10 +1,12 @@
 #pragma once
 // The Add record window: one record into a chosen section of the credential file.
+#include "core/SectionsList.h"
 #include "ui_add_.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class Tfrm_add : public QDialog, public Ui::Tfrm_add {
     Q_OBJECT
@@ -31,8 +33,8 @@ private:
     void loadSectionEntries();
     void writeRecord();
 
-    QString filePath_;   // FilePath as last read
-    QString windowsDir_; // read once at creation
+    QString filePath_;                         // FilePath as last read
+    std::optional<kv::SectionsList> sections_; // found once at creation
 };
 
 extern Tfrm_add* frm_add;

@@ -1,14 +1,10 @@
 #include "addsec_.h"
 
-#include "core/SectionsList.h"
-
 #include "MainForm_.h"
 #include "add_.h"
 #include "base/Error.h"
 #include "captions.h"
-#include "platform/CodePage.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
+#include "core/SectionsList.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -74,11 +70,7 @@ void Tfrm_addsec::btn_addcloseClick() {
     const QString name = ed_addsec->text();
     if (name.contains(u'\r') || name.contains(u'\n') || name.contains(QChar(0)))
         throw kv::Error(kv::captionMessage("frm_addsec", "BadSectionName"));
-    const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
-    // In the list's own code page; one from the Windows program is not UTF-8.
-    const QByteArray line =
-        kv::platform::codecOfFile(path).encodeOrThrow(name + QStringLiteral("\r\n"));
-    kv::platform::appendToFile(path, line);
+    kv::SectionsList().append(name);
     frm_add->sectionAdded(name);
     accept();
 }
