@@ -6,9 +6,6 @@
 #include "core/PasswordRecord.h"
 #include "core/SectionsList.h"
 #include "platform/Backups.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
-#include "platform/NativePath.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/WindowFunctions.h"
 #include "toolkit/AccessibleNames.h"
@@ -218,14 +215,14 @@ void Tfrm_main::retranslate(kv::Language lang) {
 // lines go before the new ones are split, so only one list is ever held.
 void Tfrm_main::loadListWhole(const QString& path) {
     const auto asRead = kv::platform::FileWatch::State::of(path);
-    const QByteArray bytes = kv::platform::readWholeFile(path);
+    const QByteArray bytes = kv::credentials::readWhole(path);
     str_vernat->makeStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
     fileWatch_->watch(path, asRead); // the list shows this file now: follow it
 }
 
 void Tfrm_main::reloadListLines(const QString& path) {
     const auto asRead = kv::platform::FileWatch::State::of(path);
-    const QByteArray bytes = kv::platform::readTextFile(path);
+    const QByteArray bytes = kv::credentials::readAsText(path);
     str_vernat->makeStrings([&bytes] { return kv::splitNonEmptyLinesStore(bytes); });
     fileWatch_->watch(path, asRead);
 }
@@ -236,7 +233,7 @@ void Tfrm_main::reloadListLines(const QString& path) {
 // write leaves the list as it was, and the next change is followed again.
 void Tfrm_main::followFileOnDisk(const QString& path) {
     try {
-        const QByteArray bytes = kv::platform::readWholeFile(path);
+        const QByteArray bytes = kv::credentials::readWhole(path);
         str_vernat->followStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
     } catch (const std::exception&) {
     }
@@ -274,13 +271,11 @@ void Tfrm_main::FormCreate() {
 
 // Steps up to the placement: folders, the sections list and the stored settings.
 void Tfrm_main::readStartSettings() {
-    windowsDir_ = kv::platform::windowsDirectory();
+    const kv::SectionsList sections;
     iniRegistry();
     dlg_save.initialDir = QDir::currentPath();
     dlg_open.initialDir = QDir::currentPath();
-    const QString sections = kv::sectionsListPath(windowsDir_);
-    if (!kv::platform::pathExists(sections))
-        kv::platform::createEmptyFile(sections, kv::platform::machineFileMode());
+    sections.createIfMissing();
 
     if (reg_->openKey(kProgramKey, false)) {
         const QString path = reg_->readString(settings::kFilePath);
@@ -421,8 +416,7 @@ void Tfrm_main::activationSteps() {
     iniRegistry();
     if (reg_->openKey(kProgramKey, false)) {
         const QString path = reg_->readString(settings::kFilePath);
-        kv::platform::removeStaleTemporaries(path);
-        if (kv::platform::isFile(path))
+        if (kv::credentials::tidyAndFind(path))
             reloadListLines(path);
     }
 }
@@ -528,7 +522,7 @@ void Tfrm_main::N3Click() {
     if (!dlg_save.execute(this))
         return;
     const QString path = dlg_save.fileName;
-    kv::platform::emptyCredentialFile(path);
+    kv::credentials::makeEmpty(path);
     loadListWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();

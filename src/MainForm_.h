@@ -150,7 +150,6 @@ private:
     void followFileOnDisk(const QString& path);
 
     std::unique_ptr<kv::settings::Registry> reg_;
-    QString windowsDir_;
     bool activated_ = false;
     kv::ui::LatestCheck* passwCheck_ = nullptr;
     kv::platform::FileWatch* fileWatch_ = nullptr; // the file the list shows

@@ -1,13 +1,7 @@
 #include "add_.h"
 
-#include "core/SectionsList.h"
-
 #include "WindowTexts.h"
 #include "core/CredentialFile.h"
-#include "core/ProfileWriter.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
-#include "platform/NativePath.h"
 #include "platform/gui/WindowFrame.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
@@ -51,7 +45,7 @@ void Tfrm_add::connectHandlers() {
 // only once they are shown, so the corner is taken again then.
 void Tfrm_add::FormCreate() {
     ui::placeFrame(this, [this] { return ui::designedCorner(anchor_); });
-    windowsDir_ = kv::platform::windowsDirectory();
+    sections_.emplace();
     loadSectionEntries();
 }
 
@@ -77,13 +71,12 @@ void Tfrm_add::retranslate(kv::Language lang) {
 }
 
 void Tfrm_add::loadSectionEntries() {
-    const QString path = kv::sectionsListPath(windowsDir_);
-    if (!kv::platform::pathExists(path))
+    const std::optional<QStringList> entries = sections_->names();
+    if (!entries)
         return;
-    const QStringList entries = kv::readSectionsList(path);
     const QString text = cmb_section->currentText();
     cmb_section->clear();
-    cmb_section->addItems(entries);
+    cmb_section->addItems(*entries);
     cmb_section->setEditText(text);
 }
 
@@ -96,8 +89,8 @@ void Tfrm_add::ed_nameChange() {
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
-    kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
-                                  filePath_);
+    kv::credentials::addRecord(filePath_, cmb_section->currentText(), ed_name->text(),
+                               ed_pass->text());
     fileChanged(filePath_);
 }
 

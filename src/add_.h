@@ -1,12 +1,14 @@
 #pragma once
 // The Add record window: one record into a chosen section of the credential file.
 #include "captions.h"
+#include "core/SectionsList.h"
 #include "ui_add_.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 class Tfrm_add : public QDialog, public Ui::Tfrm_add {
     Q_OBJECT
@@ -42,6 +44,6 @@ private:
     void writeRecord();
 
     const QWidget* anchor_;
-    QString filePath_;   // FilePath as last read
-    QString windowsDir_; // read once at creation
+    QString filePath_;                         // FilePath as last read
+    std::optional<kv::SectionsList> sections_; // found once at creation
 };

@@ -1,12 +1,8 @@
 #include "addsec_.h"
 
-#include "core/SectionsList.h"
-
 #include "WindowTexts.h"
 #include "base/Error.h"
-#include "platform/CodePage.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
+#include "core/SectionsList.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -75,11 +71,7 @@ void Tfrm_addsec::btn_addcloseClick() {
     const QString name = ed_addsec->text();
     if (name.contains(u'\r') || name.contains(u'\n') || name.contains(QChar(0)))
         throw kv::Error(kv::Message::BadSectionName);
-    const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
-    // In the list's own code page; one from the Windows program is not UTF-8.
-    const QByteArray line =
-        kv::platform::codecOfFile(path).encodeOrThrow(name + QStringLiteral("\r\n"));
-    kv::platform::appendToFile(path, line);
+    kv::SectionsList().append(name);
     sectionAdded(name);
     accept();
 }

@@ -52,13 +52,3 @@ private:
     QString loadFailure_; // the error of this opening's load; empty when it loaded
     QWidget* owner_;
 };
-
-namespace kv {
-
-// The most text the box takes: 128 Mi UTF-16 units, 256 MiB of decoded text,
-// from a file of at most 128 MiB.
-inline constexpr qsizetype kMemoCapacity = qsizetype(128) * 1024 * 1024;
-// Test seam: a smaller capacity (0 restores kMemoCapacity).
-void setMemoCapacityForTests(qsizetype units);
-
-} // namespace kv

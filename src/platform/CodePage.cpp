@@ -4,13 +4,13 @@
 #include "base/TextLines.h"
 #include "platform/MachineRoot.h"
 #include "platform/RegistryHive.h"
+#include "platform/System.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
-#include <langinfo.h>
 #include <map>
 #include <optional>
 
@@ -38,19 +38,13 @@ SystemPage pageOf(const QByteArray& codeset) {
     return p;
 }
 
-std::optional<SystemPage>& pageForTests() {
-    static std::optional<SystemPage> page;
-    return page;
-}
-
+// The page of the machine in use, worked out again only when its name changes.
 const SystemPage& systemPage() {
-    if (pageForTests())
-        return *pageForTests();
-    static const SystemPage sp = [] {
-        const char* cs = nl_langinfo(CODESET);
-        return pageOf(cs ? QByteArray(cs) : QByteArray());
-    }();
-    return sp;
+    thread_local std::optional<SystemPage> known;
+    const QByteArray name = system().codeset();
+    if (!known || known->name != name)
+        known = pageOf(name);
+    return *known;
 }
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -162,13 +156,6 @@ QByteArray encode(QStringView text) {
     if (enc.isValid())
         return enc.encode(text);
     return text.toLatin1();
-}
-
-void setSystemCodesetForTests(const QByteArray& codeset) {
-    if (codeset.isEmpty())
-        pageForTests().reset();
-    else
-        pageForTests() = pageOf(codeset);
 }
 
 bool isValidUtf8(QByteArrayView bytes) {

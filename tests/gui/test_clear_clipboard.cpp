@@ -1,6 +1,7 @@
 // The clear-clipboard option: a copied cell leaves the clipboard after the wait
 // and when the program ends, unless something else was copied since.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -178,7 +179,7 @@ TEST_F(ClearClipboard, AValueOfTheWrongTypeCutsNoStepOfTheStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + (c.lock ? ", locked" : ""));
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         seedFirstRunSettings();
         setInteger("Position", 1);
         setInteger("PosX", 300);

@@ -1,6 +1,7 @@
 // The interface language: the two menu items switch the texts of all seven
 // windows at once and store the choice; the stored value decides at start-up.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -410,7 +411,7 @@ struct QtDialogTexts {
 TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
     const QString existing = files.write(QStringLiteral("creds.txt"), "a=1\r\n");
     const auto newOnExisting = [&] {
-        kv::ui::FileDialog::setScripted(false);
+        kvtest::dialogs::setScripted(false);
         QtDialogTexts seen;
         whenModalIs<QFileDialog>([&](QFileDialog* dlg) {
             seen.dialogButtons = buttonTexts(dlg);
@@ -429,7 +430,7 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
         frm_main->activateWindow();
         EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
-        kv::ui::FileDialog::setScripted(true);
+        kvtest::dialogs::setScripted(true);
         return seen;
     };
     const QtDialogTexts russian{{"&Сохранить", "Отмена"},

@@ -2,6 +2,7 @@
 // messages and the icon's menu. Offscreen has no notification area, so adding
 // the icon fails there; the window must then stay reachable.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "toolkit/ImageList.h"
 
@@ -124,7 +125,7 @@ TEST_F(Tray, ASettingsErrorAtCreationStillFillsTheRecord) {
         SCOPED_TRACE(c.name);
         QDir(machine.path()).removeRecursively();
         QDir().mkpath(machine.path());
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         c.seed();
         start();
         EXPECT_EQ(shownErrors().value(0), QString::fromUtf8(c.error));
