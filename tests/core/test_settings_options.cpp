@@ -15,14 +15,7 @@ using kvtest::errorOf;
 
 namespace {
 
-const QByteArray kHeader = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n";
-
-class OptionsTest : public kvtest::MachineRootTest {
-protected:
-    static void writeHive(const QByteArray& bytes) {
-        kvtest::writeBytes(kv::platform::hivePath(), bytes);
-    }
-};
+using OptionsTest = kvtest::MachineRootTest;
 
 // What one value gives where it is used: its text, or the error it raises.
 template <class T> QString use(const Read<T>& read) {
@@ -54,21 +47,23 @@ TEST_F(OptionsTest, EachValueGivesItsValueOrItsOwnError) {
          "Failed to get data for 'PosX'", "Failed to get data for 'Buttons'",
          "Failed to get data for 'Lock'", "0", true},
         {"firstRun",
-         kHeader + "\"Filepath\"=\"\"\r\n\"fsStayOnTop\"=dword:00000001\r\n"
-                   "\"Position\"=dword:00000000\r\n\"Buttons\"=dword:00000000\r\n"
-                   "\"Lock\"=dword:00000000\r\n\"Lang\"=\"ru\"\r\n",
+         kvtest::kProgramHeader + "\"Filepath\"=\"\"\r\n\"fsStayOnTop\"=dword:00000001\r\n"
+                                  "\"Position\"=dword:00000000\r\n\"Buttons\"=dword:00000000\r\n"
+                                  "\"Lock\"=dword:00000000\r\n\"Lang\"=\"ru\"\r\n",
          "1", "\"\"", "\"ru\"", "0", "Failed to get data for 'PosX'", "0", "0", "0", true},
         {"everyValue",
-         kHeader + "\"FilePath\"=\"/data/creds.txt\"\r\n\"Position\"=dword:00000001\r\n"
-                   "\"PosX\"=dword:ffffffec\r\n\"Buttons\"=dword:00000001\r\n"
-                   "\"Lock\"=dword:00000002\r\n\"Lang\"=\"en\"\r\n"
-                   "\"ClearClipboard\"=dword:00000001\r\n",
+         kvtest::kProgramHeader +
+             "\"FilePath\"=\"/data/creds.txt\"\r\n\"Position\"=dword:00000001\r\n"
+             "\"PosX\"=dword:ffffffec\r\n\"Buttons\"=dword:00000001\r\n"
+             "\"Lock\"=dword:00000002\r\n\"Lang\"=\"en\"\r\n"
+             "\"ClearClipboard\"=dword:00000001\r\n",
          "1", "\"/data/creds.txt\"", "\"en\"", "1", "-20", "1", "1", "1", false},
         // Edited in by hand: each wrong value says so by its name, the rest read.
         {"wrongTypes",
-         kHeader + "\"FilePath\"=dword:00000001\r\n\"Position\"=\"yes\"\r\n"
-                   "\"PosX\"=dword:00000005\r\n\"Lock\"=\"on\"\r\n\"Lang\"=dword:00000001\r\n"
-                   "\"ClearClipboard\"=\"1\"\r\n\"Buttons\"=hex:01,00,00,00,00\r\n",
+         kvtest::kProgramHeader +
+             "\"FilePath\"=dword:00000001\r\n\"Position\"=\"yes\"\r\n"
+             "\"PosX\"=dword:00000005\r\n\"Lock\"=\"on\"\r\n\"Lang\"=dword:00000001\r\n"
+             "\"ClearClipboard\"=\"1\"\r\n\"Buttons\"=hex:01,00,00,00,00\r\n",
          "1", "Invalid data type for 'FilePath'", "Invalid data type for 'Lang'",
          "Invalid data type for 'Position'", "5", "Failed to get data for 'Buttons'",
          "Invalid data type for 'Lock'", "Invalid data type for 'ClearClipboard'", false},
@@ -94,7 +89,7 @@ TEST_F(OptionsTest, EachValueGivesItsValueOrItsOwnError) {
 // The values are taken when read: a later change of the store is not seen
 // until they are read again.
 TEST_F(OptionsTest, ReadOnceTheValuesStayAsTheyWere) {
-    writeHive(kHeader + "\"Buttons\"=dword:00000001\r\n");
+    writeHive(kvtest::kProgramHeader + "\"Buttons\"=dword:00000001\r\n");
     const Options before = Options::read();
     kv::settings::writeOption(kv::settings::kButtons, false);
     EXPECT_TRUE(before.buttons.get());
