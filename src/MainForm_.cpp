@@ -11,7 +11,6 @@
 #include "core/SectionsList.h"
 #include "options_.h"
 #include "pass_.h"
-#include "platform/Backups.h"
 #include "platform/gui/Clipboard.h"
 #include "redactor_.h"
 #include "settings/Registry.h"
@@ -278,7 +277,7 @@ void Tfrm_main::activationSteps() {
 // A write in place that a crash cut short is told once, with where the old
 // bytes are kept.
 void Tfrm_main::tellCutShortWrites() {
-    for (const kv::platform::CutShortWrite& w : kv::platform::takeCutShortWrites())
+    for (const kv::credentials::CutShortWrite& w : kv::credentials::takeCutShortWrites())
         ui::messageBox(
             kv::Error::fill(kv::captionMessage("frm_main", "CutShortWrite"), {w.file, w.copy}));
 }
