@@ -2,17 +2,11 @@
 
 #include "CredentialList.h"
 #include "MainMenus.h"
-#include "WindowSet.h"
-#include "about_.h"
-#include "add_.h"
+#include "WindowTexts.h"
 #include "base/Error.h"
-#include "captions.h"
 #include "core/CredentialFile.h"
 #include "core/SectionsList.h"
-#include "options_.h"
-#include "pass_.h"
 #include "platform/gui/Clipboard.h"
-#include "redactor_.h"
 #include "settings/Registry.h"
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
@@ -33,8 +27,6 @@
 
 namespace settings = kv::settings;
 namespace ui = kv::ui;
-
-Tfrm_main* frm_main = nullptr;
 
 namespace {
 constexpr QSize kDesignClientSize{224, 246};
@@ -84,7 +76,9 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     MenuItemExit = tray_->exitItem;
     lock_ = new kv::Lock(this, *this, N4);
     connectHandlers();
-    str_vernat->setHintText(kv::captionText("frm_main", "str_vernat", kv::Language::Russian));
+    str_vernat->setHintText(
+        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::Language::Russian));
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
     ui::guarded([this] { FormCreate(); });
     str_vernat->setHintShown(options_.namesNoFile());
 }
@@ -149,8 +143,11 @@ std::optional<QString> Tfrm_main::chooseFileToOpen(QWidget* over) {
     return dlg_open.fileName;
 }
 
-void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
-    (dialog == QLatin1String("dlg_open") ? dlg_open : dlg_save).filter = filter;
+void Tfrm_main::retranslate(kv::Language lang) {
+    shown_ = lang;
+    kv::applyOwnTexts(this, lang);
+    dlg_open.filter = kv::captionText("frm_main", "dlg_open", kv::Prop::Filter, lang);
+    dlg_save.filter = kv::captionText("frm_main", "dlg_save", kv::Prop::Filter, lang);
 }
 
 void Tfrm_main::loadListWhole(const QString& path) {
@@ -214,7 +211,7 @@ void Tfrm_main::readStartSettings() {
     } else {
         // A settings file that is no registry file is kept aside, said once.
         if (const auto notice = settings::setAsideDamagedStore())
-            ui::errorBox(kv::messageText(*notice));
+            ui::errorBox(kv::messageText(*notice, shown_));
         // Read again whatever the first run managed to write.
         const auto readAgain = qScopeGuard([this] { iniRegistry(); });
         kv::settings::Registry reg;
@@ -278,8 +275,7 @@ void Tfrm_main::activationSteps() {
 // bytes are kept.
 void Tfrm_main::tellCutShortWrites() {
     for (const kv::credentials::CutShortWrite& w : kv::credentials::takeCutShortWrites())
-        ui::messageBox(
-            kv::Error::fill(kv::captionMessage("frm_main", "CutShortWrite"), {w.file, w.copy}));
+        ui::messageBox(kv::messageText(kv::Message::CutShortWrite, {w.file, w.copy}, shown_));
 }
 
 void Tfrm_main::closeEvent(QCloseEvent* e) {
@@ -287,7 +283,8 @@ void Tfrm_main::closeEvent(QCloseEvent* e) {
     clipboardWipe.wipeNow(); // a copied cell does not outlive the program
     e->accept();
     QMainWindow::closeEvent(e);
-    kv::windowSetClosed();
+    if (closed)
+        closed();
 }
 
 void Tfrm_main::FormClose() {
@@ -345,23 +342,23 @@ void Tfrm_main::N3Click() {
 }
 
 void Tfrm_main::N14Click() {
-    frm_add->exec();
+    dialogs.addRecord();
 }
 void Tfrm_main::N4Click() {
-    frm_add->exec();
+    dialogs.addRecord();
 }
 void Tfrm_main::N7Click() {
-    frm_redactor->exec();
+    dialogs.editFile();
 }
 void Tfrm_main::N12Click() {
-    frm_options->exec();
+    dialogs.chooseAutoLoadFile();
     refreshHint(); // the chooser may have named a file
 }
 void Tfrm_main::N24Click() {
-    frm_setpass->exec();
+    dialogs.setPassword();
 }
 void Tfrm_main::N13Click() {
-    frm_about->exec();
+    dialogs.about();
 }
 
 void Tfrm_main::N18Click() {
@@ -397,9 +394,9 @@ void Tfrm_main::English1Click() {
 
 void Tfrm_main::LangSelect() {
     if (English1->isChecked())
-        kv::applyCaptions(kv::Language::English);
+        showLanguage(kv::Language::English);
     else if (N20->isChecked())
-        kv::applyCaptions(kv::Language::Russian);
+        showLanguage(kv::Language::Russian);
 }
 
 void Tfrm_main::MenuItemExitClick() {

@@ -4,6 +4,7 @@
 // (CredentialList) and its options (settings/Options) are units of their own.
 #include "Lock.h"
 #include "Tray.h"
+#include "captions.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/NotifyArea.h"
 #include "settings/Options.h"
@@ -12,6 +13,7 @@
 #include "ui_MainForm_.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <optional>
 
 class QMenu;
@@ -35,8 +37,20 @@ public:
     // The Open dialog (its filter, folder and the name last chosen), also for
     // another window: the chosen file, or nothing when the user cancelled.
     std::optional<QString> chooseFileToOpen(QWidget* over);
-    // For the language switch: "dlg_open" or "dlg_save" takes the filter text.
-    Q_INVOKABLE void setFilterText(const QString& dialog, const QString& filter);
+
+    // The window's own rows of the caption tables, its two filters too.
+    void retranslate(kv::Language lang);
+
+    // What the window set hands the window: each opens one of the other
+    // windows and returns once it has closed.
+    struct Dialogs {
+        std::function<void()> addRecord, editFile, chooseAutoLoadFile, setPassword, about;
+    };
+    Dialogs dialogs;
+    // Writes one language into every window.
+    std::function<void(kv::Language)> showLanguage;
+    // The window has closed: the program ends.
+    std::function<void()> closed;
 
     // The menus and most controls come from MainForm_.ui, whose comments name
     // each one. Captions here are English / Russian.
@@ -129,6 +143,5 @@ private:
     kv::Lock* lock_ = nullptr;
     kv::CredentialList* list_ = nullptr; // the file the list shows
     kv::ui::FirstActivation* activation_ = nullptr;
+    kv::Language shown_ = kv::Language::Russian; // the texts' language, for its messages
 };
-
-extern Tfrm_main* frm_main;

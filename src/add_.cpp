@@ -1,7 +1,6 @@
 #include "add_.h"
 
-#include "MainForm_.h"
-#include "addsec_.h"
+#include "WindowTexts.h"
 #include "core/CredentialFile.h"
 #include "platform/gui/WindowFrame.h"
 #include "settings/Registry.h"
@@ -11,13 +10,11 @@
 
 #include <QFileInfo>
 
-Tfrm_add* frm_add = nullptr;
-
 namespace ui = kv::ui;
 
 // No owner window, so it has a taskbar button of its own; a title bar but no
 // window menu and no buttons on it: it closes through its own buttons or Esc.
-Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
+Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
     setupUi(this);
     // The section goes to the file as typed: no completion to another entry,
     // no snapping to an entry that differs in letter case.
@@ -33,6 +30,7 @@ Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::ApplicationModal);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
 }
 
 void Tfrm_add::connectHandlers() {
@@ -46,7 +44,7 @@ void Tfrm_add::connectHandlers() {
 // The main window's corner as it was placed at start-up; both frames are known
 // only once they are shown, so the corner is taken again then.
 void Tfrm_add::FormCreate() {
-    ui::placeFrame(this, [] { return ui::designedCorner(frm_main); });
+    ui::placeFrame(this, [this] { return ui::designedCorner(anchor_); });
     sections_.emplace();
     loadSectionEntries();
 }
@@ -66,6 +64,10 @@ void Tfrm_add::FormActivate() {
 void Tfrm_add::sectionAdded(const QString& name) {
     loadSectionEntries();
     cmb_section->setEditText(name);
+}
+
+void Tfrm_add::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 void Tfrm_add::loadSectionEntries() {
@@ -89,7 +91,7 @@ void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
     kv::credentials::addRecord(filePath_, cmb_section->currentText(), ed_name->text(),
                                ed_pass->text());
-    frm_main->loadListWhole(filePath_);
+    fileChanged(filePath_);
 }
 
 void Tfrm_add::btn_closeClick() {
@@ -107,5 +109,5 @@ void Tfrm_add::btn_cencelClick() {
 }
 
 void Tfrm_add::btn_addsecClick() {
-    frm_addsec->exec();
+    addSection();
 }

@@ -1,6 +1,6 @@
 #include "redactor_.h"
 
-#include "MainForm_.h"
+#include "WindowTexts.h"
 #include "base/Error.h"
 #include "core/CredentialFile.h"
 #include "settings/Registry.h"
@@ -19,8 +19,6 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTimer>
-
-Tfrm_redactor* frm_redactor = nullptr;
 
 namespace ui = kv::ui;
 
@@ -47,7 +45,7 @@ QTextOption::WrapMode wrapFor(const QString& text) {
 
 // A dialog frame with a close button only; the main window owns it, so it has
 // no taskbar button of its own.
-Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+Tfrm_redactor::Tfrm_redactor(QWidget* owner) : QDialog(owner), owner_(owner) {
     setupUi(this);
     mm_red->installEventFilter(this);
     setObjectName(QStringLiteral("frm_redactor"));
@@ -66,6 +64,11 @@ Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_ma
                          .onClose = [this] { clearText(); }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+}
+
+void Tfrm_redactor::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 void Tfrm_redactor::connectHandlers() {
@@ -77,7 +80,7 @@ void Tfrm_redactor::connectHandlers() {
 }
 
 void Tfrm_redactor::FormCreate() {
-    ui::setOuterWidth(this, ui::outerSize(frm_main).width());
+    ui::setOuterWidth(this, ui::outerSize(owner_).width());
     ui::placeAtTopRight(this);
     clearText();
     btn_save->setEnabled(false);
@@ -93,7 +96,7 @@ void Tfrm_redactor::fitOuterWidthOnceFramed() {
 // outer width set at creation is made the main window's again then; the
 // window keeps to the corner.
 void Tfrm_redactor::fitOuterWidth() {
-    const int width = ui::outerSize(frm_main).width();
+    const int width = ui::outerSize(owner_).width();
     if (!isVisible() || ui::outerSize(this).width() == width)
         return;
     ui::setOuterWidth(this, width);
@@ -194,7 +197,7 @@ void Tfrm_redactor::mm_redChange() {
 
 // The box then holds a text the user chose, so OK may write it.
 void Tfrm_redactor::dlg_open_rClick() {
-    const std::optional<QString> chosen = frm_main->chooseFileToOpen(this);
+    const std::optional<QString> chosen = chooseFile(this);
     if (!chosen)
         return;
     loadText(*chosen);
@@ -222,7 +225,7 @@ void Tfrm_redactor::btn_closeClick() {
     if (!loadFailure_.isEmpty() && kv::credentials::exists(filePath_))
         throw kv::Error(loadFailure_);
     kv::credentials::replaceText(filePath_, memoText());
-    frm_main->loadListWhole(filePath_);
+    fileChanged(filePath_);
     accept();
 }
 

@@ -21,7 +21,7 @@ constexpr size_t kMemLimit = size_t(19) * 1024 * 1024;
 
 void initSodium() {
     if (!platform::system().passwordLibraryStarts())
-        throw Error(QStringLiteral("The password library cannot be started"));
+        throw Error(Message::PasswordLibrary);
 }
 
 // A copy of secret text that is wiped when it goes out of scope.

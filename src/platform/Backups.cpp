@@ -25,8 +25,7 @@ namespace {
 const QString kMarkerSuffix = QStringLiteral(".writing");
 
 [[noreturn]] void cannotKeep(const QString& file, int err, const QString& where) {
-    throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
-                {file, backupFolder(), runtimeErrorText(err, where)});
+    throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, where)});
 }
 
 // The folder and the missing ones above it are made owner only; one that an

@@ -344,9 +344,7 @@ QByteArray legacyPageName() {
     if (name.isEmpty())
         return kDefaultLegacyPage;
     if (!QStringDecoder(name.constData()).isValid() || !QStringEncoder(name.constData()).isValid())
-        throw Error("The settings value CodePage names the code page \"%s\", which is not known "
-                    "here. Name a known one, such as windows-1251, or remove the value.",
-                    decode(name));
+        throw Error(Message::UnknownCodePage, {decode(name)});
     return name;
 }
 
@@ -468,9 +466,7 @@ std::optional<QString> TextCodec::unencodable(QStringView text) const {
 
 QByteArray TextCodec::encodeOrThrow(QStringView text) const {
     if (const auto c = unencodable(text))
-        throw Error("The character \"%s\" cannot be written into this file: its code page %s "
-                    "has no such character. Nothing was written.",
-                    {*c, QString::fromLatin1(name())});
+        throw Error(Message::NoSuchCharacter, {*c, QString::fromLatin1(name())});
     return encode(text);
 }
 

@@ -295,8 +295,7 @@ QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView 
     if (!old)
         throw FileTooLarge(file);
     if (err != 0)
-        throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
-                    {file, backupFolder(), runtimeErrorText(err, file)});
+        throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, file)});
     if (old->isEmpty() || *old == bytes)
         return QString();
     return keepCopy(file, *old);
@@ -573,9 +572,7 @@ FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(pa
             if (std::chrono::steady_clock::now() >= deadline) {
                 if (made)
                     ::unlink(native_.constData());
-                throw Error("The file %s is being written by another program. Nothing was "
-                            "written; try again.",
-                            path);
+                throw Error(Message::FileBusy, {path});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }

@@ -24,17 +24,13 @@ QString runtimeErrorText(int err, const QString& path);
 // FileTooLarge.
 class FileTooLarge : public Error {
 public:
-    explicit FileTooLarge(const QString& path)
-        : Error("The file %s is larger than 128 MB, the most this program reads. Nothing was "
-                "read or written.",
-                path) {}
+    explicit FileTooLarge(const QString& path) : Error(Message::FileTooLarge, {path}) {}
 };
 // A device, a pipe or a socket where a file was named: refused before it is
 // opened for writing, as nothing written there would be kept.
 class NotAFile : public Error {
 public:
-    explicit NotAFile(const QString& path)
-        : Error("%s is not a file but a device, a pipe or a socket. Nothing was written.", path) {}
+    explicit NotAFile(const QString& path) : Error(Message::NotAFile, {path}) {}
 };
 
 // Stream read of a whole file; failure: "Cannot open file %s", or FileTooLarge.

@@ -586,9 +586,7 @@ public:
             ::close(fd_);
             fd_ = -1;
             if (busy)
-                throw Error("The settings file %s is being written by another program. "
-                            "Nothing was written; try again.",
-                            hive);
+                throw Error(Message::SettingsBusy, {hive});
             return;
         }
     }

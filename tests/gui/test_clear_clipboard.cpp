@@ -40,8 +40,9 @@ protected:
         AppFixture::SetUp();
         kv::platform::setClipboardText(QStringLiteral("before"));
     }
-    // A store of an earlier run with the option as given (nullopt: no value).
-    void startWithOption(std::optional<bool> on) {
+    // A store of an earlier run with the option as given (nullopt: no value),
+    // the wait shortened unless the program's own wait is asked for.
+    void startWithOption(std::optional<bool> on, bool shortWait = true) {
         cred =
             files.write(QStringLiteral("creds.txt"), "[Mail]\r\nalice=s3cret\r\nbob=hunter2\r\n");
         seedFirstRunSettings();
@@ -49,7 +50,8 @@ protected:
         if (on)
             setInteger(kv::settings::kClearClipboard, *on ? 1 : 0);
         start();
-        frm_main->clipboardWipe.delayMs = 50;
+        if (shortWait)
+            frm_main->clipboardWipe.delayMs = 50;
     }
     static void pressOption() {
         QTest::keyClick(frm_main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
@@ -83,10 +85,12 @@ TEST_F(ClearClipboard, AStoredValueSetsTheCheckMark) {
     EXPECT_TRUE(frm_main->N26->isChecked());
 }
 
+// The program's own wait: the cell outlasts every shortened wait of these
+// checks and is due to leave 30 s after the copy.
 TEST_F(ClearClipboard, TheWaitIsThirtySeconds) {
-    startWithOption(true);
-    frm_main->clipboardWipe.delayMs = kv::platform::ClipboardWipe::kDelayMs;
+    startWithOption(true, false);
     clickCell(1, 1);
+    waitPastTheDelay();
     EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
     EXPECT_TRUE(frm_main->clipboardWipe.armed());
     EXPECT_GT(frm_main->clipboardWipe.remainingMs(), 20000); // a loaded machine is slow to click

@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 using kvtest::AppFixture;
 
 namespace {
@@ -178,6 +180,64 @@ QRect inkAtOneToOne(const QString& text, int pixelSize) {
     return inkOf(img);
 }
 
+// The caption of a label or a push button that shows plain text in the
+// windows' own look (not the About window's links, drawn larger).
+QString captionOf(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QPushButton*>(w))
+        return b->text();
+    return QString();
+}
+
+// Dark pixels, cut to their box: what stays of a text on any light ground.
+QImage inkMask(const QImage& shot) {
+    const QRect box = inkOf(shot);
+    QImage mask(box.size(), QImage::Format_Mono);
+    const QImage img = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            mask.setPixel(x, y, qGray(img.pixel(box.x() + x, box.y() + y)) < 160 ? 1 : 0);
+    return mask;
+}
+
+// The ink of a control's caption as the screen shows it; nothing for a
+// control without one, or one in another look.
+std::optional<QImage> captionInk(QWidget* w) {
+    const QString text = captionOf(w);
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('<')) ||
+        w->font().underline())
+        return std::nullopt;
+    QRect room = w->rect();
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        // Inside the bevel: the ink there is the caption's.
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = text;
+        room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    }
+    const QImage shot = w->grab(room).toImage();
+    if (inkOf(shot).isEmpty())
+        return std::nullopt;
+    return inkMask(shot);
+}
+
+// The text as the face draws it at 11 pixels, at the screen's scale.
+QImage drawnInk(const QString& text, const QString& faceName, qreal scale) {
+    QFont face(faceName);
+    face.setPixelSize(11);
+    const QSize room = QFontMetrics(face).size(Qt::TextShowMnemonic, text) + QSize(8, 8);
+    QImage img(room * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(face);
+    p.setPen(Qt::black);
+    p.drawText(QRect(QPoint(4, 4), room - QSize(8, 8)), Qt::TextShowMnemonic, text);
+    p.end();
+    return inkMask(img);
+}
+
 } // namespace
 
 class TextFit : public AppFixture {
@@ -202,17 +262,35 @@ TEST_F(TextFit, EveryTextIsWholeInBothLanguages) {
     expectEveryTextFits("English");
 }
 
-// The windows are drawn in the face their sizes were made for; on a scaled
-// screen, where its bitmaps would stay small, in Tahoma, drawn to its widths.
+// What a person reads is drawn in the face the windows' sizes were made for:
+// every caption of a label or a button, in each of the seven windows, is ink
+// for ink the designed face's drawing of its text at 11 pixels. On a scaled
+// screen, where that face's bitmaps would stay small, it is Tahoma, drawn to
+// the same widths, its ink as large as Tahoma's own.
 TEST_F(TextFit, WindowsUseTheDesignedFace) {
-    create();
-    const bool scaled = qApp->devicePixelRatio() != 1.0;
+    startWithFile("[Mail]\r\nbob=x\r\n");
+    const qreal scale = frm_main->devicePixelRatioF();
+    const QString face = scale != 1.0 ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif");
     for (QWidget* window : allWindows()) {
-        const QFontInfo face(window->font());
-        EXPECT_EQ(face.family(),
-                  scaled ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif"))
-            << where(window).toStdString();
-        EXPECT_EQ(window->font().pixelSize(), 11) << where(window).toStdString();
+        window->ensurePolished();
+        int read = 0;
+        for (QWidget* w : controlsOf(window)) {
+            const std::optional<QImage> shown = captionInk(w);
+            if (!shown)
+                continue;
+            ++read;
+            const QString text = captionOf(w);
+            const QImage drawn = drawnInk(text, face, scale);
+            const std::string what = where(w).toStdString() + " \"" + text.toStdString() + "\"";
+            if (scale == 1.0) {
+                EXPECT_EQ(*shown, drawn) << what;
+            } else {
+                // Smooth glyphs at half pixels: the ink is as wide and as tall, to a pixel.
+                EXPECT_NEAR(shown->width(), drawn.width(), 1) << what;
+                EXPECT_NEAR(shown->height(), drawn.height(), 1) << what;
+            }
+        }
+        EXPECT_GT(read, 0) << where(window).toStdString();
     }
 }
 
