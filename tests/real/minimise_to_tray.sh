@@ -12,11 +12,14 @@
 # minimise_to_tray.sh PROGRAM WM TRAY: TRAY is trayer, xfce4-panel or none.
 set -euo pipefail
 bin=$(readlink -f "$1")
-wm=$2 tray=$3
+desktop_wm=$2 tray=$3
+# The session starts under openbox (lib.sh's own choice, which sets wm) and
+# the desktop's window manager takes it over.
 source "$(dirname "$0")/lib.sh"
 start_session_bus
 if [ "$tray" = trayer ]; then start_session tray; else start_session; fi
-use_window_manager "$wm"
+use_window_manager "$desktop_wm"
+wm=$desktop_wm
 [ "$tray" = xfce4-panel ] && start_xfce_panel
 
 # The window manager's allowed actions for the window include minimise.
