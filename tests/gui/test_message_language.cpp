@@ -7,6 +7,7 @@
 
 #include "ScriptedPrompts.h"
 #include "TestMachine.h"
+#include "captions.h"
 #include "core/PasswordRecord.h"
 #include "pass_.h"
 #include "platform/FileAccess.h"
@@ -116,5 +117,22 @@ TEST_F(MessageLanguage, OtherTextsAreShownAsTheyAre) {
         ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + gone});
+    }
+}
+
+// Every message of the program's own is worded in Russian too, naming what the
+// English one names (each file, character or page in its place), so that a
+// Russian interface shows none of them in English or without what it is about.
+TEST(MessageWording, EveryMessageHasItsRussianWithTheSamePlaces) {
+    const QStringList args{QStringLiteral("{1}"), QStringLiteral("{2}"), QStringLiteral("{3}")};
+    for (int i = 1; *kv::englishWording(kv::Message(i)); ++i) {
+        const auto id = kv::Message(i);
+        const QString english = kv::messageText(id, args, kv::Language::English);
+        const QString russian = kv::messageText(id, args, kv::Language::Russian);
+        SCOPED_TRACE(english.toStdString());
+        EXPECT_NE(russian, english);
+        for (const QString& arg : args)
+            EXPECT_EQ(russian.count(arg), english.count(arg)) << arg.toStdString();
+        EXPECT_FALSE(russian.contains(QLatin1String("%s")));
     }
 }

@@ -166,9 +166,15 @@ QRect inkOf(const QImage& shot) {
     return box;
 }
 
-// The text as a 1x screen shows it, in the face the windows have there.
-QRect inkAtOneToOne(const QString& text, int pixelSize) {
-    QFont face(QStringLiteral("MS Sans Serif"));
+// The face the windows are drawn in on this screen: the one their sizes were
+// made for, or where its bitmaps would stay small, Tahoma.
+QString designedFace(qreal scale) {
+    return scale != 1.0 ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif");
+}
+
+// The text as a 1x screen shows it, in the given face.
+QRect inkAtOneToOne(const QString& text, int pixelSize, const QString& faceName) {
+    QFont face(faceName);
     face.setPixelSize(pixelSize);
     QImage img(QFontMetrics(face).size(0, text) + QSize(8, 8), QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -270,7 +276,7 @@ TEST_F(TextFit, EveryTextIsWholeInBothLanguages) {
 TEST_F(TextFit, WindowsUseTheDesignedFace) {
     startWithFile("[Mail]\r\nbob=x\r\n");
     const qreal scale = frm_main->devicePixelRatioF();
-    const QString face = scale != 1.0 ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif");
+    const QString face = designedFace(scale);
     for (QWidget* window : allWindows()) {
         window->ensurePolished();
         int read = 0;
@@ -308,12 +314,12 @@ TEST_F(TextFit, LabelsGrowWithTheScreensScale) {
                 text.contains('\n') || l->objectName().isEmpty())
                 continue;
             const QRect shown = inkOf(l->grab().toImage());
-            const QRect small = inkAtOneToOne(text, l->font().pixelSize());
+            const QRect small = inkAtOneToOne(text, l->font().pixelSize(), designedFace(scale));
             if (shown.isEmpty() || small.isEmpty())
                 continue;
             ++checked;
             const QString what = where(l) + ": \"" + text + "\"";
-            // Another face at the same size: a pixel or two each way.
+            // The same face drawn at another scale: a pixel or two each way.
             EXPECT_NEAR(shown.height(), scale * small.height(), 2 * scale + 1)
                 << what.toStdString();
             EXPECT_NEAR(shown.width(), scale * small.width(), 0.1 * scale * small.width() + 2)
