@@ -215,8 +215,7 @@ void Tfrm_main::readStartSettings() {
             ui::errorBox(kv::messageText(*notice, shown_));
         // Read again whatever the first run managed to write.
         const auto readAgain = qScopeGuard([this] { iniRegistry(); });
-        kv::settings::Registry reg;
-        settings::writeFirstRunValues(reg);
+        settings::writeFirstRun();
         ui::placeAtTopRight(this);
     }
 }

@@ -27,10 +27,6 @@ Tfrm_setpass* frm_setpass = nullptr;
 namespace kv {
 
 namespace {
-void quitApplication() {
-    QCoreApplication::quit();
-}
-void (*endHandler)() = quitApplication;
 
 // The language the windows' texts are in; the windows are laid out in Russian.
 Language g_shown = Language::Russian;
@@ -61,7 +57,7 @@ void wire() {
                          .setPassword = [] { frm_setpass->exec(); },
                          .about = [] { frm_about->exec(); }};
     frm_main->showLanguage = showLanguage;
-    frm_main->closed = [] { endHandler(); };
+    frm_main->closed = [] { QCoreApplication::quit(); };
     const auto showInTheList = [](const QString& path) { frm_main->loadListWhole(path); };
     frm_add->fileChanged = showInTheList;
     frm_add->addSection = [] { frm_addsec->exec(); };
@@ -112,10 +108,6 @@ void destroyWindowSet() {
     destroy(frm_options);
     destroy(frm_add);
     destroy(frm_main);
-}
-
-void setEndHandler(void (*handler)()) {
-    endHandler = handler ? handler : quitApplication;
 }
 
 } // namespace kv
