@@ -13,6 +13,18 @@ start_session
 start_accessibility
 client=(/usr/bin/python3 "$here/atspi_client.py")
 tree() { "${client[@]}" tree Korvalind; }
+# tree_shows WHAT PATTERN: waits until a line of the tree matches PATTERN (grep);
+# the program answers a client at its own pace.
+tree_shows() {
+  local now=""
+  for _ in $(seq 60); do
+    now=$(tree 2>&1 || true)
+    grep -q -- "$2" <<<"$now" && return 0
+    sleep 0.1
+  done
+  fail "$1:
+$now"
+}
 
 # The shell's open of About's links is recorded; no browser starts.
 mkdir -p "$work/bin"
@@ -46,7 +58,7 @@ $2"
 # insert and one delete, and stars only.
 typed_in() {
   local heard
-  for _ in $(seq 40); do
+  for _ in $(seq 200); do
     heard=$(tail -n +"$2" "$work/heard" | grep 'text-changed' || true)
     grep -q ':delete|' <<<"$heard" && break
     sleep 0.05
@@ -69,21 +81,18 @@ type_paste_delete() {
 with_password '"Lock"=dword:00000001'
 start_program "$bin"
 main=$(wait_active '^Enter password$' "the locked start")
+tree_shows "the locked window has no password box for a client" 'password text|'
 locked=$(tree)
-grep -q 'password text|' <<<"$locked" || fail "the locked window has no password box for a client: $locked"
 no_secret_in "locked" "$locked"
 
 from=$(($(wc -l <"$work/heard") + 1))
 type_paste_delete "$password"
 typed_in "the lock box" "$from"
-grep -q "password text|[^|]*||\*\{${#password}\}|" <<<"$(tree)" ||
-  fail "the lock box does not read as ${#password} stars: $(tree | grep 'password text')"
+tree_shows "the lock box does not read as ${#password} stars" "password text|[^|]*||\*\{${#password}\}|"
 press Return
 [ "$(wait_active '^Korvalind$' "the unlock")" = "$main" ] || fail "the unlock: another window is active"
-open=$(tree)
 for shown in alice s3cret 'table|Logins and passwords' 'menu bar'; do
-  grep -qF -- "$shown" <<<"$open" || fail "after the unlock a client does not read '$shown':
-$open"
+  tree_shows "after the unlock a client does not read '$shown'" "$shown"
 done
 
 press ctrl+alt+s
@@ -96,21 +105,20 @@ wait_active '^Korvalind$' "Esc in Set password" >/dev/null
 
 # F10 opens File; Left goes round to Help, whose first item is About.
 press F10
-for _ in $(seq 40); do tree | grep -q 'menu item|Open|.*showing' && break; sleep 0.05; done
-tree | grep -q 'menu item|Open|.*showing' || fail "F10 did not open the File menu"
+tree_shows "F10 did not open the File menu" 'menu item|Open|.*showing'
 press Left Return
 wait_active '^About\.\.\.$' "F10, Left, Enter" >/dev/null
 press Tab Tab
-tree | grep -q 'label|https://[^|]*|.*focused' || fail "two Tabs from OK do not reach the web link: $(tree | grep -A8 dialog)"
+tree_shows "two Tabs from OK do not reach the web link" 'label|https://[^|]*|.*focused'
 press Return Tab space
-for _ in $(seq 60); do [ "$(grep -c . "$work/opened" 2>/dev/null)" = 2 ] && break; sleep 0.05; done
+for _ in $(seq 200); do [ "$(grep -c . "$work/opened" 2>/dev/null)" = 2 ] && break; sleep 0.05; done
 if ! grep -q '^https://' "$work/opened" || ! grep -q '^mailto:' "$work/opened"; then
   fail "Enter and the space bar on the links opened: '$(cat "$work/opened" 2>/dev/null)'"
 fi
 press Escape
 wait_active '^Korvalind$' "Esc in About" >/dev/null
 press alt+x
-for _ in $(seq 60); do program_running || break; sleep 0.05; done
+for _ in $(seq 200); do program_running || break; sleep 0.05; done
 program_running && fail "Alt+X did not end the program"
 
 # A Lock of the wrong type: its errors are shown, the window stays locked.

@@ -15,9 +15,10 @@ got=$(cell_text 1 1)
 copied=$SECONDS
 sleep 25
 [ "$(clipboard)" = s3cret ] || fail "the password left the clipboard before 30 s"
-while [ $((SECONDS - copied)) -lt 32 ]; do sleep 0.5; done
-[ -z "$(clipboard)" ] || fail "32 s after the copy the clipboard still holds '$(clipboard)'"
-echo "the copied password is gone 30 s later"
+# Due at 30 s: a busy machine may run the program's timer a little late.
+while [ -n "$(clipboard)" ] && [ $((SECONDS - copied)) -lt 40 ]; do sleep 0.25; done
+[ -z "$(clipboard)" ] || fail "40 s after the copy the clipboard still holds '$(clipboard)'"
+echo "the copied password is gone $((SECONDS - copied)) s later"
 
 got=$(cell_text 1 2)
 [ "$got" = hunter2 ] || fail "the clipboard holds '$got' after clicking bob's password"

@@ -118,8 +118,7 @@ click_tray_icon() {
 # A real right click on the icon, and the keys to an item of its menu
 # (Add record, Show, the separator, Exit).
 tray_menu_item() {
-  click_icon 3
-  sleep 0.8
+  open_icon_menu "the icon's menu for $*"
   press "$@"
 }
 

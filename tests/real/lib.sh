@@ -375,12 +375,17 @@ wait_clipboard() {
 
 # cell_text COLUMN ROW: clicks a cell of the list (column 0 Login, 1 Pass; rows
 # from 0 below the title row) of the window last read by frame_of and prints
-# what the clipboard then holds.
+# what the clipboard holds once the click has changed it (what it held before,
+# when the click changes nothing for 10 s).
 cell_text() {
-  local menu=$((HEIGHT - 246)) x
+  local menu=$((HEIGHT - 246)) x before
   [ "$1" = 0 ] && x=40 || x=150
+  before=$(clipboard)
   xdotool mousemove $((X + x)) $((Y + menu + 18 + $2 * 18 + 9)) click 1
-  sleep 0.4
+  for _ in $(seq 200); do
+    [ "$(clipboard)" != "$before" ] && break
+    sleep 0.05
+  done
   clipboard
 }
 
@@ -505,12 +510,14 @@ hidden_behind_icon() {
 
 # xembed_icon_position: the middle ("X Y") of the program's icon in an XEmbed
 # tray: the program's shown window that the window manager does not manage
-# (the tray holds it). Fails while there is none.
+# (the tray holds it) and that is no tooltip or menu of the icon's. Fails
+# while there is none.
 xembed_icon_position() {
   local managed w
   managed=" $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,/ /g') "
   for w in $(xdotool search --onlyvisible --class korvalind 2>/dev/null || true); do
     [[ $managed == *" $(printf '0x%x' "$w") "* ]] && continue
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_\(TOOLTIP\|MENU\)\b' && continue
     xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
       /Width:/{w=$NF} /Height:/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
     return 0
@@ -524,6 +531,36 @@ xembed_icon_position() {
 click_icon() {
   xdotool mousemove 640 400 sleep 0.2 mousemove "$IX" "$IY" sleep 0.3
   xdotool click --repeat "${2:-1}" --delay 80 "$1"
+}
+
+# shown_menu: the id of a shown popup menu (a menu of any program's, by its
+# window type). Fails while there is none.
+shown_menu() {
+  local w
+  for w in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null || true); do
+    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_\(POPUP\|DROPDOWN\)_MENU' &&
+      { echo "$w"; return 0; }
+  done
+  return 1
+}
+
+# open_icon_menu WHAT: a real right click on the icon at IX IY; waits until
+# its menu is shown and has kept its size (a tray host may fill it in once
+# shown), so that the keys typed next go to it.
+open_icon_menu() {
+  local menu="" now last=""
+  click_icon 3
+  for _ in $(seq 200); do
+    menu=$(shown_menu) && break
+    sleep 0.05
+  done
+  [ -n "$menu" ] || fail "$1: the right click on the icon opened no menu"
+  for _ in $(seq 50); do
+    now=$(xwininfo -id "$menu" 2>/dev/null | grep -E 'Width|Height' | tr -d ' \n' || true)
+    [ -n "$now" ] && [ "$now" = "$last" ] && break
+    last=$now
+    sleep 0.2
+  done
 }
 
 # other_window: another program takes the keys, as when the user works elsewhere.

@@ -28,7 +28,7 @@ offers_minimise() { xprop -id "$1" _NET_WM_ALLOWED_ACTIONS | grep -q '_NET_WM_AC
 # The taskbar button while shown: openbox offers minimise to a window that
 # skips the taskbar, the others do not.
 check_taskbar_state() {
-  for _ in $(seq 40); do offers_minimise "$main" && break; sleep 0.05; done
+  for _ in $(seq 200); do offers_minimise "$main" && break; sleep 0.05; done
   offers_minimise "$main" || fail "$1: $wm offers no minimise to the main window"
   if [ "$wm" = openbox ]; then
     has_state "$main" SKIP_TASKBAR || fail "$1: the main window has a taskbar button under openbox"
@@ -57,20 +57,16 @@ hidden() {
   echo "$1: hidden behind the icon at $IX,$IY"
 }
 
-# open_icon_menu: a real right click on the icon; the menu takes the keys.
-open_icon_menu() {
-  click_icon 3
-  sleep 0.8
-}
-
 machine_with_file '[Mail]\r\nalice=s3cret\r\n'
 start_program "$bin"
 main=$(wait_active '^Korvalind$' "start-up")
 if [ "$tray" = none ]; then
-  sleep 0.5
+  for _ in $(seq 200); do has_state "$main" SKIP_TASKBAR && break; sleep 0.05; done
   has_state "$main" SKIP_TASKBAR || fail "without a tray the main window has a taskbar button"
   xdotool windowminimize "$main"
   sleep 1
+  # Iconified by the window manager, the window is shown again by the program.
+  for _ in $(seq 200); do xwininfo -id "$main" | grep -q IsViewable && break; sleep 0.05; done
   xwininfo -id "$main" | grep -q IsViewable || fail "without a tray minimising hid the main window"
   [ "$(wait_active '^Korvalind$' "after minimising without a tray")" = "$main" ] ||
     fail "after minimising without a tray the keys went to another window"
@@ -96,7 +92,7 @@ echo "shown from the tray with the keys"
 
 xdotool windowminimize "$main"
 hidden "minimising again"
-open_icon_menu
+open_icon_menu "minimised again"
 press Down Return # the first item: Add record
 wait_active '^Добавить запись$' "Add record from the icon's menu" >/dev/null
 press Escape
@@ -105,8 +101,8 @@ xwininfo -id "$main" | grep -q IsViewable && fail "after Add record the main win
 echo "the icon's menu opens Add record; the main window stays hidden"
 
 hidden "after Add record"
-open_icon_menu
+open_icon_menu "after Add record"
 press Up Return # the last item: Exit
-for _ in $(seq 100); do program_running || break; sleep 0.05; done
+for _ in $(seq 200); do program_running || break; sleep 0.05; done
 program_running && fail "Exit in the icon's menu did not end the program"
 echo "Exit in the icon's menu ends the program"

@@ -68,6 +68,14 @@ bool sizeOf(xcb_connection_t* c, xcb_window_t w, Size& size) {
     return true;
 }
 
+bool mapped(xcb_connection_t* c, xcb_window_t w) {
+    xcb_get_window_attributes_reply_t* a =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool on = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+    std::free(a);
+    return on;
+}
+
 // Mapped, and so are all the windows it stands in, and the outermost of them
 // (the window manager's frame) is large enough to show it whole: a window
 // manager may map a frame before it gives the frame its size.
@@ -118,6 +126,9 @@ int main(int argc, char** argv) {
     std::puts("listening");
     std::fflush(stdout);
 
+    const auto titled = [&](xcb_connection_t* conn, xcb_window_t w) {
+        return property(conn, w, netName) == title || property(conn, w, XCB_ATOM_WM_NAME) == title;
+    };
     xcb_window_t watched = XCB_WINDOW_NONE;
     while (watched == XCB_WINDOW_NONE) {
         xcb_generic_event_t* e = xcb_wait_for_event(c);
@@ -129,12 +140,14 @@ int main(int argc, char** argv) {
             if (!n->override_redirect) {
                 const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
                 xcb_change_window_attributes(c, n->window, XCB_CW_EVENT_MASK, &mask);
-                xcb_flush(c);
+                // On a busy machine the window may have been mapped before
+                // the mask took hold: its map then sends this client nothing.
+                if (mapped(c, n->window) && titled(c, n->window))
+                    watched = n->window;
             }
         } else if (type == XCB_MAP_NOTIFY) {
             const auto* n = reinterpret_cast<xcb_map_notify_event_t*>(e);
-            if (n->event == n->window && (property(c, n->window, netName) == title ||
-                                          property(c, n->window, XCB_ATOM_WM_NAME) == title))
+            if (n->event == n->window && titled(c, n->window))
                 watched = n->window;
         }
         std::free(e);

@@ -11,32 +11,24 @@ start_program "$bin"
 main=$(wait_active '^Korvalind$' "start-up")
 xdotool windowminimize "$main" # the title bar's minimise button, as the window manager hears it
 
-icon=""
-for _ in $(seq 200); do
-  icon=$(xdotool search --onlyvisible --class korvalind 2>/dev/null | head -1 || true)
-  [ -n "$icon" ] && ! xwininfo -id "$main" | grep -q IsViewable && break
-  sleep 0.05
-done
-xwininfo -id "$main" | grep -q IsViewable && fail "minimising left the main window shown"
-[ -n "$icon" ] || fail "no tray icon after minimising"
-read -r ix iy iw ih < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} /Width:/{w=$NF} /Height:/{h=$NF} END{print x, y, w, h}')
-echo "the window is hidden behind the tray icon at $ix,$iy"
+hidden_behind_icon "$main" xembed_icon_position "minimising"
+echo "the window is hidden behind the tray icon at $IX,$IY"
 
 # A single click does nothing on such a tray: the window stays hidden.
-xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click 1
+click_icon 1
 sleep 0.8
 xwininfo -id "$main" | grep -q IsViewable && fail "a single click on the tray icon showed the window"
-xdotool mousemove $((ix + iw / 2)) $((iy + ih / 2)) click --repeat 2 --delay 80 1
+click_icon 1 2
 [ "$(wait_active '^Korvalind$' "a double click on the tray icon")" = "$main" ] ||
   fail "the double click gave the keys to another window"
 ! wm_minimises_windows_off_the_taskbar || has_state "$main" SKIP_TASKBAR ||
   fail "shown again, the main window has a taskbar button"
 has_state "$main" ABOVE || fail "shown again, the main window is not above other windows"
-for _ in $(seq 40); do
-  xdotool search --onlyvisible --class korvalind | grep -qx "$icon" || break
+for _ in $(seq 200); do
+  xembed_icon_position >/dev/null || break
   sleep 0.05
 done
-xdotool search --onlyvisible --class korvalind | grep -qx "$icon" && fail "the tray icon stayed"
+xembed_icon_position >/dev/null && fail "the tray icon stayed"
 press Down
 wait_clipboard s3cret "Down after showing from the tray"
 echo "shown from the tray with the keys"
