@@ -14,11 +14,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -179,6 +181,96 @@ int writeAllAt(int fd, QByteArrayView bytes) {
     return writeAll(fd, bytes);
 }
 
+// Copies `length` bytes of `in` from `at` to where `out` stands, through the
+// kernel where it can (a clone of the blocks on a file system that shares
+// them), else through a buffer. 0 or the errno of the failing step.
+int copyRange(int in, qint64 at, qint64 length, int out) {
+    off_t from = off_t(at);
+    while (length > 0) {
+        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, size_t(length), 0);
+        if (n > 0) {
+            length -= n;
+            continue;
+        }
+        if (n == 0)
+            return EIO; // the old file got shorter meanwhile
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF)
+            return errno;
+        QByteArray buf(qsizetype(std::min<qint64>(length, 1 << 20)), '\0');
+        while (length > 0) {
+            const ssize_t got =
+                ::pread(in, buf.data(), size_t(std::min<qint64>(length, buf.size())), from);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got < 0 ? errno : EIO;
+            if (const int err = writeAll(out, QByteArrayView(buf).first(got)))
+                return err;
+            from += got;
+            length -= got;
+        }
+    }
+    return 0;
+}
+
+// The bytes a replace writes: a whole text, or a splice of the old file.
+class NewText {
+public:
+    explicit NewText(QByteArrayView bytes) : bytes_(bytes) {}
+    explicit NewText(const Splice& splice) : splice_(&splice) {}
+
+    // Written where fd stands, through the test seam; 0 or the errno.
+    int writeTo(int fd) const {
+        if (!splice_)
+            return writeAllAt(fd, bytes_);
+        const Splice& s = *splice_;
+        const qint64 size = s.from + s.insert.size() + (s.size - s.to);
+        qint64 left = g_failAfter.load() >= 0 ? std::min(g_failAfter.load(), size) : size;
+        const qint64 head = std::min(left, s.from);
+        if (const int err = copyRange(s.fd, 0, head, fd))
+            return err;
+        left -= head;
+        const qint64 middle = std::min<qint64>(left, s.insert.size());
+        if (const int err = writeAll(fd, s.insert.first(middle)))
+            return err;
+        left -= middle;
+        if (const int err = copyRange(s.fd, s.to, left, fd))
+            return err;
+        return left < s.size - s.to || middle < s.insert.size() || head < s.from ? ENOSPC : 0;
+    }
+    // The whole text in memory, for the writers that need it so; nullopt when
+    // the old file cannot be read.
+    std::optional<QByteArray> whole() const {
+        if (!splice_)
+            return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
+        const Splice& s = *splice_;
+        QByteArray out(qsizetype(s.from + s.insert.size() + (s.size - s.to)), Qt::Uninitialized);
+        auto readAt = [&](qint64 at, qint64 length, char* to) {
+            for (qint64 done = 0; done < length;) {
+                const ssize_t n = ::pread(s.fd, to + done, size_t(length - done), off_t(at + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0)
+                    return false;
+                done += n;
+            }
+            return true;
+        };
+        if (!readAt(0, s.from, out.data()) ||
+            !readAt(s.to, s.size - s.to, out.data() + s.from + s.insert.size()))
+            return std::nullopt;
+        std::memcpy(out.data() + s.from, s.insert.data(), size_t(s.insert.size()));
+        return out;
+    }
+
+private:
+    QByteArrayView bytes_;
+    const Splice* splice_ = nullptr;
+};
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -274,7 +366,7 @@ void removeStaleOf(const QByteArray& target) {
 enum class Outcome { Done, Failed, InPlace };
 
 Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t mode,
-                        QByteArrayView bytes) {
+                        const NewText& bytes) {
     const QByteArray prefix = temporaryPrefix(target) + QByteArray::number(::getpid()) + '-';
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.first(slash) : QByteArray("/");
@@ -299,7 +391,7 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     }
     if (::fchmod(fd.get(), mode) != 0)
         return fail(Outcome::Failed);
-    if (writeAllAt(fd.get(), bytes) != 0 || ::fsync(fd.get()) != 0)
+    if (bytes.writeTo(fd.get()) != 0 || ::fsync(fd.get()) != 0)
         return fail(Outcome::Failed);
     if (named.isEmpty() && !nameTemporary(fd.get(), prefix, named))
         return fail(Outcome::Failed);
@@ -425,6 +517,86 @@ std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes
     return bytes;
 }
 
+namespace {
+
+constexpr qsizetype kBlock = 1 << 20; // in the cache while it is split
+
+// The length of the whole lines at the start of `bytes`; 0 when none ends in them.
+qsizetype wholeLines(QByteArrayView bytes, FileBlocks::Ends ends) {
+    const qsizetype lf = bytes.lastIndexOf('\n');
+    if (lf >= 0 || ends == FileBlocks::Ends::LfOnly)
+        return lf + 1;
+    // No LF at all: a CR ends a line, unless it is the last byte read, as an
+    // LF may follow it.
+    const qsizetype cr = bytes.first(std::max<qsizetype>(0, bytes.size() - 1)).lastIndexOf('\r');
+    return cr + 1;
+}
+
+} // namespace
+
+FileBlocks::FileBlocks(int fd, qint64 limit, Ends ends) : fd_(fd), limit_(limit), ends_(ends) {}
+
+FileBlocks::FileBlocks(FileBlocks&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), limit_(other.limit_), ends_(other.ends_),
+      buf_(std::move(other.buf_)), used_(other.used_), given_(other.given_),
+      bufOffset_(other.bufOffset_), offset_(other.offset_), eof_(other.eof_),
+      tooLarge_(other.tooLarge_), err_(other.err_) {}
+
+FileBlocks::~FileBlocks() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<QByteArrayView> FileBlocks::next() {
+    // What was handed out goes; the start of a line not yet whole moves up.
+    if (given_ > 0) {
+        std::memmove(buf_.data(), buf_.constData() + given_, size_t(used_ - given_));
+        used_ -= given_;
+        bufOffset_ += given_;
+        given_ = 0;
+    }
+    for (;;) {
+        const qsizetype whole = eof_ ? used_ : wholeLines(QByteArrayView(buf_).first(used_), ends_);
+        if (whole > 0) {
+            given_ = whole;
+            offset_ = bufOffset_;
+            return QByteArrayView(buf_).first(whole);
+        }
+        if (eof_ || err_ != 0 || tooLarge_)
+            return std::nullopt;
+        if (used_ == buf_.size())
+            buf_.resize(std::max(kBlock, buf_.size() * 2));
+        const ssize_t n = ::read(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
+        if (n < 0) {
+            if (errno != EINTR)
+                err_ = errno;
+            continue;
+        }
+        eof_ = n == 0;
+        used_ += n;
+        if (bufOffset_ + used_ > limit_)
+            tooLarge_ = true;
+    }
+}
+
+bool FileBlocks::rewind() {
+    used_ = given_ = 0;
+    bufOffset_ = offset_ = 0;
+    eof_ = tooLarge_ = false;
+    err_ = ::lseek(fd_, 0, SEEK_SET) == 0 ? 0 : errno;
+    return err_ == 0;
+}
+
+FileBlocks openWholeFile(const QString& path) {
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error("Cannot open file %s", path);
+    if (st.st_size > g_largest.load())
+        throw FileTooLarge(path);
+    return FileBlocks(fd.release(), g_largest.load());
+}
+
 QByteArray readTextFile(const QString& path) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
     if (!fd.valid())
@@ -533,7 +705,9 @@ void writeWholeFile(const QString& path, QByteArrayView bytes) {
     throw Error(QStringLiteral("Stream write error"));
 }
 
-bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
+namespace {
+
+bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* openFailed,
                  KeepCopy keep) {
     bool ignored = false;
     bool& cannotOpen = openFailed ? *openFailed : ignored;
@@ -549,7 +723,7 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
             return false;
         cannotOpen = false;
         removeStaleOf(target);
-        return replaceByRename(target, nullptr, newFileMode(mode), bytes) == Outcome::Done;
+        return replaceByRename(target, nullptr, newFileMode(mode), text) == Outcome::Done;
     }
     // A folder or a device in the file's place, or a file the user may not write.
     if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
@@ -559,9 +733,15 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
     mode_t keptMode = st.st_mode & 07777;
     if (mode == FileMode::Private)
         keptMode &= 0700;
-    const QString copy = keep == KeepCopy::Always ? copyOfOld(file, target, bytes) : QString();
+    QString copy;
+    if (keep == KeepCopy::Always) {
+        const std::optional<QByteArray> whole = text.whole();
+        if (!whole)
+            return false;
+        copy = copyOfOld(file, target, *whole);
+    }
     if (folderWritable(folder)) {
-        switch (replaceByRename(target, &st, keptMode, bytes)) {
+        switch (replaceByRename(target, &st, keptMode, text)) {
         case Outcome::Done:
             return true;
         case Outcome::Failed:
@@ -570,11 +750,26 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
             break;
         }
     }
-    if (!replaceInPlace(file, bytes, keep == KeepCopy::Never ? QString() : file, copy))
+    const std::optional<QByteArray> whole = text.whole();
+    if (!whole || !replaceInPlace(file, *whole, keep == KeepCopy::Never ? QString() : file, copy))
         return false;
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);
     return true;
+}
+
+} // namespace
+
+bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
+                 KeepCopy keep) {
+    return replaceWith(path, NewText(bytes), mode, openFailed, keep);
+}
+
+bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
+                 KeepCopy keep) {
+    if (splice.fd < 0)
+        return replaceWith(path, NewText(splice.insert), mode, openFailed, keep);
+    return replaceWith(path, NewText(splice), mode, openFailed, keep);
 }
 
 FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(path)) {

@@ -217,6 +217,60 @@ TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"folder"});
 }
 
+// Files of several megabytes are read a piece at a time: wherever a line, a
+// CR LF or the section falls, the file written is the one the edit gives.
+TEST_F(ProfileWriterTest, LargeFilesAreWrittenAsTheEditGives) {
+    const auto lines = [](int count, const QByteArray& end) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += "login" + QByteArray::number(i) + "=pw" + end;
+        return out;
+    };
+    const QByteArray longLine = "long=" + QByteArray(3 << 20, 'x') + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray file;
+        QByteArray section, key;
+    } cases[] = {
+        {"CR LF lines, the key near the end", "[a]\r\n" + lines(300000, "\r\n") + "[b]\r\nk=1\r\n",
+         "B", "K"},
+        {"lines ended by a lone CR", "[a]\r" + lines(300000, "\r") + "[b]\rk=1\r", "b", "k"},
+        {"LF lines, a new record at the end of the first section",
+         "[a]\n" + lines(300000, "\n") + "\n[b]\nk=1\n", "a", "new"},
+        {"a line longer than a piece", "[a]\r\n" + longLine + "[b]\r\nk=1\r\n", "b", "k"},
+        {"a section missing, no line end at the end", "[a]\r\n" + lines(300000, "\r\n") + "k=1",
+         "c", "k"},
+        {"a section line after blanks, after a long line", "[a]\n" + longLine + " \t[b] ;x\nk=1\n",
+         "b", "k"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path("cred.txt"), c.file);
+        writePrivateProfileString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                  "changed", path("cred.txt"));
+        EXPECT_EQ(readBytes(path("cred.txt")),
+                  applyProfileString(c.file, c.section, c.key, "changed"))
+            << c.what;
+    }
+}
+
+// The cut to the chosen length comes while the old bytes around the record are
+// copied into the new file, as well as in the record itself.
+TEST_F(ProfileWriterTest, FailedWriteOfALargeFileKeepsTheOldFile) {
+    QByteArray old = "[mail]\r\nbob=old\r\n";
+    while (old.size() < (3 << 20))
+        old += "login" + QByteArray::number(old.size()) + "=password\r\n";
+    writeBytes(path("cred.txt"), old);
+    for (qint64 cut : {qint64(100), qint64(9), qint64(2) << 20}) {
+        failWritesAfterForTests(cut);
+        EXPECT_EQ(
+            errorOf([&] { writePrivateProfileString("mail", "bob", "new", path("cred.txt")); }),
+            "Unable to write to " + path("cred.txt"))
+            << cut;
+        EXPECT_EQ(readBytes(path("cred.txt")), old) << cut;
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << cut;
+    }
+}
+
 TEST_F(ProfileWriterTest, FailedWriteKeepsTheOldFile) {
     const QByteArray old = "[mail]\r\nbob=old\r\n";
     writeBytes(path("cred.txt"), old);
