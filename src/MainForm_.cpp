@@ -217,12 +217,13 @@ void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
     (dialog == QLatin1String("dlg_open") ? dlg_open : dlg_save).filter = filter;
 }
 
-// The file is read first, so a failure leaves the list as it was; the old
-// lines go before the new ones are split, so only one list is ever held.
+// The file is read through first, so a failure leaves the list as it was; the
+// old lines go before the new ones are split, so only one list is ever held,
+// and the file itself is never held whole.
 void Tfrm_main::loadListWhole(const QString& path) {
     const auto asRead = kv::platform::FileWatch::State::of(path);
-    const QByteArray bytes = kv::platform::readWholeFile(path);
-    str_vernat->makeStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
+    kv::WholeTextFile file(path);
+    str_vernat->makeStrings([&file] { return file.store(); });
     fileWatch_->watch(path, asRead); // the list shows this file now: follow it
 }
 
@@ -239,8 +240,8 @@ void Tfrm_main::reloadListLines(const QString& path) {
 // write leaves the list as it was, and the next change is followed again.
 void Tfrm_main::followFileOnDisk(const QString& path) {
     try {
-        const QByteArray bytes = kv::platform::readWholeFile(path);
-        str_vernat->followStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
+        kv::WholeTextFile file(path);
+        str_vernat->followStrings([&file] { return file.store(); });
     } catch (const std::exception&) {
     }
 }

@@ -1,10 +1,13 @@
 #include "core/CredentialFile.h"
 
+#include "base/Error.h"
 #include "base/TextLines.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -52,13 +55,31 @@ template <class Out> void reserveFor(Out& out, QByteArrayView bytes, qsizetype m
                 std::min(qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1, most));
 }
 
+// The lines of a whole text given in blocks that each end with a line (see
+// FileBlocks): up to its first zero byte, a byte-order mark before the first
+// line left out.
+template <class Out, class NextBlock>
+void splitWhole(Out& out, NextBlock nextBlock, const platform::TextCodec& codec) {
+    for (bool first = true;; first = false) {
+        const std::optional<QByteArrayView> block = nextBlock();
+        if (!block)
+            return;
+        const QByteArrayView cut = cutAt(*block, '\0');
+        LineBreaks breaks(first ? withoutBom(cut, codec) : cut);
+        while (const std::optional<LineSpan> line = breaks.next())
+            out.add(breaks.text(*line), codec);
+        if (cut.size() < block->size())
+            return;
+    }
+}
+
 template <class Out> Out wholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = withoutBom(cutAt(bytes, '\0'), codec);
     Out out;
-    reserveFor(out, bytes, bytes.size() + 1);
-    LineBreaks breaks(bytes);
-    while (const std::optional<LineSpan> line = breaks.next())
-        out.add(breaks.text(*line), codec);
+    const QByteArrayView text = withoutBom(cutAt(bytes, '\0'), codec);
+    reserveFor(out, text, text.size() + 1);
+    std::optional<QByteArrayView> once = bytes;
+    splitWhole(
+        out, [&once] { return std::exchange(once, std::nullopt); }, codec);
     return out;
 }
 
@@ -109,6 +130,38 @@ LineStore splitWholeTextStore(QByteArrayView bytes) {
 
 LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
     return nonEmptyLines<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
+}
+
+WholeTextFile::WholeTextFile(const QString& path)
+    : path_(path), blocks_(platform::openWholeFile(path)) {
+    platform::BytesKind kind;
+    bool cut = false;
+    while (const std::optional<QByteArrayView> block = blocks_.next()) {
+        kind.add(*block);
+        if (cut)
+            continue;
+        const QByteArrayView text = cutAt(*block, '\0');
+        chars_ += text.size();
+        lines_ += std::count(text.begin(), text.end(), '\n');
+        cut = text.size() < block->size();
+    }
+    if (blocks_.tooLarge())
+        throw platform::FileTooLarge(path);
+    if (blocks_.error() != 0 || !blocks_.rewind())
+        throw Error("Cannot open file %s", path);
+    codec_ = platform::TextCodec::forKind(kind);
+}
+
+LineStore WholeTextFile::store() {
+    StoreOut out;
+    out.reserve(chars_, std::min(lines_ + 1, chars_ + 1));
+    splitWhole(
+        out, [this] { return blocks_.next(); }, codec_);
+    if (blocks_.tooLarge())
+        throw platform::FileTooLarge(path_);
+    if (blocks_.error() != 0)
+        throw Error("Cannot open file %s", path_);
+    return std::move(out.lines);
 }
 
 QStringList loadWhole(const QString& path) {

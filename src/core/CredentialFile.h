@@ -2,6 +2,7 @@
 // The credential file: lines of "[section]", "login=password" and free text.
 #include "core/LineStore.h"
 #include "platform/CodePage.h"
+#include "platform/FileAccess.h"
 
 #include <QByteArrayView>
 #include <QString>
@@ -24,6 +25,24 @@ QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& 
 // The same two splits into one compact store, as the list holds its lines.
 LineStore splitWholeTextStore(QByteArrayView bytes);
 LineStore splitNonEmptyLinesStore(QByteArrayView bytes);
+
+// The whole-text split of a file as the list loads it, the file read a block
+// at a time and never held whole. Made, it has read the file through once for
+// its code page and its size, and throws "Cannot open file %s" or FileTooLarge:
+// a failure comes before the list lets go of its lines. store() reads it again
+// and splits it (the same errors, should the file change meanwhile).
+class WholeTextFile {
+public:
+    explicit WholeTextFile(const QString& path);
+    LineStore store();
+
+private:
+    QString path_;
+    platform::FileBlocks blocks_;
+    platform::TextCodec codec_;
+    qsizetype chars_ = 0;
+    qsizetype lines_ = 0;
+};
 
 // Whole-file load: throws "Cannot open file %s".
 QStringList loadWhole(const QString& path);

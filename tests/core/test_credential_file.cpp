@@ -162,8 +162,54 @@ TEST_F(LoadTest, WholeLoadKeepsEmptyLinesAndReloadSkipsThem) {
 
 TEST_F(LoadTest, WholeLoadFailureNamesThePath) {
     QDir(dir.path()).mkdir("folder");
-    for (const QString& p : {path("missing.txt"), path("no/such.txt"), path("folder"), QString()})
+    for (const QString& p : {path("missing.txt"), path("no/such.txt"), path("folder"), QString()}) {
         EXPECT_EQ(errorOf([&] { kv::loadWhole(p); }), "Cannot open file " + p) << p.toStdString();
+        EXPECT_EQ(errorOf([&] { kv::WholeTextFile{p}; }), "Cannot open file " + p)
+            << p.toStdString();
+    }
+}
+
+// The list's load reads the file a piece at a time: wherever a line, a CR LF,
+// a zero byte or a byte of another code page falls, the lines are those of
+// the whole bytes.
+TEST_F(LoadTest, FileReadInPiecesGivesTheLinesOfItsBytes) {
+    const auto lines = [](int count, const QByteArray& line) {
+        QByteArray out;
+        out.reserve(qsizetype(count) * line.size());
+        for (int i = 0; i < count; ++i)
+            out += line;
+        return out;
+    };
+    // 17-byte lines put a CR LF across the end of a megabyte.
+    const QByteArray crLf = lines(200000, "login12=pass123\r\n");
+    const QByteArray cyrillicUtf8 = "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd=1\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR LF lines", crLf},
+        {"lone CR lines", lines(200000, "login12=pass123\r")},
+        {"LF lines, no line end at the end", lines(200000, "login12=pass123\n") + "last"},
+        {"a zero byte in a later piece", crLf + raw("cut\0here\r\nnot=shown\r\n", 23) + crLf},
+        {"a byte-order mark and a line longer than a piece",
+         "\xef\xbb\xbf[a]\r\n" + QByteArray(3 << 20, 'w') + "\r\nb=1\r\n"},
+        {"UTF-8 text", cyrillicUtf8 + crLf + cyrillicUtf8},
+        // C5 A8 reads as UTF-8 in a UTF-8 file, and as windows-1251 in one that is not.
+        {"a windows-1251 byte far behind UTF-8 text", "\xc5\xa8=1\r\n" + crLf + "\xc8\xe2=2\r\n"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path("cred.txt"), c.bytes);
+        kv::WholeTextFile file(path("cred.txt"));
+        EXPECT_EQ(file.store().toStringList(), kv::splitWholeText(c.bytes)) << c.what;
+    }
+}
+
+TEST_F(LoadTest, FileOverTheLimitIsRefusedBeforeItIsSplit) {
+    writeBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n");
+    kv::platform::setLargestFileForTests(8);
+    const QString error = errorOf([&] { kv::WholeTextFile{path("cred.txt")}; });
+    kv::platform::setLargestFileForTests(0);
+    EXPECT_EQ(error, kv::platform::FileTooLarge(path("cred.txt")).text());
 }
 
 TEST_F(LoadTest, ReloadFailureGivesTheRuntimeText) {
