@@ -194,9 +194,11 @@ for r in $(seq "$runs"); do
             want mask && add mask "$("$probe" mask 10000 2>/dev/null)"
             want cell && add cell "$("$probe" cell 2>/dev/null)"
             if want memory; then
-                read -r _ empty < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+                # Read once the program has ended: it writes its settings as it ends,
+                # and the next seed removes them.
+                read -r _ empty <<<"$(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)"
                 seed "$work/cred1m.txt"
-                read -r _ full < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+                read -r _ full <<<"$(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)"
                 add mem "$(python3 -c "print(($full - $empty) * 1024 / 1000000)")"
             fi
             if want growth; then
@@ -206,8 +208,8 @@ for r in $(seq "$runs"); do
                     add "write_$name" "$(wall "$probe" write "$work/rec$name.txt" \
                         "$(last_section "$n")" "$(last_key "$n")" "new-$r")"
                 done
-                read -r peak bytes < <("$probe" add "$work/rec5m.txt" "$(last_section 5000000)" \
-                    "$(last_key 5000000)" 2>/dev/null)
+                read -r peak bytes <<<"$("$probe" add "$work/rec5m.txt" "$(last_section 5000000)" \
+                    "$(last_key 5000000)" 2>/dev/null)"
                 add add_peak "$(python3 -c "print($peak / 1e6)")"
                 add add_times "$(python3 -c "print($peak / $bytes)")"
             fi

@@ -281,28 +281,44 @@ void throwIfUnread(const platform::FileBlocks& blocks, const QString& file) {
         throw Error("Unable to write to %s", file);
 }
 
-// The file is read twice, a block at a time, and never held whole: once for
-// its code page and its end, once for the place of the record.
+// The three fields in the file's page.
+struct Fields {
+    Fields(const TextCodec& codec, const QString& section, const QString& key, const QString& value)
+        : section(codec.encodeOrThrow(section)), key(codec.encodeOrThrow(key)),
+          value(codec.encodeOrThrow(value)) {}
+    QByteArray section, key, value;
+};
+
 struct Scan {
     TextCodec codec;
     FileEnd end;
+    Place place;
 };
 
-Scan scanKind(platform::FileBlocks& blocks, const QString& file) {
+// The file is read a block at a time and never held whole. One pass gives its
+// page, its end and the place of the record as the system's page finds it;
+// only a file in a legacy page is read a second time for the place.
+Scan scanFile(platform::FileBlocks& blocks, const Fields& plain, const QString& file) {
     platform::BytesKind kind;
     Scan scan;
+    PlaceFinder finder(plain.section, plain.key, scan.codec);
+    bool found = false;
     while (const auto block = blocks.next()) {
         kind.add(*block);
         scan.end = {qsizetype(blocks.offset() + block->size()), block->back()};
+        found = found || findIn(*block, qsizetype(blocks.offset()), finder);
     }
     throwIfUnread(blocks, file);
+    scan.place = finder.place();
     scan.codec = TextCodec::forKind(kind);
     return scan;
 }
 
-Place scanPlace(platform::FileBlocks& blocks, PlaceFinder& finder, const QString& file) {
+Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec,
+                const QString& file) {
     if (!blocks.rewind())
         throw Error("Unable to write to %s", file);
+    PlaceFinder finder(fields.section, fields.key, codec);
     while (const auto block = blocks.next())
         if (findIn(*block, qsizetype(blocks.offset()), finder))
             return finder.place();
@@ -328,14 +344,13 @@ void writePrivateProfileString(const QString& section, const QString& key, const
         throw Error("Unable to write to %s", file);
     FileLock lock(file, FileLock::Missing::Create);
     std::optional<platform::FileBlocks> blocks = openCurrent(file);
-    const Scan scan = blocks ? scanKind(*blocks, file) : Scan{TextCodec::forBytes({}), {}};
+    const Fields plain(TextCodec(), section, key, value);
+    Scan scan = blocks ? scanFile(*blocks, plain, file) : Scan{TextCodec::forBytes({}), {}, {}};
     const TextCodec& codec = scan.codec;
-    const QByteArray sectionBytes = codec.encodeOrThrow(section);
-    const QByteArray keyBytes = codec.encodeOrThrow(key);
-    const QByteArray valueBytes = codec.encodeOrThrow(value);
-    PlaceFinder finder(sectionBytes, keyBytes, codec);
-    const Place place = blocks && scan.end.size > 0 ? scanPlace(*blocks, finder, file) : Place();
-    const Edit edit = editAt(place, scan.end, sectionBytes, keyBytes, valueBytes, codec);
+    const Fields fields(codec, section, key, value);
+    if (codec.isLegacy() && scan.end.size > 0)
+        scan.place = scanPlace(*blocks, fields, codec, file);
+    const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
     platform::Splice splice;
     if (blocks)
         splice = {blocks->fd(), scan.end.size, edit.from, edit.to, edit.insert};

@@ -186,10 +186,15 @@ int writeAllAt(int fd, QByteArrayView bytes) {
 // them), else through a buffer. 0 or the errno of the failing step.
 int copyRange(int in, qint64 at, qint64 length, int out) {
     off_t from = off_t(at);
+    constexpr qint64 kStep = qint64(4) << 20;
     while (length > 0) {
-        const ssize_t n = ::copy_file_range(in, &from, out, nullptr, size_t(length), 0);
+        const ssize_t n =
+            ::copy_file_range(in, &from, out, nullptr, size_t(std::min(length, kStep)), 0);
         if (n > 0) {
             length -= n;
+            // The disk starts on what is copied while the rest is copied: the
+            // flush at the end then waits for less.
+            ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
             continue;
         }
         if (n == 0)
