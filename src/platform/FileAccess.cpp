@@ -407,22 +407,44 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     return Outcome::Done;
 }
 
+// Whether the open file holds these bytes, read a block at a time; err: 0 or
+// the errno of a failing read.
+bool holdsBytes(int fd, QByteArrayView bytes, int& err) {
+    QByteArray block(qsizetype(std::min<qsizetype>(bytes.size(), qsizetype(1) << 20)), '\0');
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n =
+            ::pread(fd, block.data(), size_t(std::min(block.size(), bytes.size() - at)), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            return false;
+        }
+        if (std::memcmp(block.constData(), bytes.data() + at, size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 // A copy of the file's bytes before its whole text is replaced: none for an
-// empty file or one that keeps its text. The copy's path, or "".
+// empty file or one that keeps its text. The copy's path, or "". The old bytes
+// are compared a block at a time and copied by the kernel, never held.
 QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView bytes) {
     Fd fd(::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     int err = fd.valid() ? 0 : errno;
-    std::optional<QByteArray> old = QByteArray();
-    if (fd.valid())
-        old = readUpTo(fd.get(), g_largest.load(), err);
-    if (!old)
+    struct stat st {};
+    if (err == 0 && ::fstat(fd.get(), &st) != 0)
+        err = errno;
+    if (err == 0 && st.st_size > g_largest.load())
         throw FileTooLarge(file);
+    const bool same = err == 0 && st.st_size == bytes.size() && holdsBytes(fd.get(), bytes, err);
     if (err != 0)
         throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
                     {file, backupFolder(), runtimeErrorText(err, file)});
-    if (old->isEmpty() || *old == bytes)
+    if (st.st_size == 0 || same)
         return QString();
-    return keepCopy(file, *old);
+    return keepCopy(file, fd.get(), st.st_size);
 }
 
 // In place, where the folder cannot be written: room for the longer of the two
@@ -471,6 +493,10 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
 
 int writeAllToFd(int fd, QByteArrayView bytes) {
     return writeAll(fd, bytes);
+}
+
+int copyBytes(int in, qint64 at, qint64 length, int out) {
+    return copyRange(in, at, length, out);
 }
 
 bool linkUnnamedFile(int fd, const QByteArray& name) {
@@ -664,14 +690,13 @@ void emptyCredentialFile(const QString& path) {
     refuseSpecialFile(path); // before the lock opens it
     FileLock lock(path, FileLock::Missing::Create);
     Fd fd = openToEmpty(path, newFileMode(FileMode::OwnerOnly), true);
-    int err = 0;
-    const std::optional<QByteArray> old = readUpTo(fd.get(), g_largest.load(), err);
-    if (!old)
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        throwRuntime(errno, path);
+    if (st.st_size > g_largest.load())
         throw FileTooLarge(path);
-    if (err != 0)
-        throwRuntime(err, path);
-    if (!old->isEmpty())
-        keepCopy(targetOf(path), *old);
+    if (st.st_size > 0)
+        keepCopy(targetOf(path), fd.get(), st.st_size);
     cutToNothing(fd, path);
     lock.keep();
 }

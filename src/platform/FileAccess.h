@@ -164,6 +164,10 @@ struct Splice {
 bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
                  KeepCopy keep);
 
+// Copies `length` bytes of `in` from `at` to where `out` stands, by the kernel
+// where it can; 0 or the errno of the failing step.
+int copyBytes(int in, qint64 at, qint64 length, int out);
+
 // Writes every byte to the descriptor; 0 or the errno of the failing write.
 int writeAllToFd(int fd, QByteArrayView bytes);
 
