@@ -1,19 +1,30 @@
 #pragma once
 // The File editor window: the whole credential file as text, written back on OK.
+#include "captions.h"
 #include "ui_redactor_.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
+#include <optional>
 
 class QEvent;
 
 class Tfrm_redactor : public QDialog, public Ui::Tfrm_redactor {
     Q_OBJECT
 public:
-    explicit Tfrm_redactor(QWidget* parent = nullptr);
+    // Owned by the main window, and as wide as it.
+    explicit Tfrm_redactor(QWidget* owner);
 
     // The box's text with CR LF between lines, exactly as OK writes it.
     QString memoText() const;
+    void retranslate(kv::Language lang);
+
+    // What the window set hands the window: the program's Open dialog over
+    // this window (nothing when cancelled), and where it tells that the file
+    // was written.
+    std::function<std::optional<QString>(QWidget* over)> chooseFile;
+    std::function<void(const QString& path)> fileChanged;
 
     // Handlers.
     void FormCreate();
@@ -39,16 +50,5 @@ private:
     QString filePath_;    // FilePath as last read
     QString loaded_;      // the text as last loaded; the box shows it while unedited
     QString loadFailure_; // the error of this opening's load; empty when it loaded
+    QWidget* owner_;
 };
-
-extern Tfrm_redactor* frm_redactor;
-
-namespace kv {
-
-// The most text the box takes: 128 Mi UTF-16 units, 256 MiB of decoded text,
-// from a file of at most 128 MiB.
-inline constexpr qsizetype kMemoCapacity = qsizetype(128) * 1024 * 1024;
-// Test seam: a smaller capacity (0 restores kMemoCapacity).
-void setMemoCapacityForTests(qsizetype units);
-
-} // namespace kv

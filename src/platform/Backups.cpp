@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
+#include "platform/System.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -27,8 +28,7 @@ namespace {
 const QString kMarkerSuffix = QStringLiteral(".writing");
 
 [[noreturn]] void cannotKeep(const QString& file, int err, const QString& where) {
-    throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
-                {file, backupFolder(), runtimeErrorText(err, where)});
+    throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, where)});
 }
 
 // The folder and the missing ones above it are made owner only; one that an
@@ -146,14 +146,14 @@ QString keepFilled(const QString& file, const Fill& fill) {
 } // namespace
 
 QString keepCopy(const QString& file, QByteArrayView bytes) {
-    return keepFilled(file, [bytes](int fd) { return writeAllToFd(fd, bytes); });
+    return keepFilled(file, [bytes](int fd) { return writeAllBytes(fd, bytes); });
 }
 
 QString keepCopy(const QString& file, int fd, qint64 size) {
     return keepFilled(file, [fd, size](int copy) {
         if (::ioctl(copy, FICLONE, fd) == 0)
             return 0;
-        return copyBytes(fd, 0, size, copy);
+        return copyAllBytes(fd, 0, size, copy);
     });
 }
 
@@ -174,7 +174,7 @@ InPlaceMarker::InPlaceMarker(const QString& file, const QString& copy)
     : path_(nativePath(copy + kMarkerSuffix)) {
     const QByteArray text = file.toUtf8() + '\0' + copy.toUtf8() + '\0';
     if (const int err = writeNewFile(
-            path_, [&text](int fd) { return writeAllToFd(fd, text); }, &fd_))
+            path_, [&text](int fd) { return writeAllBytes(fd, text); }, &fd_))
         cannotKeep(file, err, copy + kMarkerSuffix);
     ::flock(fd_, LOCK_EX);
     // The marker's name in its folder must be on the disk before the write begins.

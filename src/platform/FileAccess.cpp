@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "platform/Backups.h"
 #include "platform/NativePath.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -28,11 +29,6 @@
 namespace kv::platform {
 
 namespace {
-
-std::atomic<qint64> g_failAfter{-1};
-constexpr int kLockWaitMs = 5000;
-std::atomic<int> g_lockWaitMs{kLockWaitMs};
-std::atomic<qint64> g_largest{kLargestFile};
 
 // A descriptor that closes itself; close errors are checked where they matter.
 class Fd {
@@ -154,71 +150,9 @@ std::optional<QByteArray> readUpTo(int fd, qint64 maxBytes, int& err) {
     return bytes;
 }
 
-// Returns 0 or the errno of the failing write.
-int writeAll(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
-
-// Writes through the test seam: it may stop part way with a full disk's error.
-int writeAllAt(int fd, QByteArrayView bytes) {
-    const qint64 failAfter = g_failAfter.load();
-    if (failAfter >= 0 && failAfter < bytes.size()) {
-        writeAll(fd, bytes.first(failAfter));
-        return ENOSPC;
-    }
-    return writeAll(fd, bytes);
-}
-
-// Copies `length` bytes of `in` from `at` to where `out` stands, through the
-// kernel where it can (a clone of the blocks on a file system that shares
-// them), else through a buffer. 0 or the errno of the failing step.
-int copyRange(int in, qint64 at, qint64 length, int out) {
-    off_t from = off_t(at);
-    constexpr qint64 kStep = qint64(4) << 20;
-    while (length > 0) {
-        const ssize_t n =
-            ::copy_file_range(in, &from, out, nullptr, size_t(std::min(length, kStep)), 0);
-        if (n > 0) {
-            length -= n;
-            // The disk starts on what is copied while the rest is copied: the
-            // flush at the end then waits for less.
-            ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
-            continue;
-        }
-        if (n == 0)
-            return EIO; // the old file got shorter meanwhile
-        if (errno == EINTR)
-            continue;
-        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-            errno != EBADF)
-            return errno;
-        QByteArray buf(qsizetype(std::min<qint64>(length, 1 << 20)), '\0');
-        while (length > 0) {
-            const ssize_t got =
-                ::pread(in, buf.data(), size_t(std::min<qint64>(length, buf.size())), from);
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                return got < 0 ? errno : EIO;
-            if (const int err = writeAll(out, QByteArrayView(buf).first(got)))
-                return err;
-            from += got;
-            length -= got;
-        }
-    }
-    return 0;
+// A file's new bytes go through the machine, which may stop part way (a full disk).
+int writeNewBytes(int fd, QByteArrayView bytes) {
+    return system().writeFileBytes(fd, bytes);
 }
 
 // The bytes a replace writes: a whole text, or a splice of the old file.
@@ -230,21 +164,13 @@ public:
     // Written where fd stands, through the test seam; 0 or the errno.
     int writeTo(int fd) const {
         if (!splice_)
-            return writeAllAt(fd, bytes_);
+            return writeNewBytes(fd, bytes_);
         const Splice& s = *splice_;
-        const qint64 size = s.from + s.insert.size() + (s.size - s.to);
-        qint64 left = g_failAfter.load() >= 0 ? std::min(g_failAfter.load(), size) : size;
-        const qint64 head = std::min(left, s.from);
-        if (const int err = copyRange(s.fd, 0, head, fd))
+        if (const int err = system().copyFileBytes(s.fd, 0, s.from, fd))
             return err;
-        left -= head;
-        const qint64 middle = std::min<qint64>(left, s.insert.size());
-        if (const int err = writeAll(fd, s.insert.first(middle)))
+        if (const int err = writeNewBytes(fd, s.insert))
             return err;
-        left -= middle;
-        if (const int err = copyRange(s.fd, s.to, left, fd))
-            return err;
-        return left < s.size - s.to || middle < s.insert.size() || head < s.from ? ENOSPC : 0;
+        return system().copyFileBytes(s.fd, s.to, s.size - s.to, fd);
     }
     // The whole text in memory, for the writers that need it so; nullopt when
     // the old file cannot be read.
@@ -436,12 +362,11 @@ QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView 
     struct stat st {};
     if (err == 0 && ::fstat(fd.get(), &st) != 0)
         err = errno;
-    if (err == 0 && st.st_size > g_largest.load())
+    if (err == 0 && st.st_size > system().largestFile())
         throw FileTooLarge(file);
     const bool same = err == 0 && st.st_size == bytes.size() && holdsBytes(fd.get(), bytes, err);
     if (err != 0)
-        throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
-                    {file, backupFolder(), runtimeErrorText(err, file)});
+        throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, file)});
     if (st.st_size == 0 || same)
         return QString();
     return keepCopy(file, fd.get(), st.st_size);
@@ -459,7 +384,7 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
     if (!fd.valid() || !isRegularFile(fd.get()))
         return false;
     int err = 0;
-    const std::optional<QByteArray> read = readUpTo(fd.get(), g_largest.load(), err);
+    const std::optional<QByteArray> read = readUpTo(fd.get(), system().largestFile(), err);
     if (!read)
         throw FileTooLarge(file);
     if (err != 0)
@@ -476,28 +401,20 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
     // The old bytes back, whole and cut to their length; when that fails too,
     // the write's failure is still what the caller reports.
     auto restore = [&] {
-        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAll(fd.get(), old) == 0 &&
+        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAllBytes(fd.get(), old) == 0 &&
             ::ftruncate(fd.get(), off_t(old.size())) == 0)
             ::fsync(fd.get());
         return false;
     };
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
         return restore(); // no room: nothing was written yet
-    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || writeAllAt(fd.get(), bytes) != 0 ||
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || writeNewBytes(fd.get(), bytes) != 0 ||
         ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0)
         return restore();
     return fd.close() == 0;
 }
 
 } // namespace
-
-int writeAllToFd(int fd, QByteArrayView bytes) {
-    return writeAll(fd, bytes);
-}
-
-int copyBytes(int in, qint64 at, qint64 length, int out) {
-    return copyRange(in, at, length, out);
-}
 
 bool linkUnnamedFile(int fd, const QByteArray& name) {
     // By the descriptor itself where that is allowed, else through its link in /proc.
@@ -531,7 +448,7 @@ QString runtimeErrorText(int err, const QString& path) {
 }
 
 QByteArray readWholeFile(const QString& path) {
-    const std::optional<QByteArray> bytes = readWholeFileUpTo(path, g_largest.load());
+    const std::optional<QByteArray> bytes = readWholeFileUpTo(path, system().largestFile());
     if (!bytes)
         throw FileTooLarge(path);
     return *bytes;
@@ -623,9 +540,9 @@ FileBlocks openWholeFile(const QString& path) {
     struct stat st;
     if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         throw Error("Cannot open file %s", path);
-    if (st.st_size > g_largest.load())
+    if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
-    return FileBlocks(fd.release(), g_largest.load());
+    return FileBlocks(fd.release(), system().largestFile());
 }
 
 QByteArray readTextFile(const QString& path) {
@@ -635,7 +552,7 @@ QByteArray readTextFile(const QString& path) {
     if (!isRegularFile(fd.get()))
         throwRuntime(EISDIR, path); // a folder or a device: access denied
     int err = 0;
-    const std::optional<QByteArray> bytes = readUpTo(fd.get(), g_largest.load(), err);
+    const std::optional<QByteArray> bytes = readUpTo(fd.get(), system().largestFile(), err);
     if (!bytes)
         throw FileTooLarge(path);
     if (err != 0)
@@ -693,7 +610,7 @@ void emptyCredentialFile(const QString& path) {
     struct stat st;
     if (::fstat(fd.get(), &st) != 0)
         throwRuntime(errno, path);
-    if (st.st_size > g_largest.load())
+    if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
     if (st.st_size > 0)
         keepCopy(targetOf(path), fd.get(), st.st_size);
@@ -712,7 +629,7 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
         throwRuntime(errno, path);
     if (!S_ISREG(st.st_mode))
         throw NotAFile(path);
-    if (int err = writeAllAt(fd.get(), bytes)) {
+    if (int err = writeNewBytes(fd.get(), bytes)) {
         // No half name for the next one to join. A file that cannot be cut
         // back (append-only, say) keeps it, and that is the error shown.
         struct stat now;
@@ -807,7 +724,7 @@ FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(pa
         return;
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(system().lockWaitMs());
     for (;;) {
         int fd = ::open(native_.constData(), flags);
         bool made = false;
@@ -828,9 +745,7 @@ FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(pa
             if (std::chrono::steady_clock::now() >= deadline) {
                 if (made)
                     ::unlink(native_.constData());
-                throw Error("The file %s is being written by another program. Nothing was "
-                            "written; try again.",
-                            path);
+                throw Error(Message::FileBusy, {path});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -856,25 +771,9 @@ FileLock::~FileLock() {
     ::close(fd_);
 }
 
-void failWritesAfterForTests(qint64 bytes) {
-    g_failAfter.store(bytes);
-}
-
-void setLockWaitForTests(int ms) {
-    g_lockWaitMs.store(ms > 0 ? ms : kLockWaitMs);
-}
-
-void setLargestFileForTests(qint64 bytes) {
-    g_largest.store(bytes > 0 ? bytes : kLargestFile);
-}
-
 void removeStaleTemporaries(const QString& path) {
     if (!path.isEmpty())
         removeStaleOf(nativePath(targetOf(path)));
-}
-
-int lockWaitMs() {
-    return g_lockWaitMs.load();
 }
 
 } // namespace kv::platform

@@ -61,11 +61,17 @@ int primaryScreenWidth() {
 }
 
 // A shown window's frame as the window system has it: the toolkit's may lag
-// behind a native window made anew.
+// behind a native window made anew. Between its show and its map the frame to
+// come is asked of the window manager, so that the window is mapped at its
+// place rather than moved there once it is framed.
 QSize outerSize(const QWidget* w) {
     if (w->isWindow() && w->isVisible()) {
         if (const auto frame = platform::mappedFrame(w))
             return frame->size();
+        if (frameExtra(w).isNull()) {
+            if (const auto margins = platform::frameBeforeMap(w))
+                return w->size().grownBy(*margins);
+        }
     }
     return w->frameGeometry().size();
 }

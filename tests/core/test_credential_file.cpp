@@ -1,6 +1,7 @@
 #include "core/CredentialFile.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -206,9 +207,9 @@ TEST_F(LoadTest, FileReadInPiecesGivesTheLinesOfItsBytes) {
 
 TEST_F(LoadTest, FileOverTheLimitIsRefusedBeforeItIsSplit) {
     writeBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n");
-    kv::platform::setLargestFileForTests(8);
+    kvtest::setLargestFile(8);
     const QString error = errorOf([&] { kv::WholeTextFile{path("cred.txt")}; });
-    kv::platform::setLargestFileForTests(0);
+    kvtest::setLargestFile(0);
     EXPECT_EQ(error, kv::platform::FileTooLarge(path("cred.txt")).text());
 }
 

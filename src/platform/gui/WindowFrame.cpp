@@ -7,7 +7,11 @@
 
 #if defined(KORVALIND_HAVE_XCB)
 #include <QWindow>
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <thread>
+#include <unordered_set>
 
 #include "platform/gui/AfterShow.h"
 #endif
@@ -50,7 +54,78 @@ void writeTitleAndBorderHints(const QWidget* w) {
     xcb_flush(c);
 }
 
+// _NET_FRAME_EXTENTS as left, right, top, bottom; empty when not set.
+std::optional<std::array<uint32_t, 4>> frameExtents(xcb_connection_t* c, xcb_window_t win) {
+    const xcb_atom_t extents = xcb::atom(c, "_NET_FRAME_EXTENTS");
+    const auto reply = xcb::owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, win, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    return std::array<uint32_t, 4>{e[0], e[1], e[2], e[3]};
+}
+
+bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, const char* name) {
+    const xcb_atom_t supported = xcb::atom(c, "_NET_SUPPORTED");
+    const xcb_atom_t wanted = xcb::atom(c, name);
+    const auto reply = xcb::owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply.get()));
+    const int n = xcb_get_property_value_length(reply.get()) / 4;
+    return std::find(atoms, atoms + n, wanted) != atoms + n;
+}
+
+// The window manager answers the request by setting the property, as a rule
+// within a millisecond; one that does not answer soon costs the wait once for
+// each window.
+constexpr auto kFrameAnswerWait = std::chrono::milliseconds(100);
+
+std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_window_t win) {
+    static std::unordered_set<xcb_window_t> unanswered;
+    if (unanswered.contains(win))
+        return std::nullopt;
+    const xcb_window_t root = xcb::rootOf(c, win);
+    if (root == XCB_WINDOW_NONE || !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
+        return std::nullopt;
+    xcb_client_message_event_t ask{};
+    ask.response_type = XCB_CLIENT_MESSAGE;
+    ask.format = 32;
+    ask.window = win;
+    ask.type = xcb::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                   reinterpret_cast<const char*>(&ask));
+    xcb_flush(c);
+    // Qt reads the connection's events on a thread of its own: the answer is
+    // looked for rather than waited for.
+    const auto until = std::chrono::steady_clock::now() + kFrameAnswerWait;
+    for (;;) {
+        if (auto e = frameExtents(c, win))
+            return e;
+        if (std::chrono::steady_clock::now() > until) {
+            unanswered.insert(win);
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
+    }
+}
+
 } // namespace
+
+std::optional<QMargins> frameBeforeMap(const QWidget* w) {
+    xcb_connection_t* c = xcb::connection();
+    const auto win = w ? nativeWindow(w) : std::nullopt;
+    if (!c || !win)
+        return std::nullopt;
+    auto e = frameExtents(c, *win);
+    if (!e)
+        e = askFrameExtents(c, *win);
+    if (!e)
+        return std::nullopt;
+    return QMargins(int((*e)[0]), int((*e)[2]), int((*e)[1]), int((*e)[3]));
+}
 
 std::optional<QRect> mappedFrame(const QWidget* w) {
     xcb_connection_t* c = xcb::connection();
@@ -65,13 +140,8 @@ std::optional<QRect> mappedFrame(const QWidget* w) {
     if (!corner)
         return std::nullopt;
     QRect frame(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
-    const xcb_atom_t extents = xcb::atom(c, "_NET_FRAME_EXTENTS");
-    const auto reply = xcb::owned(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, *win, extents, XCB_ATOM_CARDINAL, 0, 4), nullptr));
-    if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
-        const auto* e = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
-        frame.adjust(-int(e[0]), -int(e[2]), int(e[1]), int(e[3])); // left, right, top, bottom
-    }
+    if (const auto e = frameExtents(c, *win))
+        frame.adjust(-int((*e)[0]), -int((*e)[2]), int((*e)[1]), int((*e)[3]));
     return frame;
 }
 
@@ -86,6 +156,10 @@ void setTitleAndBorderOnly(QWidget* w) {
 #else
 
 std::optional<QRect> mappedFrame(const QWidget*) {
+    return std::nullopt;
+}
+
+std::optional<QMargins> frameBeforeMap(const QWidget*) {
     return std::nullopt;
 }
 
