@@ -155,6 +155,19 @@ int writeNewBytes(int fd, QByteArrayView bytes) {
     return system().writeFileBytes(fd, bytes);
 }
 
+// Reads `length` bytes at `at`; false when the file cannot give them all.
+bool readAt(int fd, qint64 at, qint64 length, char* to) {
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, to + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
 // The bytes a replace writes: a whole text, or a splice of the old file.
 class NewText {
 public:
@@ -177,23 +190,22 @@ public:
     std::optional<QByteArray> whole() const {
         if (!splice_)
             return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
-        const Splice& s = *splice_;
-        QByteArray out(qsizetype(s.from + s.insert.size() + (s.size - s.to)), Qt::Uninitialized);
-        auto readAt = [&](qint64 at, qint64 length, char* to) {
-            for (qint64 done = 0; done < length;) {
-                const ssize_t n = ::pread(s.fd, to + done, size_t(length - done), off_t(at + done));
-                if (n < 0 && errno == EINTR)
-                    continue;
-                if (n <= 0)
-                    return false;
-                done += n;
-            }
-            return true;
-        };
-        if (!readAt(0, s.from, out.data()) ||
-            !readAt(s.to, s.size - s.to, out.data() + s.from + s.insert.size()))
+        QByteArray old(qsizetype(splice_->size), Qt::Uninitialized);
+        if (!readAt(splice_->fd, 0, old.size(), old.data()))
             return std::nullopt;
-        std::memcpy(out.data() + s.from, s.insert.data(), size_t(s.insert.size()));
+        return old.first(qsizetype(splice_->from)) +
+               tail(QByteArrayView(old).sliced(qsizetype(splice_->from)));
+    }
+    // How many bytes at the start stay as they are.
+    qint64 head() const { return splice_ ? splice_->from : 0; }
+    // The new bytes after the head, given the old ones after it.
+    QByteArray tail(QByteArrayView oldAfterHead) const {
+        if (!splice_)
+            return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
+        const Splice& s = *splice_;
+        QByteArray out;
+        out.reserve(s.insert.size() + qsizetype(s.size - s.to));
+        out.append(s.insert).append(oldAfterHead.sliced(qsizetype(s.to - s.from)));
         return out;
     }
 
@@ -373,43 +385,46 @@ QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView 
 }
 
 // In place, where the folder cannot be written: room for the longer of the two
-// texts is reserved first, and on a failure the old bytes are put back. With a
+// texts is reserved first, and on a failure the old bytes are put back. Only
+// the bytes after the unchanged head are read, written and put back. With a
 // file to mark (a credential file), its old bytes are kept in a copy first and
 // a marker names it while the write runs, so that a crash in the middle can be
 // undone from the copy.
-bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& markFile,
+bool replaceInPlace(const QString& file, const NewText& text, const QString& markFile,
                     QString copy) {
     const QByteArray target = nativePath(file);
     Fd fd(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid() || !isRegularFile(fd.get()))
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    int err = 0;
-    const std::optional<QByteArray> read = readUpTo(fd.get(), system().largestFile(), err);
-    if (!read)
+    if (st.st_size > system().largestFile())
         throw FileTooLarge(file);
-    if (err != 0)
+    const qint64 head = std::min<qint64>(text.head(), st.st_size);
+    QByteArray old(qsizetype(st.st_size - head), Qt::Uninitialized);
+    if (!readAt(fd.get(), head, old.size(), old.data()))
         return false;
-    const QByteArray& old = *read;
+    const QByteArray bytes = text.tail(old);
     std::optional<InPlaceMarker> marker;
-    if (!markFile.isEmpty() && !old.isEmpty() && old != bytes) {
+    if (!markFile.isEmpty() && st.st_size > 0 && old != bytes) {
         if (copy.isEmpty())
-            copy = keepCopy(markFile, old);
+            copy = keepCopy(markFile, fd.get(), st.st_size);
         marker.emplace(markFile, copy);
     }
-    const off_t room = off_t(std::max(old.size(), bytes.size()));
+    const off_t room = off_t(head + std::max(old.size(), bytes.size()));
     const int reserved = room > 0 ? ::posix_fallocate(fd.get(), 0, room) : 0;
     // The old bytes back, whole and cut to their length; when that fails too,
     // the write's failure is still what the caller reports.
     auto restore = [&] {
-        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAllBytes(fd.get(), old) == 0 &&
-            ::ftruncate(fd.get(), off_t(old.size())) == 0)
+        if (::lseek(fd.get(), off_t(head), SEEK_SET) == off_t(head) &&
+            writeAllBytes(fd.get(), old) == 0 && ::ftruncate(fd.get(), st.st_size) == 0)
             ::fsync(fd.get());
         return false;
     };
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
         return restore(); // no room: nothing was written yet
-    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || writeNewBytes(fd.get(), bytes) != 0 ||
-        ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0)
+    if (::lseek(fd.get(), off_t(head), SEEK_SET) != off_t(head) ||
+        writeNewBytes(fd.get(), bytes) != 0 ||
+        ::ftruncate(fd.get(), off_t(head + bytes.size())) != 0 || ::fsync(fd.get()) != 0)
         return restore();
     return fd.close() == 0;
 }
@@ -697,8 +712,7 @@ bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* 
             break;
         }
     }
-    const std::optional<QByteArray> whole = text.whole();
-    if (!whole || !replaceInPlace(file, *whole, keep == KeepCopy::Never ? QString() : file, copy))
+    if (!replaceInPlace(file, text, keep == KeepCopy::Never ? QString() : file, copy))
         return false;
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);

@@ -2,9 +2,14 @@
 
 #include "TestFiles.h"
 #include "TestMachine.h"
+#include "platform/Backups.h"
 #include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv::platform;
 using kv::applyProfileString;
@@ -269,6 +274,62 @@ TEST_F(ProfileWriterTest, FailedWriteOfALargeFileKeepsTheOldFile) {
             << cut;
         EXPECT_EQ(readBytes(path("cred.txt")), old) << cut;
         EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << cut;
+    }
+}
+
+// A plain user's file in a folder not theirs is written in place: only the
+// bytes from the record on change, the old ones are kept in a copy first, and
+// a write the disk stops leaves the old file.
+TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a plain user in a folder not theirs needs root to set up";
+    constexpr uid_t kPlainUser = 54351;
+    kvtest::TempDir data;
+    ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), kPlainUser, kPlainUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0); // root's folder
+    QByteArray old = "[first]\r\nbob=old\r\n[mail]\r\n";
+    for (int i = 0; old.size() < (3 << 20); ++i)
+        old += "login" + QByteArray::number(i) + "=password\r\n";
+    const struct {
+        const char* what;
+        QByteArray section, key;
+        qint64 cut; // the disk is full after this many bytes of a write; -1: never
+    } cases[] = {
+        {"a key near the start, the rest moved", "first", "bob", -1},
+        {"a record at the end", "mail", "ann", -1},
+        {"the disk full as the rest is written", "first", "bob", 1000},
+    };
+    const QString file = path("cred.txt"), root = data.path();
+    for (const auto& c : cases) {
+        writeBytes(file, old, 0600);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kPlainUser, kPlainUser), 0);
+        struct stat before {};
+        ::stat(QFile::encodeName(file).constData(), &before);
+        const QString text = kvtest::asUser(kPlainUser, [&] {
+            setMachineRoot(root);
+            kvtest::failWritesAfter(c.cut);
+            return errorOf([&] {
+                writePrivateProfileString(QString::fromLatin1(c.section),
+                                          QString::fromLatin1(c.key), "changed", file);
+            });
+        });
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << c.what;
+        struct stat after {};
+        ::stat(QFile::encodeName(file).constData(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": not written in place";
+        if (c.cut >= 0) {
+            EXPECT_EQ(text, "Unable to write to " + file) << c.what;
+            EXPECT_TRUE(readBytes(file) == old) << c.what;
+            continue;
+        }
+        EXPECT_EQ(text, QString()) << c.what;
+        EXPECT_TRUE(readBytes(file) == applyProfileString(old, c.section, c.key, "changed"))
+            << c.what;
+        setMachineRoot(root);
+        const QStringList copies = copiesOf(file);
+        setMachineRoot(QString());
+        ASSERT_FALSE(copies.isEmpty()) << c.what;
+        EXPECT_TRUE(readBytes(copies.last()) == old) << c.what;
     }
 }
 
