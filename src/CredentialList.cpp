@@ -16,15 +16,15 @@ CredentialList::CredentialList(ui::NameValueGrid* list, QObject* parent)
 // and the file itself is never held whole.
 void CredentialList::loadWhole(const QString& path) {
     const auto asRead = platform::FileWatch::State::of(path);
-    WholeTextFile file(path);
+    ListFile file(path, ListSplit::Whole);
     list_->makeStrings([&file] { return file.store(); });
     watch_->watch(path, asRead); // the list shows this file now: follow it
 }
 
 void CredentialList::reloadLines(const QString& path) {
     const auto asRead = platform::FileWatch::State::of(path);
-    const QByteArray bytes = credentials::readAsText(path);
-    list_->makeStrings([&bytes] { return splitNonEmptyLinesStore(bytes); });
+    ListFile file(path, ListSplit::NonEmptyLines);
+    list_->makeStrings([&file] { return file.store(); });
     watch_->watch(path, asRead);
 }
 
@@ -34,7 +34,7 @@ void CredentialList::reloadLines(const QString& path) {
 // write leaves the list as it was, and the next change is followed again.
 void CredentialList::follow(const QString& path) {
     try {
-        WholeTextFile file(path);
+        ListFile file(path, ListSplit::Whole);
         list_->followStrings([&file] { return file.store(); });
     } catch (const std::exception&) {
     }

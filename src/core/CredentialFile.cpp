@@ -59,38 +59,24 @@ template <class Out> void reserveFor(Out& out, QByteArrayView bytes, qsizetype m
                 std::min(qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1, most));
 }
 
-// The lines of a whole text given in blocks that each end with a line (see
-// FileBlocks): up to its first zero byte, a byte-order mark before the first
-// line left out.
-template <class Out, class NextBlock>
-void splitWhole(Out& out, NextBlock nextBlock, const platform::TextCodec& codec) {
-    for (bool first = true;; first = false) {
-        const std::optional<QByteArrayView> block = nextBlock();
-        if (!block)
-            return;
-        const QByteArrayView cut = cutAt(*block, '\0');
-        LineBreaks breaks(first ? withoutBom(cut, codec) : cut);
-        while (const std::optional<LineSpan> line = breaks.next())
-            out.add(breaks.text(*line), codec);
-        if (cut.size() < block->size())
-            return;
-    }
+// The byte a text ends at, and the most lines it can hold: a kept line of the
+// line-by-line reader has a byte and LF.
+char stopByte(ListSplit split) {
+    return split == ListSplit::Whole ? '\0' : '\x1a';
+}
+qsizetype mostLines(ListSplit split, qsizetype chars) {
+    return split == ListSplit::Whole ? chars + 1 : chars / 2 + 1;
 }
 
-template <class Out> Out wholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    Out out;
-    const QByteArrayView text = withoutBom(cutAt(bytes, '\0'), codec);
-    reserveFor(out, text, text.size() + 1);
-    std::optional<QByteArrayView> once = bytes;
-    splitWhole(
-        out, [&once] { return std::exchange(once, std::nullopt); }, codec);
-    return out;
+template <class Out>
+void wholeLinesOf(Out& out, QByteArrayView text, const platform::TextCodec& codec) {
+    LineBreaks breaks(text);
+    while (const std::optional<LineSpan> line = breaks.next())
+        out.add(breaks.text(*line), codec);
 }
 
-template <class Out> Out nonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = withoutBom(cutAt(bytes, '\x1a'), codec);
-    Out out;
-    reserveFor(out, bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
+template <class Out>
+void nonEmptyLinesOf(Out& out, QByteArrayView bytes, const platform::TextCodec& codec) {
     NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
     for (qsizetype start = 0; start < bytes.size();) {
         const qsizetype lf = nextLf.at(start);
@@ -107,6 +93,36 @@ template <class Out> Out nonEmptyLines(QByteArrayView bytes, const platform::Tex
         }
         start = lf + 1;
     }
+}
+
+// The lines of a text given in blocks that each end with a line (see
+// FileBlocks): up to its stop byte, a byte-order mark before the first line
+// left out.
+template <class Out, class NextBlock>
+void splitBlocks(Out& out, NextBlock nextBlock, const platform::TextCodec& codec, ListSplit split) {
+    for (bool first = true;; first = false) {
+        const std::optional<QByteArrayView> block = nextBlock();
+        if (!block)
+            return;
+        const QByteArrayView cut = cutAt(*block, stopByte(split));
+        const QByteArrayView text = first ? withoutBom(cut, codec) : cut;
+        if (split == ListSplit::Whole)
+            wholeLinesOf(out, text, codec);
+        else
+            nonEmptyLinesOf(out, text, codec);
+        if (cut.size() < block->size())
+            return;
+    }
+}
+
+template <class Out>
+Out splitText(QByteArrayView bytes, const platform::TextCodec& codec, ListSplit split) {
+    Out out;
+    const QByteArrayView text = withoutBom(cutAt(bytes, stopByte(split)), codec);
+    reserveFor(out, text, mostLines(split, text.size()));
+    std::optional<QByteArrayView> once = bytes;
+    splitBlocks(
+        out, [&once] { return std::exchange(once, std::nullopt); }, codec, split);
     return out;
 }
 
@@ -117,7 +133,7 @@ QStringList splitWholeText(QByteArrayView bytes) {
 }
 
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return wholeText<ListOut>(bytes, codec).lines;
+    return splitText<ListOut>(bytes, codec, ListSplit::Whole).lines;
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes) {
@@ -125,46 +141,56 @@ QStringList splitNonEmptyLines(QByteArrayView bytes) {
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return nonEmptyLines<ListOut>(bytes, codec).lines;
+    return splitText<ListOut>(bytes, codec, ListSplit::NonEmptyLines).lines;
 }
 
 LineStore splitWholeTextStore(QByteArrayView bytes) {
-    return wholeText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
+    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes), ListSplit::Whole).lines;
 }
 
 LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
-    return nonEmptyLines<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
+    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes),
+                               ListSplit::NonEmptyLines)
+        .lines;
 }
 
-WholeTextFile::WholeTextFile(const QString& path)
-    : path_(path), blocks_(platform::openWholeFile(path)) {
+ListFile::ListFile(const QString& path, ListSplit split)
+    : path_(path), split_(split),
+      blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
+                                        : platform::openTextFile(path)) {
     platform::BytesKind kind;
     bool cut = false;
     while (const std::optional<QByteArrayView> block = blocks_.next()) {
         kind.add(*block);
         if (cut)
             continue;
-        const QByteArrayView text = cutAt(*block, '\0');
+        const QByteArrayView text = cutAt(*block, stopByte(split));
         chars_ += text.size();
         lines_ += std::count(text.begin(), text.end(), '\n');
         cut = text.size() < block->size();
     }
-    if (blocks_.tooLarge())
-        throw platform::FileTooLarge(path);
-    if (blocks_.error() != 0 || !blocks_.rewind())
-        throw Error("Cannot open file %s", path);
+    throwIfUnread();
+    if (!blocks_.rewind())
+        throwIfUnread();
     codec_ = platform::TextCodec::forKind(kind);
 }
 
-LineStore WholeTextFile::store() {
-    StoreOut out;
-    out.reserve(chars_, std::min(lines_ + 1, chars_ + 1));
-    splitWhole(
-        out, [this] { return blocks_.next(); }, codec_);
+void ListFile::throwIfUnread() const {
     if (blocks_.tooLarge())
         throw platform::FileTooLarge(path_);
-    if (blocks_.error() != 0)
+    if (blocks_.error() == 0)
+        return;
+    if (split_ == ListSplit::Whole)
         throw Error("Cannot open file %s", path_);
+    throw Error(platform::runtimeErrorText(blocks_.error(), path_));
+}
+
+LineStore ListFile::store() {
+    StoreOut out;
+    out.reserve(chars_, std::min(lines_ + 1, mostLines(split_, chars_)));
+    splitBlocks(
+        out, [this] { return blocks_.next(); }, codec_, split_);
+    throwIfUnread();
     return std::move(out.lines);
 }
 
@@ -221,10 +247,6 @@ QString withCrLf(const QString& text) {
 } // namespace
 
 namespace credentials {
-
-QByteArray readAsText(const QString& path) {
-    return platform::readTextFile(path);
-}
 
 bool tidyAndFind(const QString& path) {
     platform::removeStaleTemporaries(path);

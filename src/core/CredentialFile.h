@@ -31,18 +31,25 @@ QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& 
 LineStore splitWholeTextStore(QByteArrayView bytes);
 LineStore splitNonEmptyLinesStore(QByteArrayView bytes);
 
-// The whole-text split of a file as the list loads it, the file read a block
-// at a time and never held whole. Made, it has read the file through once for
-// its code page and its size, and throws "Cannot open file %s" or FileTooLarge:
-// a failure comes before the list lets go of its lines. store() reads it again
-// and splits it (the same errors, should the file change meanwhile).
-class WholeTextFile {
+// Which of the two splits above.
+enum class ListSplit { Whole, NonEmptyLines };
+
+// A file split as the list loads it (whole) or reloads it (line by line), read
+// a block at a time and never held whole. Made, it has read the file through
+// once for its code page and its size, and throws what loadWhole or
+// loadNonEmptyLines throws: a failure comes before the list lets go of its
+// lines. store() reads it again and splits it (the same errors, should the
+// file change meanwhile).
+class ListFile {
 public:
-    explicit WholeTextFile(const QString& path);
+    ListFile(const QString& path, ListSplit split);
     LineStore store();
 
 private:
+    void throwIfUnread() const;
+
     QString path_;
+    ListSplit split_;
     platform::FileBlocks blocks_;
     platform::TextCodec codec_;
     qsizetype chars_ = 0;
@@ -64,15 +71,11 @@ RecordCells splitRecord(QStringView line);
 // The text after the last path separator ("\" or ":" on Windows, "/" here).
 QString fileNamePart(const QString& path);
 
-// The credential file as the windows reach it (the list loads it whole with
-// WholeTextFile). A read gives the bytes, so that the list lets go of its old
-// lines before it splits the new ones, and a read that fails leaves the list
-// as it was. Every write keeps a copy of the bytes the file held first (see
+// The credential file as the windows reach it (the list reads it with
+// ListFile). Every write keeps a copy of the bytes the file held first (see
 // platform/Backups.h).
 namespace credentials {
 
-// The file read as a text file: the runtime's file errors, or FileTooLarge.
-QByteArray readAsText(const QString& path);
 // At start: temporary files that a killed write left beside the file go; true
 // when the path names a file.
 bool tidyAndFind(const QString& path);

@@ -560,6 +560,20 @@ FileBlocks openWholeFile(const QString& path) {
     return FileBlocks(fd.release(), system().largestFile());
 }
 
+FileBlocks openTextFile(const QString& path) {
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    if (!fd.valid())
+        throwRuntime(errno, path);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        throwRuntime(errno, path);
+    if (!S_ISREG(st.st_mode))
+        throwRuntime(EISDIR, path); // a folder or a device: access denied
+    if (st.st_size > system().largestFile())
+        throw FileTooLarge(path);
+    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::LfOnly);
+}
+
 QByteArray readTextFile(const QString& path) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
     if (!fd.valid())

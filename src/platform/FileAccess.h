@@ -79,6 +79,8 @@ private:
 };
 // Opened as readWholeFile opens, with its errors, for reading in blocks.
 FileBlocks openWholeFile(const QString& path);
+// Opened as readTextFile opens, with its errors; lines end at LF.
+FileBlocks openTextFile(const QString& path);
 // The code page a write into this file uses: that of its bytes, or that of a
 // new file for one that is missing or cannot be read (the write reports that).
 TextCodec codecOfFile(const QString& path);
