@@ -208,10 +208,11 @@ for r in $(seq "$runs"); do
                     add "write_$name" "$(wall "$probe" write "$work/rec$name.txt" \
                         "$(last_section "$n")" "$(last_key "$n")" "new-$r")"
                 done
-                read -r peak bytes <<<"$("$probe" add "$work/rec5m.txt" "$(last_section 5000000)" \
+                read -r peak bytes add_ms <<<"$("$probe" add "$work/rec5m.txt" "$(last_section 5000000)" \
                     "$(last_key 5000000)" 2>/dev/null)"
                 add add_peak "$(python3 -c "print($peak / 1e6)")"
                 add add_times "$(python3 -c "print($peak / $bytes)")"
+                add add_ms "$add_ms"
             fi
         else
             if want editor; then
@@ -286,6 +287,8 @@ if want growth; then
         row "one record write at $name records, whole command (vs sed -i on the same line)" "$goal" \
             ms "${P[write_$name]}" "${Y[write_$name]}" "$max"
     done
+    row "Add record's Apply at 5M records: the click to the list painted again" "-" ms \
+        "${P[add_ms]}" "" -
     row "Add record at 5M records: peak memory from the click to idle" "-" MB "${P[add_peak]}" "" -
     row "Add record at 5M records: peak memory, times the file" "<= 3x" x "${P[add_times]}" "" 3
     row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12

@@ -15,8 +15,9 @@
 //   korvalind_probe load FILE              File > Open of FILE: until the list
 //                                          is painted
 //   korvalind_probe add FILE SECTION KEY   Apply of Add record into FILE: peak
-//                                          memory from the click to idle, and
-//                                          the file's size
+//                                          memory from the click to idle, the
+//                                          file's size, and the time until the
+//                                          list is painted again
 //   korvalind_probe write FILE SECTION KEY VALUE
 //                                          one record written, as Add record
 //                                          writes it (a whole command, no display)
@@ -175,8 +176,8 @@ int load(const QString& file) {
     seed(root.path(), QString());
     if (!startProgram())
         return 1;
-    const double ms = bench::timeUntilPainted(frm_main->str_vernat->viewport(),
-                                              [&] { frm_main->loadListWhole(file); });
+    const double ms = bench::timeUntilPaintDone(frm_main->str_vernat->viewport(),
+                                                [&] { frm_main->loadListWhole(file); });
     std::printf("%.2f\n", ms);
     return frm_main->str_vernat->rowCountShown() > 1 ? 0 : 1;
 }
@@ -216,10 +217,10 @@ int add(const QString& file, const QString& section, const QString& key) {
     frm_add->ed_pass->setText(QStringLiteral("added-%1").arg(std::time(nullptr)));
     if (!resetPeak())
         return 1;
-    frm_add->btn_rec->click();
-    QApplication::processEvents();
+    const double ms = bench::timeUntilPaintDone(frm_main->str_vernat->viewport(),
+                                                [] { frm_add->btn_rec->click(); });
     const long long peak = bench::peakRssBytes();
-    std::printf("%lld %lld\n", peak - before, QFileInfo(file).size());
+    std::printf("%lld %lld %.2f\n", peak - before, QFileInfo(file).size(), ms);
     return 0;
 }
 
