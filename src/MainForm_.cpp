@@ -15,6 +15,7 @@
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/MenuBar.h"
+#include "toolkit/ModalInSight.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/SecretAccessibility.h"
@@ -214,8 +215,7 @@ void Tfrm_main::readStartSettings() {
             ui::errorBox(kv::messageText(*notice, shown_));
         // Read again whatever the first run managed to write.
         const auto readAgain = qScopeGuard([this] { iniRegistry(); });
-        kv::settings::Registry reg;
-        settings::writeFirstRunValues(reg);
+        settings::writeFirstRun();
         ui::placeAtTopRight(this);
     }
 }
@@ -344,7 +344,11 @@ void Tfrm_main::N3Click() {
 void Tfrm_main::N14Click() {
     dialogs.addRecord();
 }
+// With a modal window open (Add record among them) the program waits for
+// it: the item brings it forward instead of opening another one.
 void Tfrm_main::N4Click() {
+    if (ui::bringModalWindowForward())
+        return;
     dialogs.addRecord();
 }
 void Tfrm_main::N7Click() {

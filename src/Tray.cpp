@@ -4,6 +4,7 @@
 #include "platform/gui/WindowFunctions.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
+#include "toolkit/ModalInSight.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -66,7 +67,8 @@ void Tray::setUp(std::function<void(int mouseMessage)> onMessage) {
 }
 
 void Tray::hideWindow() {
-    if (!(window_->windowState() & Qt::WindowMinimized))
+    // While a modal window is open the iconify is undone, not hidden behind the icon.
+    if (!(window_->windowState() & Qt::WindowMinimized) || ui::modalWindowOpen())
         return;
     // Without a notification area the window stays shown: with no taskbar
     // button and no icon it could never be reached again.
@@ -97,15 +99,16 @@ void Tray::showWindow() {
     window_->raise();
     window_->activateWindow();
     removeIcon();
+    ui::bringModalWindowForward(); // a modal window left open stays in front
 }
 
 void Tray::bringForward() {
-    if (window_->isHidden())
+    if (window_->isHidden()) {
         showWindow();
-    else
-        platform::setForegroundWindow(window_);
-    if (QWidget* modal = QApplication::activeModalWidget())
-        platform::setForegroundWindow(modal);
+        return;
+    }
+    platform::setForegroundWindow(window_);
+    ui::bringModalWindowForward();
 }
 
 void Tray::removeIcon() {

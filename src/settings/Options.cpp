@@ -60,4 +60,9 @@ void writeEdges(qint32 left, qint32 top) {
     reg.writeInteger(kPosY, top);
 }
 
+void writeFirstRun() {
+    Registry reg;
+    writeFirstRunValues(reg);
+}
+
 } // namespace kv::settings

@@ -62,5 +62,7 @@ void writeLockOption(bool on);
 void writeLang(const QString& lang);
 // The window's left and top edges, at the close.
 void writeEdges(qint32 left, qint32 top);
+// The first run's values (see writeFirstRunValues in settings/Registry.h).
+void writeFirstRun();
 
 } // namespace kv::settings
