@@ -510,14 +510,14 @@ hidden_behind_icon() {
 
 # xembed_icon_position: the middle ("X Y") of the program's icon in an XEmbed
 # tray: the program's shown window that the window manager does not manage
-# (the tray holds it) and that is no tooltip or menu of the icon's. Fails
-# while there is none.
+# and that stands in another window (the tray holds it), where the icon's
+# menu and tooltip stand on the root. Fails while there is none.
 xembed_icon_position() {
   local managed w
   managed=" $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,/ /g') "
   for w in $(xdotool search --onlyvisible --class korvalind 2>/dev/null || true); do
     [[ $managed == *" $(printf '0x%x' "$w") "* ]] && continue
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_\(TOOLTIP\|MENU\)\b' && continue
+    xwininfo -id "$w" -tree 2>/dev/null | grep -q "^ *Parent window id: .*(the root window)" && continue
     xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
       /Width:/{w=$NF} /Height:/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
     return 0
@@ -533,26 +533,28 @@ click_icon() {
   xdotool click --repeat "${2:-1}" --delay 80 "$1"
 }
 
-# shown_menu: the id of a shown popup menu (a menu of any program's, by its
-# window type). Fails while there is none.
-shown_menu() {
-  local w
-  for w in $(xdotool search --onlyvisible --maxdepth 1 --name '' 2>/dev/null || true); do
-    xprop -id "$w" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_\(POPUP\|DROPDOWN\)_MENU' &&
-      { echo "$w"; return 0; }
+# popups: the shown override-redirect windows on the root (menus, tooltips),
+# one id a line.
+popups() {
+  local w info
+  for w in $(xwininfo -root -children | sed -n 's/^ *\(0x[0-9a-f]*\) .*/\1/p'); do
+    info=$(xwininfo -id "$w" 2>/dev/null) || continue
+    grep -q 'Override Redirect State: yes' <<<"$info" && grep -q IsViewable <<<"$info" && echo "$w"
   done
-  return 1
+  return 0
 }
 
 # open_icon_menu WHAT: a real right click on the icon at IX IY; waits until
 # its menu is shown and has kept its size (a tray host may fill it in once
 # shown), so that the keys typed next go to it.
 open_icon_menu() {
-  local menu="" now last=""
+  local menu="" now last="" before
+  before=$(popups | sort)
   click_icon 3
-  for _ in $(seq 200); do
-    menu=$(shown_menu) && break
-    sleep 0.05
+  for _ in $(seq 100); do
+    menu=$(comm -13 <(echo "$before") <(popups | sort) | head -1)
+    [ -n "$menu" ] && break
+    sleep 0.1
   done
   [ -n "$menu" ] || fail "$1: the right click on the icon opened no menu"
   for _ in $(seq 50); do
