@@ -206,10 +206,11 @@ PANEL
     trayer --edge top --align left --widthtype request --height 24 --SetDockType true \
       --transparent false --expand true >"$work/tray.log" 2>&1 &
     pids+=($!)
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
       xdotool search --class trayer >/dev/null 2>&1 && break
       sleep 0.05
     done
+    xdotool search --class trayer >/dev/null 2>&1 || fail "trayer did not start: $(cat "$work/tray.log")"
   fi
   sleep 0.3
 }
@@ -366,7 +367,7 @@ clipboard() { xclip -o -selection clipboard 2>/dev/null || true; }
 
 # wait_clipboard TEXT WHAT: waits until the clipboard holds TEXT.
 wait_clipboard() {
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     [ "$(clipboard)" = "$1" ] && return 0
     sleep 0.05
   done
@@ -573,7 +574,7 @@ other_window() {
   other_pid=$!
   pids+=($!)
   local other=""
-  for _ in $(seq 100); do
+  for _ in $(seq 200); do
     other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1 || true)
     [ -n "$other" ] && [ "$(active_window)" = "$other" ] && return 0
     sleep 0.05

@@ -37,7 +37,7 @@ error_box() {
 
 # Waits until the window's map state is $2 (IsViewable or IsUnMapped).
 wait_map_state() {
-  for _ in $(seq 50); do
+  for _ in $(seq 100); do
     [ "$(map_state "$1")" = "$2" ] && return 0
     sleep 0.1
   done
@@ -49,13 +49,19 @@ run_case() {
   echo "case $name"
   start_program "$bin"
   window_named '^Korvalind$' >/dev/null || fail "$name: no window came up"
-  # Every error box is closed with Enter; each has the focus as a new window.
-  local boxes=0 main
+  # Every error box is closed with Enter once it has the keys; the next one
+  # may follow a moment after.
+  local boxes=0 main box
+  for _ in $(seq 200); do [ -n "$(error_box)" ] && break; sleep 0.05; done
   for _ in $(seq 40); do
-    sleep 0.5
-    [ -n "$(error_box)" ] || break
+    box=$(error_box)
+    [ -n "$box" ] || break
+    for _ in $(seq 200); do [ "$(active_window)" = "$box" ] && break; sleep 0.05; done
+    [ "$(active_window)" = "$box" ] || fail "$name: the error box does not have the keys"
     xdotool key Return
     boxes=$((boxes + 1))
+    for _ in $(seq 200); do [ "$(map_state "$box")" = IsViewable ] || break; sleep 0.05; done
+    sleep 0.5
   done
   [ "$boxes" -gt 0 ] || fail "$name: no error box was shown"
   [ -z "$(error_box)" ] || fail "$name: an error box stays open"
@@ -71,15 +77,24 @@ run_case() {
   xdotool mousemove $((X + WIDTH + er - 42)) $((Y - et + 9)) click 1
   sleep 1
   wait_map_state "$main" IsUnMapped || fail "$name: the minimise button did not hide the window"
-  local icon=""
-  for _ in $(seq 30); do icon=$(tray_icon); [ -n "$icon" ] && break; sleep 0.1; done
+  # The tray embeds the icon and lays itself out again: its place is read once
+  # it keeps still.
+  local icon="" at="" last=""
+  for _ in $(seq 100); do
+    icon=$(tray_icon)
+    at=""
+    [ -n "$icon" ] && at=$(xwininfo -id "$icon" 2>/dev/null |
+      awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+    [ -n "$at" ] && [ "$at" = "$last" ] && break
+    last=$at
+    sleep 0.2
+  done
   [ -n "$icon" ] || fail "$name: the window is hidden and the tray shows no icon"
-  sleep 0.5 # the tray embeds the icon and lays itself out again
   local ix iy
-  read -r ix iy < <(xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF} END{print x, y}')
+  read -r ix iy <<<"$at"
   xdotool mousemove $((ix + 11)) $((iy + 11)) click --repeat 2 --delay 80 1
   wait_map_state "$main" IsViewable || fail "$name: a double-click on the icon did not show the window"
-  [ -z "$(tray_icon)" ] || sleep 0.5
+  for _ in $(seq 200); do [ -z "$(tray_icon)" ] && break; sleep 0.05; done
   [ -z "$(tray_icon)" ] || fail "$name: the icon stayed after the window came back"
   kill "${pids[-1]}" 2>/dev/null || true
   wait "${pids[-1]}" 2>/dev/null || true

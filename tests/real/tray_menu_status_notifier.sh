@@ -44,8 +44,7 @@ items=$(menu_items | tr '\n' '|')
 echo "locked: the exported menu shows Show program and Exit"
 
 # A real right click opens the menu; its first shown item is Show program.
-xdotool mousemove 640 400 sleep 0.2 mousemove "$IX" "$IY" sleep 0.3 click 3
-sleep 0.8
+open_icon_menu "locked"
 press Down Return
 [ "$(wait_active '^Enter password$' "Show program from a right click")" = "$main" ] ||
   fail "Show program gave the keys to another window"
