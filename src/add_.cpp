@@ -24,6 +24,7 @@ Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
                                   Qt::WindowStaysOnTopHint,
                          .clientSize = {225, 172},
                          .cancel = btn_cencel,
+                         .focusAtOpen = ed_name,
                          .onOpen = [this] { FormActivate(); }});
     // Qt's own hints for these flags leave the window manager's buttons on.
     kv::platform::setTitleAndBorderOnly(this);
