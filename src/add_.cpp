@@ -100,9 +100,12 @@ void Tfrm_add::btn_closeClick() {
     accept();
 }
 
+// The next record starts at the name box, its old text selected to be typed over;
+// the disabled Apply would hand the keys on to whatever follows it.
 void Tfrm_add::btn_recClick() {
     writeRecord();
     btn_rec->setEnabled(false);
+    ed_name->setFocus(Qt::TabFocusReason);
 }
 
 void Tfrm_add::btn_cencelClick() {
