@@ -10,6 +10,7 @@
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
 #include "toolkit/Guard.h"
+#include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
 #include "toolkit/SecretAccessibility.h"
 
@@ -26,10 +27,6 @@ Tfrm_setpass* frm_setpass = nullptr;
 namespace kv {
 
 namespace {
-void quitApplication() {
-    QCoreApplication::quit();
-}
-void (*endHandler)() = quitApplication;
 
 // The language the windows' texts are in; the windows are laid out in Russian.
 Language g_shown = Language::Russian;
@@ -60,7 +57,7 @@ void wire() {
                          .setPassword = [] { frm_setpass->exec(); },
                          .about = [] { frm_about->exec(); }};
     frm_main->showLanguage = showLanguage;
-    frm_main->closed = [] { endHandler(); };
+    frm_main->closed = [] { QCoreApplication::quit(); };
     const auto showInTheList = [](const QString& path) { frm_main->loadListWhole(path); };
     frm_add->fileChanged = showInTheList;
     frm_add->addSection = [] { frm_addsec->exec(); };
@@ -82,6 +79,7 @@ void createWindowSet() {
     g_shown = Language::Russian;
     ui::useQtTranslations(QLocale::Russian);
     ui::setErrorWording(wordedInTheShownLanguage);
+    ui::keepModalWindowsInSight();
     frm_main = new Tfrm_main;
     frm_add = new Tfrm_add(frm_main);
     frm_options = new Tfrm_options(frm_main);
@@ -110,10 +108,6 @@ void destroyWindowSet() {
     destroy(frm_options);
     destroy(frm_add);
     destroy(frm_main);
-}
-
-void setEndHandler(void (*handler)()) {
-    endHandler = handler ? handler : quitApplication;
 }
 
 } // namespace kv

@@ -14,8 +14,6 @@ namespace kv {
 
 void createWindowSet();
 void destroyWindowSet();
-// Tests replace the ending of the program by a flag.
-void setEndHandler(void (*handler)());
 
 } // namespace kv
 

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "base/TextLines.h"
 #include "core/ProfileWriter.h"
+#include "platform/Backups.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/NativePath.h"
@@ -215,6 +216,13 @@ QString readText(const QString& path) {
 void replaceText(const QString& path, const QString& text) {
     const QByteArray bytes = platform::codecOfFile(path).encodeOrThrow(text);
     platform::writeWholeFile(path, bytes);
+}
+
+QList<CutShortWrite> takeCutShortWrites() {
+    QList<CutShortWrite> told;
+    for (const platform::CutShortWrite& w : platform::takeCutShortWrites())
+        told.append({w.file, w.copy});
+    return told;
 }
 
 } // namespace credentials

@@ -3,6 +3,7 @@
 #include "core/LineStore.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -73,6 +74,14 @@ QString readText(const QString& path);
 // legacy page); a new file in the page CodePage names, or UTF-8. A character
 // the page cannot hold is refused before anything is written.
 void replaceText(const QString& path, const QString& text);
+
+// Writes in place that a crash cut short, each with the copy that holds the
+// bytes from before. Each is told once.
+struct CutShortWrite {
+    QString file;
+    QString copy;
+};
+QList<CutShortWrite> takeCutShortWrites();
 
 } // namespace credentials
 

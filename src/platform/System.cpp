@@ -41,6 +41,10 @@ qsizetype System::largestText() const {
     return kLargestText;
 }
 
+int System::clipboardWaitMs() const {
+    return kClipboardWaitMs;
+}
+
 bool System::passwordLibraryStarts() const {
     static const bool ready = sodium_init() >= 0;
     return ready;

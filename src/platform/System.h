@@ -1,10 +1,10 @@
 #pragma once
 // What the program takes from the machine it runs on, in one place: the code
 // page the system reports, the writes of a file's new bytes, how long a writer
-// waits for another, the largest file and text it takes, and whether the
-// password library starts. The program runs on the real machine; another one
-// may be put in its place (a machine with another code page, a full disk, a
-// busy neighbour): it answers as the real one but where it says otherwise.
+// waits for another and a copied cell for its clear, the largest file and text
+// it takes, and whether the password library starts. The program runs on the real machine; another
+// one may be put in its place (a machine with another code page, a full disk, a busy neighbour): it
+// answers as the real one but where it says otherwise.
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -14,6 +14,8 @@ namespace kv::platform {
 // 128 Mi UTF-16 units, 256 MiB of decoded text, from a file of at most 128 MiB.
 inline constexpr qint64 kLargestFile = qint64(128) * 1024 * 1024;
 inline constexpr qsizetype kLargestText = qsizetype(128) * 1024 * 1024;
+// How long a copied cell stays on the clipboard while Clear clipboard is on.
+inline constexpr int kClipboardWaitMs = 30000;
 
 class System {
 public:
@@ -28,6 +30,7 @@ public:
     virtual int lockWaitMs() const;
     virtual qint64 largestFile() const;
     virtual qsizetype largestText() const;
+    virtual int clipboardWaitMs() const;
     // Whether the password library could be started.
     virtual bool passwordLibraryStarts() const;
 };

@@ -2,6 +2,7 @@
 // and when the program ends, unless something else was copied since.
 #include "AppFixture.h"
 #include "ScriptedPrompts.h"
+#include "TestMachine.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -40,6 +41,10 @@ protected:
         AppFixture::SetUp();
         kv::platform::setClipboardText(QStringLiteral("before"));
     }
+    void TearDown() override {
+        kvtest::setClipboardWait(0);
+        AppFixture::TearDown();
+    }
     // A store of an earlier run with the option as given (nullopt: no value),
     // the wait shortened unless the program's own wait is asked for.
     void startWithOption(std::optional<bool> on, bool shortWait = true) {
@@ -51,7 +56,7 @@ protected:
             setInteger(kv::settings::kClearClipboard, *on ? 1 : 0);
         start();
         if (shortWait)
-            frm_main->clipboardWipe.delayMs = 50;
+            kvtest::setClipboardWait(50);
     }
     static void pressOption() {
         QTest::keyClick(frm_main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
@@ -107,7 +112,7 @@ TEST_F(ClearClipboard, OnACopiedCellLeavesAfterTheWait) {
 
 TEST_F(ClearClipboard, AnotherCopyStartsTheWaitAgainForTheNewText) {
     startWithOption(true);
-    frm_main->clipboardWipe.delayMs = 200;
+    kvtest::setClipboardWait(200);
     clickCell(1, 1);
     QTest::qWait(120);
     clickCell(1, 2);
@@ -146,7 +151,7 @@ TEST_F(ClearClipboard, TurnedOffBeforeTheWaitEndsTheCellStays) {
 
 TEST_F(ClearClipboard, TheProgramsEndTakesTheCellOff) {
     startWithOption(true);
-    frm_main->clipboardWipe.delayMs = kv::platform::ClipboardWipe::kDelayMs;
+    kvtest::setClipboardWait(0); // the program's own wait
     clickCell(0, 2);
     EXPECT_EQ(clipboard(), QStringLiteral("bob"));
     closeMain();

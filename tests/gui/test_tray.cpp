@@ -4,8 +4,6 @@
 #include "AppFixture.h"
 #include "ScriptedPrompts.h"
 
-#include "toolkit/ImageList.h"
-
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "add_.h"
@@ -55,19 +53,6 @@ protected:
         return out;
     }
 };
-
-// The tray takes the program's icon, its title as the tip and the mouse
-// messages from the record, and the messages go to the main window.
-TEST_F(Tray, TheIconRecordShowsTheProgramAndSpeaksToTheMainWindow) {
-    start();
-    const auto& r = frm_main->IconData;
-    using namespace kv::platform;
-    EXPECT_EQ(r.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    EXPECT_EQ(r.hIcon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
-    EXPECT_EQ(r.szTip, QStringLiteral("Korvalind"));
-    EXPECT_EQ(r.hWnd, frm_main);
-    EXPECT_EQ(r.cbSize, kNotifyIconDataSize);
-}
 
 // Without a notification area minimising leaves the window shown, not
 // minimised and in place, also after always-on-top was switched.

@@ -34,7 +34,6 @@ void AppFixture::SetUp() {
     kvtest::dialogs::clearScript(); // no answer of an earlier test is left over
     kvtest::dialogs::setScripted(true);
     g_ended = false;
-    kv::setEndHandler(markEnded);
     kv::platform::setClipboardText(QStringLiteral("<before>"));
 }
 
@@ -47,8 +46,10 @@ void AppFixture::TearDown() {
 }
 
 void AppFixture::create() {
-    if (!frm_main)
+    if (!frm_main) {
         kv::createWindowSet();
+        frm_main->closed = markEnded; // the program's end, seen as a flag
+    }
 }
 
 void AppFixture::start() {

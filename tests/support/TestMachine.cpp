@@ -17,6 +17,7 @@ class TestMachine : public kv::platform::System {
 public:
     std::atomic<qint64> failAfter{-1};
     std::atomic<int> lockWait{0};
+    std::atomic<int> clipboardWait{0};
     std::atomic<qint64> largestFileBytes{0};
     std::atomic<qsizetype> largestTextUnits{0};
     std::atomic<bool> libraryFails{false};
@@ -42,6 +43,10 @@ public:
     int lockWaitMs() const override {
         const int ms = lockWait.load();
         return ms > 0 ? ms : System::lockWaitMs();
+    }
+    int clipboardWaitMs() const override {
+        const int ms = clipboardWait.load();
+        return ms > 0 ? ms : System::clipboardWaitMs();
     }
     qint64 largestFile() const override {
         const qint64 bytes = largestFileBytes.load();
@@ -78,6 +83,10 @@ void failWritesAfter(qint64 bytes) {
 
 void setLockWait(int ms) {
     machine().lockWait.store(ms);
+}
+
+void setClipboardWait(int ms) {
+    machine().clipboardWait.store(ms);
 }
 
 void setLargestFile(qint64 bytes) {

@@ -12,6 +12,8 @@ namespace kvtest {
 void failWritesAfter(qint64 bytes);
 // How long a writer waits for a lock.
 void setLockWait(int ms);
+// How long a copied cell stays on the clipboard for its clear.
+void setClipboardWait(int ms);
 // The largest file read, and the most text the editor holds.
 void setLargestFile(qint64 bytes);
 void setLargestText(qsizetype units);
