@@ -87,6 +87,8 @@ press Tab Tab Tab # OK, Cancel, section
 xdotool type --delay 60 Work
 press shift+Tab shift+Tab Return # back to OK
 back_to_main "the record typed at once"
-grep -q $'^\[Work\]\r$' "$cred" && grep -q $'^carol=pw\r$' "$cred" ||
+written() { grep -q $'^\[Work\]\r$' "$cred" && grep -q $'^carol=pw\r$' "$cred"; }
+for _ in $(seq 100); do written && break; sleep 0.1; done
+written ||
   fail "the record typed at the second opening is not in the file: $(od -c "$cred" | head)"
 echo "Добавить запись: opened again with the keys in the name box"
