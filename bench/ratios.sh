@@ -9,15 +9,16 @@
 # RATIOS_ONLY="start editor" runs only those groups of rows (default: all of
 # them): line (the one 1 MB line), editor, lockbox, start, mask, cell, memory,
 # growth (the in-process load and write growth; the editor's growth comes with
-# the editor group).
+# the editor group), place (where the main window stands from its map on, under
+# openbox, started for these rows alone once the others are done).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${2:-5}
-only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth}
+only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth place}
 for group in $only; do
     case $group in
-    line | editor | lockbox | start | mask | cell | memory | growth) ;;
+    line | editor | lockbox | start | mask | cell | memory | growth | place) ;;
     *) echo "unknown group $group in RATIOS_ONLY" >&2; exit 2 ;;
     esac
 done
@@ -32,6 +33,11 @@ for tool in "$probe" "$yard" "$mapwait" "$pixelwait" "$program" "$gbench"; do
     [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+places=$build/tests/position_watcher
+if want place; then
+    [ -x "$places" ] || { echo "missing $places: build first" >&2; exit 2; }
+    command -v openbox >/dev/null || { echo "openbox is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+fi
 command -v dbus-daemon >/dev/null || { echo "dbus-daemon is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -39,6 +45,7 @@ display=""
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     rm -rf "$work" "${run_dir:-}"
 }
 trap cleanup EXIT
@@ -190,6 +197,25 @@ if want growth; then
     write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
 fi
 
+if want place; then
+    # Every place the main window is seen at from its map on (the watcher
+    # prints one line for the map and one for each move).
+    echo "the window's place under openbox ..." >&2
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+    seed
+    for r in $(seq "$runs"); do
+        (cd "$work/small" && exec "$places" 1 "$program" >"$work/places" 2>/dev/null) || true
+        started=$(sed -n 's/^started //p' "$work/places")
+        [ -n "$started" ] && kill "$started" 2>/dev/null || true
+        add place "$(grep -cE '^(map|moved) ' "$work/places" || true)"
+    done
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+fi
+
 if want line; then
     row "editor, one 1 MB line: open" "< 1000 ms" ms "${P[line_open]}" "" 1000
     row "editor, one 1 MB line: a key typed at its end, to its pixels" "<= 50 ms" ms "${P[line_type]}" "" 50
@@ -212,6 +238,8 @@ fi
 want mask && row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
 want cell && row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5
 want memory && row "memory per record at 1M records, peak (vs naive std::string split)" "<= 1.3x" B "${P[mem]}" "${Y[mem]}" 1.3
+want place && row "the main window's position at its map: places it is seen at from its map on (openbox)" \
+    "1" places "${P[place]}" "" 1
 if want growth; then
     row "growth: whole-file load, 1M vs 100k records" "<= 12x" ms "$load10" "$load1" 12
     row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
