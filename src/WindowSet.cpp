@@ -30,11 +30,20 @@ template <class T> void destroy(T*& w) {
 } // namespace
 
 void createWindowSet() {
+    createMainWindow();
+    createDialogs();
+}
+
+void createMainWindow() {
     // The windows are laid out in Russian until a language is applied, and so
     // are the boxes that start-up may show before that.
     ui::useQtTranslations(QLocale::Russian);
     ui::setErrorWording(messageText); // the program's own messages follow the language too
     frm_main = new Tfrm_main;
+    applyAccessibleNames(Language::Russian);
+}
+
+void createDialogs() {
     frm_add = new Tfrm_add;
     frm_options = new Tfrm_options;
     frm_redactor = new Tfrm_redactor;
