@@ -221,8 +221,10 @@ if want line; then
     row "editor, one 1 MB line: a key typed at its end, to its pixels" "<= 50 ms" ms "${P[line_type]}" "" 50
     row "editor, one 1 MB line: Page Down, to its pixels" "<= 10 ms" ms "${P[line_scroll]}" "" 10
     row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
-    row "editor idle, one 1 MB line: CPU per second (vs the same editor on 20 MB of short lines)" \
-        "<= 1.5x" ms "${P[line_idle]}" "${P[short_idle]}" 1.5
+    row "editor idle, one 1 MB line, nothing pressed: main-thread CPU per second" \
+        "<= 2 ms" ms "${P[line_idle]}" "" 2
+    row "editor idle: one 1 MB line vs 20 MB of short lines (for comparison)" \
+        "-" ms "${P[line_idle]}" "${P[short_idle]}" -
 fi
 want editor && row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
 if want lockbox; then
@@ -232,7 +234,7 @@ fi
 if want start; then
     row "start to mapped window, no file (vs bare Qt window)" "<= 1.3x" ms "${P[start]}" "${Y[start]}" 1.3
     row "start to mapped window, no file (vs a bare Qt window with the same menus, list and fonts)" \
-        "<= 1.3x" ms "${P[start]}" "${Y[start_widgets]}" 1.3
+        "<= 1.1x" ms "${P[start]}" "${Y[start_widgets]}" 1.1
     row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
 fi
 want mask && row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
