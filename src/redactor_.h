@@ -1,9 +1,11 @@
 #pragma once
 // The File editor window: the whole credential file as text, written back on OK.
+#include "platform/HeapReuse.h"
 #include "ui_redactor_.h"
 
 #include <QDialog>
 #include <QString>
+#include <optional>
 
 class QEvent;
 
@@ -39,6 +41,8 @@ private:
     QString filePath_;    // FilePath as last read
     QString loaded_;      // the text as last loaded; the box shows it while unedited
     QString loadFailure_; // the error of this opening's load; empty when it loaded
+    // While the box holds a long line, which it lays out whole at every key.
+    std::optional<kv::platform::KeepFreedBlocks> keepBlocks_;
 };
 
 extern Tfrm_redactor* frm_redactor;
