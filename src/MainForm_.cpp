@@ -1,62 +1,38 @@
 #include "MainForm_.h"
 
-#include "WindowSet.h"
-#include "about_.h"
-#include "add_.h"
+#include "CredentialList.h"
+#include "MainMenus.h"
+#include "WindowTexts.h"
 #include "base/Error.h"
-#include "captions.h"
 #include "core/CredentialFile.h"
-#include "core/PasswordRecord.h"
 #include "core/SectionsList.h"
-#include "options_.h"
-#include "pass_.h"
-#include "platform/Backups.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
-#include "platform/NativePath.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/WindowFunctions.h"
-#include "redactor_.h"
-#include "toolkit/AccessibleNames.h"
+#include "settings/Registry.h"
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ImageList.h"
-#include "toolkit/LatestCheck.h"
 #include "toolkit/MenuBar.h"
+#include "toolkit/ModalInSight.h"
 #include "toolkit/Placement.h"
 #include "toolkit/Prompts.h"
 #include "toolkit/SecretAccessibility.h"
 
-#include <QActionGroup>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
-#include <QFileInfo>
-#include <QMenu>
-#include <QSignalBlocker>
-#include <QTimer>
+#include <QScopeGuard>
 
-#include <memory>
+#include <utility>
 
-using kv::settings::kProgramKey;
 namespace settings = kv::settings;
 namespace ui = kv::ui;
 
-Tfrm_main* frm_main = nullptr;
-
 namespace {
 constexpr QSize kDesignClientSize{224, 246};
-constexpr int kButtonBarHeight = 28;    // the Buttons option adds this to the outer height
-constexpr int kButtonSize = 25;         // the bar's square buttons sit on the client's bottom edge
-constexpr int kLockedClientHeight = 20; // the locked layout at creation
-// The unlock's own heights: 258 more with the bar, else a client height of 248.
-constexpr int kUnlockButtonBarGrowth = 258;
-constexpr int kUnlockClientHeight = 248;
-constexpr int kTrayIconId = 100;
-constexpr int kTrayCallbackMessage = kv::platform::kWmUser;
+constexpr int kButtonBarHeight = 28; // the Buttons option adds this to the outer height
+constexpr int kButtonSize = 25;      // the bar's square buttons sit on the client's bottom edge
 } // namespace
 
 Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
@@ -81,130 +57,85 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     ui::reachShownChildrenOnly(client);
     lb_passw->lower(); // a label lies beneath the controls: the box is drawn over it
 
-    // The separators are items of their own, named like the others.
-    N6 = N1->insertSeparator(N7);
-    N8 = N1->insertSeparator(N9);
-    N25 = N22->insertSeparator(N24);
-    N6->setObjectName(QStringLiteral("N6"));
-    N8->setObjectName(QStringLiteral("N8"));
-    N25->setObjectName(QStringLiteral("N25"));
-
-    // Pictures from the image list.
-    N3->setIcon(ui::imageListIcon(ui::kImgNew));
-    N2->setIcon(ui::imageListIcon(ui::kImgOpen));
-    N15->menuAction()->setIcon(ui::imageListIcon(ui::kImgWindow));
-    N13->setIcon(ui::imageListIcon(ui::kImgAbout));
-    N14->setIcon(ui::imageListIcon(ui::kImgAdd));
-    N9->setIcon(ui::imageListIcon(ui::kImgExit));
-    N7->setIcon(ui::imageListIcon(ui::kImgEdit));
-    N12->setIcon(ui::imageListIcon(ui::kImgTree));
-    N19->menuAction()->setIcon(ui::imageListIcon(ui::kImgGlobe));
-    N22->menuAction()->setIcon(ui::imageListIcon(ui::kImgKey));
-    SpeedButton2->setIcon(ui::imageListIcon(ui::kImgOpen));
-    SpeedButton1->setIcon(ui::imageListIcon(ui::kImgNew));
-    SpeedButton4->setIcon(ui::imageListIcon(ui::kImgAdd));
-    SpeedButton3->setIcon(ui::imageListIcon(ui::kImgEdit));
-    SpeedButton5->setIcon(ui::exitButtonIcon());
-    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
-        ui::nameAfterHint(b); // a picture alone says nothing to a screen reader
-    QFont bold = N9->font();
-    bold.setBold(true);
-    N9->setFont(bold); // the File menu's default item
-
-    // The language items are radio items that may also both be unchecked.
-    auto* lang = new QActionGroup(this);
-    lang->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    lang->addAction(N20);
-    lang->addAction(English1);
+    const kv::MenuSeparators separators = kv::dressMainMenus(this, *this);
+    N6 = separators.N6;
+    N8 = separators.N8;
+    N25 = separators.N25;
 
     dlg_open.filter = dlg_save.filter = QString::fromUtf8(ui::kDesignFilter);
     dlg_save.overwritePrompt = true;
 
-    passwCheck_ = new ui::LatestCheck(this);
-    fileWatch_ = new kv::platform::FileWatch(this);
-    buildTrayMenu();
+    list_ = new kv::CredentialList(str_vernat, this);
+    // Once, after the first show: focus coming back from a dialog or from
+    // another program must not reload the list or grow the window.
+    activation_ = new ui::FirstActivation(this, [this] { FormActivate(); });
+    tray_ = new kv::Tray(this, IconData, [this] { SysCommandHook(); });
+    TrayPopupMenu = tray_->menu;
+    N4 = tray_->addItem;
+    MenuItemShow = tray_->showItem;
+    N5 = tray_->separator;
+    MenuItemExit = tray_->exitItem;
+    lock_ = new kv::Lock(this, *this, N4);
     connectHandlers();
-    str_vernat->setHintText(kv::captionText("frm_main", "str_vernat", kv::Language::Russian));
+    str_vernat->setHintText(
+        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::Language::Russian));
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
     ui::guarded([this] { FormCreate(); });
-    refreshHint();
+    str_vernat->setHintShown(options_.namesNoFile());
 }
 
-// The first-start hint is drawn while no auto-load file is named. It is only a
-// hint: a settings store that cannot be read shows none, and no error.
+// The first-start hint is drawn while no auto-load file is named; after a
+// command that may have named one, the store is asked again.
 void Tfrm_main::refreshHint() {
-    bool noFile = false;
-    try {
-        kv::settings::Registry reg;
-        noFile = !reg.openKey(kProgramKey, false) || !reg.valueExists(settings::kFilePath) ||
-                 reg.readString(settings::kFilePath).isEmpty();
-    } catch (const std::exception&) {
-    }
-    str_vernat->setHintShown(noFile);
+    str_vernat->setHintShown(settings::Options::read().namesNoFile());
 }
 
 Tfrm_main::~Tfrm_main() = default;
 
-void Tfrm_main::buildTrayMenu() {
-    TrayPopupMenu = new QMenu(this);
-    TrayPopupMenu->setObjectName(QStringLiteral("TrayPopupMenu"));
-    N4 = TrayPopupMenu->addAction(QStringLiteral("Добавить"));
-    N4->setObjectName(QStringLiteral("N4"));
-    MenuItemShow = TrayPopupMenu->addAction(QStringLiteral("Показать"));
-    MenuItemShow->setObjectName(QStringLiteral("MenuItemShow"));
-    N5 = TrayPopupMenu->addSeparator();
-    N5->setObjectName(QStringLiteral("N5"));
-    MenuItemExit = TrayPopupMenu->addAction(QStringLiteral("Выход"));
-    MenuItemExit->setObjectName(QStringLiteral("MenuItemExit"));
-    QFont bold = MenuItemExit->font();
-    bold.setBold(true);
-    MenuItemExit->setFont(bold);
-    TrayPopupMenu->setDefaultAction(MenuItemExit);
-}
-
 void Tfrm_main::connectHandlers() {
-    const auto on = [this](QAction* a, void (Tfrm_main::*handler)()) {
-        ui::connectGuarded(a, &QAction::triggered, this, [this, handler] { (this->*handler)(); });
-    };
-    on(N2, &Tfrm_main::N2Click);
-    on(N3, &Tfrm_main::N3Click);
-    on(N14, &Tfrm_main::N14Click);
-    on(N7, &Tfrm_main::N7Click);
-    on(N9, &Tfrm_main::N9Click);
-    on(N12, &Tfrm_main::N12Click);
-    on(N21, &Tfrm_main::N21Click);
-    on(N26, &Tfrm_main::N26Click);
-    on(N18, &Tfrm_main::N18Click);
-    on(N11, &Tfrm_main::N11Click);
-    on(N23, &Tfrm_main::N23Click);
-    on(N24, &Tfrm_main::N24Click);
-    on(N20, &Tfrm_main::N20Click);
-    on(English1, &Tfrm_main::English1Click);
-    on(N13, &Tfrm_main::N13Click);
-    on(N4, &Tfrm_main::N4Click);
-    on(MenuItemShow, &Tfrm_main::MenuItemShowClick);
-    on(MenuItemExit, &Tfrm_main::MenuItemExitClick);
-
-    const auto onButton = [this](QToolButton* b, void (Tfrm_main::*handler)()) {
-        ui::connectGuarded(b, &QToolButton::clicked, this, [this, handler] { (this->*handler)(); });
-    };
-    onButton(SpeedButton1, &Tfrm_main::SpeedButton1Click);
-    onButton(SpeedButton2, &Tfrm_main::SpeedButton2Click);
-    onButton(SpeedButton3, &Tfrm_main::SpeedButton3Click);
-    onButton(SpeedButton4, &Tfrm_main::SpeedButton4Click);
-    onButton(SpeedButton5, &Tfrm_main::SpeedButton5Click);
+    using Handler = void (Tfrm_main::*)();
+    const std::pair<QAction*, Handler> items[] = {{N2, &Tfrm_main::N2Click},
+                                                  {N3, &Tfrm_main::N3Click},
+                                                  {N14, &Tfrm_main::N14Click},
+                                                  {N7, &Tfrm_main::N7Click},
+                                                  {N9, &Tfrm_main::N9Click},
+                                                  {N12, &Tfrm_main::N12Click},
+                                                  {N21, &Tfrm_main::N21Click},
+                                                  {N26, &Tfrm_main::N26Click},
+                                                  {N18, &Tfrm_main::N18Click},
+                                                  {N11, &Tfrm_main::N11Click},
+                                                  {N23, &Tfrm_main::N23Click},
+                                                  {N24, &Tfrm_main::N24Click},
+                                                  {N20, &Tfrm_main::N20Click},
+                                                  {English1, &Tfrm_main::English1Click},
+                                                  {N13, &Tfrm_main::N13Click},
+                                                  {N4, &Tfrm_main::N4Click},
+                                                  {MenuItemShow, &Tfrm_main::MenuItemShowClick},
+                                                  {MenuItemExit, &Tfrm_main::MenuItemExitClick}};
+    for (const auto& [item, handler] : items)
+        ui::connectGuarded(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+    const std::pair<QToolButton*, Handler> buttons[] = {
+        {SpeedButton1, &Tfrm_main::SpeedButton1Click},
+        {SpeedButton2, &Tfrm_main::SpeedButton2Click},
+        {SpeedButton3, &Tfrm_main::SpeedButton3Click},
+        {SpeedButton4, &Tfrm_main::SpeedButton4Click},
+        {SpeedButton5, &Tfrm_main::SpeedButton5Click}};
+    for (const auto& [button, handler] : buttons)
+        ui::connectGuarded(button, &QToolButton::clicked, this,
+                           [this, h = handler] { (this->*h)(); });
 
     connect(str_vernat, &ui::NameValueGrid::selectCell, this, [this](int col, int row) {
         ui::guarded([=, this] { str_vernatSelectCell(col, row); });
     });
     ui::connectGuarded(btn_okpassw, &QPushButton::clicked, this, [this] { btn_okpasswClick(); });
     ui::connectGuarded(ed_passw, &QLineEdit::textChanged, this, [this] { ed_passwChange(); });
-    connect(passwCheck_, &ui::LatestCheck::answered, btn_okpassw, &QPushButton::setEnabled);
-    ui::connectGuarded(ed_passw, &QLineEdit::returnPressed, this, [this] { ed_passwReturn(); });
-    connect(fileWatch_, &kv::platform::FileWatch::changed, this, &Tfrm_main::followFileOnDisk);
+    ui::connectGuarded(ed_passw, &QLineEdit::returnPressed, lock_,
+                       [this] { lock_->enterPressed(); });
 }
 
+// The options, read through the main window's handle.
 void Tfrm_main::iniRegistry() {
-    reg_ = std::make_unique<kv::settings::Registry>();
+    options_ = settings::Options::read();
 }
 
 std::optional<QString> Tfrm_main::chooseFileToOpen(QWidget* over) {
@@ -213,36 +144,15 @@ std::optional<QString> Tfrm_main::chooseFileToOpen(QWidget* over) {
     return dlg_open.fileName;
 }
 
-void Tfrm_main::setFilterText(const QString& dialog, const QString& filter) {
-    (dialog == QLatin1String("dlg_open") ? dlg_open : dlg_save).filter = filter;
+void Tfrm_main::retranslate(kv::Language lang) {
+    shown_ = lang;
+    kv::applyOwnTexts(this, lang);
+    dlg_open.filter = kv::captionText("frm_main", "dlg_open", kv::Prop::Filter, lang);
+    dlg_save.filter = kv::captionText("frm_main", "dlg_save", kv::Prop::Filter, lang);
 }
 
-// The file is read first, so a failure leaves the list as it was; the old
-// lines go before the new ones are split, so only one list is ever held.
 void Tfrm_main::loadListWhole(const QString& path) {
-    const auto asRead = kv::platform::FileWatch::State::of(path);
-    const QByteArray bytes = kv::platform::readWholeFile(path);
-    str_vernat->makeStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
-    fileWatch_->watch(path, asRead); // the list shows this file now: follow it
-}
-
-void Tfrm_main::reloadListLines(const QString& path) {
-    const auto asRead = kv::platform::FileWatch::State::of(path);
-    const QByteArray bytes = kv::platform::readTextFile(path);
-    str_vernat->makeStrings([&bytes] { return kv::splitNonEmptyLinesStore(bytes); });
-    fileWatch_->watch(path, asRead);
-}
-
-// Another program changed the file the list shows, in place or by a replace:
-// the list follows, the current row kept where it can be. Quietly, also in
-// the locked layout: a file gone for a moment or caught in the middle of a
-// write leaves the list as it was, and the next change is followed again.
-void Tfrm_main::followFileOnDisk(const QString& path) {
-    try {
-        const QByteArray bytes = kv::platform::readWholeFile(path);
-        str_vernat->followStrings([&bytes] { return kv::splitWholeTextStore(bytes); });
-    } catch (const std::exception&) {
-    }
+    list_->loadWhole(path);
 }
 
 // Creation routine: runs once while the window is created. The taskbar style
@@ -256,37 +166,26 @@ void Tfrm_main::FormCreate() {
     } catch (...) {
         failure = std::current_exception();
     }
-    setUpTaskbarAndTray();
-    // Locked, the list is out of sight (and out of reach of assistive tools)
-    // from the start, not only once the window is shown.
-    if (lockInForce(failure)) {
-        ui::setClientHeight(this, kLockedClientHeight);
-        str_vernat->hide();
-    }
-    if (failure) {
-        reg_.reset();
+    tray_->setUp([this](int message) { TrayNotify(message); });
+    if (kv::Lock::inForce(options_, failure))
+        lock_->lockAtCreation();
+    if (failure)
         std::rethrow_exception(failure);
-    }
-    // The added option is read last: a value of the wrong type, edited in by
+    // The added option is used last: a value of the wrong type, edited in by
     // hand, is reported without cutting the routine's own steps short.
-    // Missing (every store from before the option) means off.
-    N26->setChecked(reg_->valueExists(settings::kClearClipboard) &&
-                    reg_->readBool(settings::kClearClipboard));
-    reg_.reset();
+    N26->setChecked(options_.clearClipboard.get());
 }
 
 // Steps up to the placement: folders, the sections list and the stored settings.
 void Tfrm_main::readStartSettings() {
-    windowsDir_ = kv::platform::windowsDirectory();
+    const kv::SectionsList sections;
     iniRegistry();
     dlg_save.initialDir = QDir::currentPath();
     dlg_open.initialDir = QDir::currentPath();
-    const QString sections = kv::sectionsListPath(windowsDir_);
-    if (!kv::platform::pathExists(sections))
-        kv::platform::createEmptyFile(sections, kv::platform::machineFileMode());
+    sections.createIfMissing();
 
-    if (reg_->openKey(kProgramKey, false)) {
-        const QString path = reg_->readString(settings::kFilePath);
+    if (options_.keyFound.get()) {
+        const QString path = options_.filePath.get();
         if (!path.isEmpty()) {
             try {
                 loadListWhole(path);
@@ -295,16 +194,16 @@ void Tfrm_main::readStartSettings() {
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
             }
         }
-        const bool onTop = reg_->readBool(settings::kStayOnTop);
+        const bool onTop = options_.stayOnTop.get();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         N18->setChecked(onTop);
-        if (reg_->readString(settings::kLang) == settings::kLangRussian)
+        if (options_.lang.get() == settings::kLangRussian)
             N20->setChecked(true);
         else
             English1->setChecked(true);
-        if (reg_->readBool(settings::kPosition)) {
-            ui::setTop(this, reg_->readInteger(settings::kPosY));
-            ui::setLeft(this, reg_->readInteger(settings::kPosX));
+        if (options_.position.get()) {
+            ui::setTop(this, options_.posY.get());
+            ui::setLeft(this, options_.posX.get());
             N11->setChecked(true);
         } else {
             ui::placeAtTopRight(this);
@@ -313,51 +212,12 @@ void Tfrm_main::readStartSettings() {
     } else {
         // A settings file that is no registry file is kept aside, said once.
         if (const auto notice = settings::setAsideDamagedStore())
-            ui::errorBox(kv::messageText(*notice));
-        settings::writeFirstRunValues(*reg_);
+            ui::errorBox(kv::messageText(*notice, shown_));
+        // Read again whatever the first run managed to write.
+        const auto readAgain = qScopeGuard([this] { iniRegistry(); });
+        settings::writeFirstRun();
         ui::placeAtTopRight(this);
     }
-}
-
-void Tfrm_main::setUpTaskbarAndTray() {
-    // Minimising is the way into the tray: where the window manager offers no
-    // minimise without a taskbar button, the window keeps one while the
-    // notification area is there.
-    kv::platform::setNoTaskbarButtonUnlessMinimiseWithheld(this, kv::platform::notifyAreaAvailable);
-
-    IconData.cbSize = kv::platform::kNotifyIconDataSize;
-    winId(); // the native window must exist for the record
-    IconData.hWnd = this;
-    IconData.uID = kTrayIconId;
-    IconData.uFlags = kv::platform::NIF_MESSAGE | kv::platform::NIF_ICON | kv::platform::NIF_TIP;
-    IconData.uCallbackMessage = kTrayCallbackMessage;
-    IconData.hIcon = ui::applicationIcon();
-    IconData.szTip = QApplication::applicationName();
-    IconData.callback = [this](int message) { ui::guarded([=, this] { TrayNotify(message); }); };
-    IconData.menu = TrayPopupMenu;
-}
-
-void Tfrm_main::showEvent(QShowEvent* e) {
-    QMainWindow::showEvent(e);
-    // Activation normally follows the first show; a window manager that does not
-    // activate new windows must not leave the window without its layout.
-    if (!activated_)
-        QTimer::singleShot(0, this, [this] { runActivationOnce(); });
-}
-
-bool Tfrm_main::event(QEvent* e) {
-    if (e->type() == QEvent::WindowActivate && !activated_)
-        runActivationOnce();
-    return QMainWindow::event(e);
-}
-
-// The activation routine belongs to start-up only: focus coming back from a
-// dialog or from another program must not reload the list or grow the window.
-void Tfrm_main::runActivationOnce() {
-    if (activated_ || !isVisible())
-        return;
-    activated_ = true;
-    ui::guarded([this] { FormActivate(); });
 }
 
 // A step that fails before the lock step must not leave the list open: the
@@ -369,35 +229,18 @@ void Tfrm_main::FormActivate() {
     } catch (...) {
         failure = std::current_exception();
     }
-    if (lockInForce(failure))
-        showLockedLayout();
+    if (kv::Lock::inForce(options_, failure))
+        lock_->showLocked();
     else if (!failure)
-        showNormalLayout();
-    reg_.reset();
+        lock_->showOpen(options_);
     if (failure)
         std::rethrow_exception(failure);
 }
 
-// Whether the window starts locked, through a handle of its own. A Lock that
-// cannot be read (another type, edited in by hand, or a store that cannot be
-// read) keeps the window locked while a master password is stored: a broken
-// value must never open the list. Its error is kept for the caller to report.
-bool Tfrm_main::lockInForce(std::exception_ptr& failure) {
-    try {
-        settings::Registry reg;
-        return reg.openKey(kProgramKey, false) && reg.readBool(settings::kLock);
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-        return kv::passwordRecordStored();
-    }
-}
-
 // The language, the list reloaded without empty lines.
 void Tfrm_main::activationSteps() {
-    iniRegistry();
-    reg_->openKey(kProgramKey, false);
-    const QString lang = reg_->readString(settings::kLang);
+    options_.keyFound.get(); // a store that could not be read says so first
+    const QString lang = options_.lang.get();
     if (lang == settings::kLangRussian)
         N20->setChecked(true);
     if (lang == settings::kLangEnglish)
@@ -421,54 +264,18 @@ void Tfrm_main::activationSteps() {
     ed_passw->hide();
     tellCutShortWrites();
 
-    iniRegistry();
-    if (reg_->openKey(kProgramKey, false)) {
-        const QString path = reg_->readString(settings::kFilePath);
-        kv::platform::removeStaleTemporaries(path);
-        if (kv::platform::isFile(path))
-            reloadListLines(path);
+    if (options_.keyFound.get()) {
+        const QString path = options_.filePath.get();
+        if (kv::credentials::tidyAndFind(path))
+            list_->reloadLines(path);
     }
-}
-
-// The list, the three menus, the button bar and the tray's add item.
-void Tfrm_main::hideLockedParts(bool hidden) {
-    str_vernat->setHidden(hidden);
-    for (QMenu* m : {N1, N16, N10})
-        m->menuAction()->setVisible(!hidden);
-    for (QToolButton* b : {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
-        b->setHidden(hidden);
-    N4->setVisible(!hidden);
-}
-
-void Tfrm_main::showLockedLayout() {
-    N23->setChecked(true);
-    hideLockedParts(true);
-    ed_passw->show();
-    btn_okpassw->show();
-    lb_passw->show();
-    ed_passw->setFocus();
-}
-
-void Tfrm_main::showNormalLayout() {
-    setWindowTitle(QStringLiteral("Korvalind"));
-    hideLockedParts(false); // hidden at creation when the lock was on then
-    const bool buttons = reg_->readBool(settings::kButtons);
-    N21->setChecked(buttons);
-    if (buttons) {
-        ui::setOuterHeight(this, ui::outerSize(this).height() + kButtonBarHeight);
-        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
-    } else {
-        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOff));
-    }
-    N18->setChecked(reg_->readBool(settings::kStayOnTop));
 }
 
 // A write in place that a crash cut short is told once, with where the old
 // bytes are kept.
 void Tfrm_main::tellCutShortWrites() {
-    for (const kv::platform::CutShortWrite& w : kv::platform::takeCutShortWrites())
-        ui::messageBox(
-            kv::Error::fill(kv::captionMessage("frm_main", "CutShortWrite"), {w.file, w.copy}));
+    for (const kv::credentials::CutShortWrite& w : kv::credentials::takeCutShortWrites())
+        ui::messageBox(kv::messageText(kv::Message::CutShortWrite, {w.file, w.copy}, shown_));
 }
 
 void Tfrm_main::closeEvent(QCloseEvent* e) {
@@ -476,16 +283,13 @@ void Tfrm_main::closeEvent(QCloseEvent* e) {
     clipboardWipe.wipeNow(); // a copied cell does not outlive the program
     e->accept();
     QMainWindow::closeEvent(e);
-    kv::windowSetClosed();
+    if (closed)
+        closed();
 }
 
 void Tfrm_main::FormClose() {
-    kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
-    iniRegistry();
-    reg_->openKey(kProgramKey, true);
-    reg_->writeInteger(settings::kPosX, ui::outerLeft(this));
-    reg_->writeInteger(settings::kPosY, ui::outerTop(this));
-    reg_.reset();
+    tray_->removeIcon();
+    settings::writeEdges(ui::outerLeft(this), ui::outerTop(this));
 }
 
 void Tfrm_main::resizeEvent(QResizeEvent* e) {
@@ -531,54 +335,39 @@ void Tfrm_main::N3Click() {
     if (!dlg_save.execute(this))
         return;
     const QString path = dlg_save.fileName;
-    kv::platform::emptyCredentialFile(path);
+    kv::credentials::makeEmpty(path);
     loadListWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }
 
-void Tfrm_main::N9Click() {
-    close();
-}
 void Tfrm_main::N14Click() {
-    frm_add->exec();
+    dialogs.addRecord();
 }
+// With a modal window open (Add record among them) the program waits for
+// it: the item brings it forward instead of opening another one.
 void Tfrm_main::N4Click() {
-    frm_add->exec();
+    if (ui::bringModalWindowForward())
+        return;
+    dialogs.addRecord();
 }
 void Tfrm_main::N7Click() {
-    frm_redactor->exec();
+    dialogs.editFile();
 }
 void Tfrm_main::N12Click() {
-    frm_options->exec();
+    dialogs.chooseAutoLoadFile();
     refreshHint(); // the chooser may have named a file
 }
 void Tfrm_main::N24Click() {
-    frm_setpass->exec();
+    dialogs.setPassword();
 }
 void Tfrm_main::N13Click() {
-    frm_about->exec();
-}
-
-// An option's value, through a fresh handle of the main window's slot.
-void Tfrm_main::storeBool(const QString& name, bool value, bool canCreate) {
-    iniRegistry();
-    reg_->openKey(kProgramKey, canCreate);
-    reg_->writeBool(name, value);
-    reg_.reset();
+    dialogs.about();
 }
 
 void Tfrm_main::N18Click() {
-    const bool onTop = N18->isChecked();
-    const QPoint at = pos();
-    const bool shown = isVisible();
-    setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    move(at);
-    if (shown) {
-        show(); // changing the style re-creates the native window
-        activateWindow();
-    }
-    storeBool(settings::kStayOnTop, onTop);
+    ui::setStaysOnTop(this, N18->isChecked());
+    settings::writeOption(settings::kStayOnTop, N18->isChecked());
 }
 
 // Turned off, a pending clear is dropped: the user asked to keep the clipboard.
@@ -586,189 +375,40 @@ void Tfrm_main::N26Click() {
     const bool on = N26->isChecked();
     if (!on)
         clipboardWipe.disarm();
-    storeBool(settings::kClearClipboard, on);
-}
-
-void Tfrm_main::N11Click() {
-    storeBool(settings::kPosition, N11->isChecked());
+    settings::writeOption(settings::kClearClipboard, on);
 }
 
 void Tfrm_main::N21Click() {
     const bool on = N21->isChecked();
-    N21->setIcon(ui::imageListIcon(on ? ui::kImgButtonsOn : ui::kImgButtonsOff));
+    N21->setIcon(ui::buttonsIcon(on));
     const int height = ui::outerSize(this).height();
     ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
-    storeBool(settings::kButtons, on);
-}
-
-// The protection item opens the key without creating it.
-void Tfrm_main::N23Click() {
-    storeBool(settings::kLock, N23->isChecked(), false);
-}
-
-void Tfrm_main::writeLang(const QString& lang) {
-    iniRegistry();
-    reg_->openKey(kProgramKey, true);
-    reg_->writeString(settings::kLang, lang);
-    reg_.reset();
+    settings::writeOption(settings::kButtons, on);
 }
 
 void Tfrm_main::N20Click() {
     LangSelect();
-    writeLang(settings::kLangRussian);
+    settings::writeLang(settings::kLangRussian);
 }
 
 void Tfrm_main::English1Click() {
     LangSelect();
-    writeLang(settings::kLangEnglish);
+    settings::writeLang(settings::kLangEnglish);
 }
 
 void Tfrm_main::LangSelect() {
     if (English1->isChecked())
-        kv::applyCaptions(kv::Language::English);
+        showLanguage(kv::Language::English);
     else if (N20->isChecked())
-        kv::applyCaptions(kv::Language::Russian);
-}
-
-// Minimising never minimises: the window hides behind the tray icon.
-void Tfrm_main::changeEvent(QEvent* e) {
-    QMainWindow::changeEvent(e);
-    if (e->type() == QEvent::WindowStateChange && (windowState() & Qt::WindowMinimized))
-        QTimer::singleShot(0, this, [this] { ui::guarded([this] { SysCommandHook(); }); });
-}
-
-void Tfrm_main::SysCommandHook() {
-    if (!(windowState() & Qt::WindowMinimized))
-        return;
-    // Without a notification area the window stays shown: with no taskbar
-    // button and no icon it could never be reached again.
-    if (!kv::platform::shellNotifyIcon(kv::platform::NIM_ADD, IconData)) {
-        setWindowState(windowState() & ~Qt::WindowMinimized);
-        return;
-    }
-    // Hidden as it is, minimised. Restored first, it would be mapped again by
-    // the window manager just before the hide: the window would come back for
-    // a moment (long on a busy machine) and the hide would race that map.
-    hide();
-    MenuItemShow->setEnabled(true);
-}
-
-void Tfrm_main::TrayNotify(int mouseMessage) {
-    if (mouseMessage == kv::platform::kWmLButtonDblClk) {
-        showFromTray();
-    } else if (mouseMessage == kv::platform::kWmRButtonDown) {
-        const QPoint at = kv::platform::cursorPos();
-        kv::platform::setForegroundWindow(this);
-        TrayPopupMenu->exec(at);
-    }
-}
-
-// The window was hidden minimised. It is shown so first, with all its
-// states (on top, no taskbar button) for the window manager to read, and then
-// restored, which asks the window manager to map it as it should.
-void Tfrm_main::showFromTray() {
-    show();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    raise();
-    activateWindow();
-    kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
-}
-
-// A second start of the program: the running window comes forward, from the
-// notification area too, with a modal window still in front of it. The lock
-// stays as it is.
-void Tfrm_main::SecondStartShow() {
-    if (isHidden())
-        showFromTray();
-    else
-        kv::platform::setForegroundWindow(this);
-    if (QWidget* modal = QApplication::activeModalWidget())
-        kv::platform::setForegroundWindow(modal);
-}
-
-void Tfrm_main::MenuItemShowClick() {
-    showFromTray();
+        showLanguage(kv::Language::Russian);
 }
 
 void Tfrm_main::MenuItemExitClick() {
-    kv::platform::shellNotifyIcon(kv::platform::NIM_DELETE, IconData);
+    tray_->removeIcon();
     close();
 }
 
-// The live check: OK is enabled only while the box holds the master password.
-// The digest test takes tens of milliseconds, so the check (which reads the
-// record afresh) runs off the GUI thread and the box shows each key at once;
-// OK stays disabled until the latest text is answered. A record that cannot
-// be read verifies nothing.
-void Tfrm_main::ed_passwChange() {
-    btn_okpassw->setEnabled(false);
-    // The check may wait behind another: the text waits in a copy that is
-    // wiped once the check has run or been dropped.
-    auto typed = std::make_shared<const kv::TypedPassword>(ed_passw->text());
-    passwCheck_->request([typed] { return kv::passwordMatches(typed->text()); });
-}
-
-bool Tfrm_main::passwordCheckPending() const {
-    return passwCheck_->pending();
-}
-
-// OK is the window's default button: Enter in the box presses it while it is
-// enabled. Enter that comes before the live check has answered gets the answer
-// at once, as it would have had it with a check that kept the keys waiting.
-void Tfrm_main::ed_passwReturn() {
-    if (!btn_okpassw->isVisible())
-        return;
-    if (passwCheck_->pending()) {
-        passwCheck_->cancel();
-        btn_okpassw->setEnabled(kv::passwordMatches(ed_passw->text()));
-    }
-    if (btn_okpassw->isEnabled())
-        btn_okpassw->click();
-}
-
 void Tfrm_main::btn_okpasswClick() {
-    ui::guarded([this] {
-        if (kv::passwordMatches(ed_passw->text()))
-            unlock();
-    });
+    ui::guarded([this] { lock_->tryUnlock(options_); });
     LangSelect(); // after every attempt, whether the text verified or not
-}
-
-// From the locked layout to the normal one, with the heights the unlock uses.
-void Tfrm_main::unlock() {
-    hideLockedParts(false);
-    ed_passw->hide();
-    btn_okpassw->hide(); // the label stays; the list covers it
-    forgetTypedPassword();
-    str_vernat->raise();
-    iniRegistry();
-    reg_->openKey(kProgramKey, false);
-    setWindowTitle(QStringLiteral("Korvalind"));
-    const bool buttons = reg_->readBool(settings::kButtons);
-    N21->setChecked(buttons);
-    // A Lock that cannot be read (the window was kept locked for it) leaves
-    // the mark as it is; the window still gets its unlocked height.
-    std::exception_ptr failure;
-    try {
-        N23->setChecked(reg_->readBool(settings::kLock));
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (buttons) {
-        ui::setOuterHeight(this, ui::outerSize(this).height() + kUnlockButtonBarGrowth);
-        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOn));
-    } else {
-        N21->setIcon(ui::imageListIcon(ui::kImgButtonsOff));
-        ui::setClientHeight(this, kUnlockClientHeight);
-    }
-    reg_.reset();
-    if (failure)
-        std::rethrow_exception(failure);
-}
-
-// The master password must not stay in the hidden box for the rest of the run.
-// setText drops the box's undo history too; no check runs, the window is open.
-void Tfrm_main::forgetTypedPassword() {
-    const QSignalBlocker quiet(ed_passw);
-    ed_passw->setText(QString());
 }

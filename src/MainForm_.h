@@ -1,21 +1,25 @@
 #pragma once
-// The main window: menus, the list, the button bar, tray record, lock and language.
+// The main window: the menus, the list, the button bar and the language. Its
+// locked layout (Lock), its tray icon (Tray), the file its list shows
+// (CredentialList) and its options (settings/Options) are units of their own.
+#include "Lock.h"
+#include "Tray.h"
+#include "captions.h"
 #include "platform/gui/Clipboard.h"
-#include "platform/gui/FileWatch.h"
 #include "platform/gui/NotifyArea.h"
-#include "settings/Registry.h"
+#include "settings/Options.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/Form.h"
 #include "ui_MainForm_.h"
 
 #include <QMainWindow>
-#include <exception>
-#include <memory>
+#include <functional>
 #include <optional>
 
 class QMenu;
 class QAction;
-namespace kv::ui {
-class LatestCheck;
+namespace kv {
+class CredentialList;
 }
 
 class Tfrm_main : public QMainWindow, public Ui::Tfrm_main {
@@ -24,18 +28,29 @@ public:
     explicit Tfrm_main(QWidget* parent = nullptr);
     ~Tfrm_main() override;
 
-    void iniRegistry();
+    void iniRegistry(); // reads the options
     void LangSelect();
 
-    // The two ways the list is filled from a file.
+    // The list filled from the whole file.
     void loadListWhole(const QString& path);
 
     // The Open dialog (its filter, folder and the name last chosen), also for
     // another window: the chosen file, or nothing when the user cancelled.
     std::optional<QString> chooseFileToOpen(QWidget* over);
-    // For the language switch: "dlg_open" or "dlg_save" takes the filter text.
-    Q_INVOKABLE void setFilterText(const QString& dialog, const QString& filter);
-    void reloadListLines(const QString& path);
+
+    // The window's own rows of the caption tables, its two filters too.
+    void retranslate(kv::Language lang);
+
+    // What the window set hands the window: each opens one of the other
+    // windows and returns once it has closed.
+    struct Dialogs {
+        std::function<void()> addRecord, editFile, chooseAutoLoadFile, setPassword, about;
+    };
+    Dialogs dialogs;
+    // Writes one language into every window.
+    std::function<void(kv::Language)> showLanguage;
+    // The window has closed: the program ends.
+    std::function<void()> closed;
 
     // The menus and most controls come from MainForm_.ui, whose comments name
     // each one. Captions here are English / Russian.
@@ -46,7 +61,8 @@ public:
     QAction* N8 = nullptr;  // separator in File, above Exit
     QAction* N25 = nullptr; // separator in Options > Protect, above Set password
 
-    QMenu* TrayPopupMenu = nullptr;  // the tray icon's right-click menu
+    // The tray icon's right-click menu.
+    QMenu* TrayPopupMenu = nullptr;
     QAction* N4 = nullptr;           // tray > Add record / Добавить
     QAction* MenuItemShow = nullptr; // tray > Show program / Показать
     QAction* N5 = nullptr;           // tray separator, above Exit
@@ -55,9 +71,9 @@ public:
     kv::platform::NotifyIconData IconData;     // the tray icon record
     kv::platform::ClipboardWipe clipboardWipe; // the clear-clipboard option's countdown
 
-    bool activationDone() const { return activated_; }
+    bool activationDone() const { return activation_->done(); }
     // The live check of the password box has not answered the latest text yet.
-    bool passwordCheckPending() const;
+    bool passwordCheckPending() const { return lock_->checkPending(); }
 
     // Handlers of the window and the list.
     void FormCreate();
@@ -66,19 +82,21 @@ public:
     void str_vernatSelectCell(int col, int row); // a click on a cell copies it
 
     // File / Файл
-    void N2Click();  // Open / Открыть, Ctrl+O
-    void N3Click();  // New / Новый, Ctrl+N
-    void N14Click(); // Add record / Добавить запись, Ctrl+A
-    void N7Click();  // Edit file / Редактировать, Ctrl+R
-    void N9Click();  // Exit / Выход, Alt+X
+    void N2Click();             // Open / Открыть, Ctrl+O
+    void N3Click();             // New / Новый, Ctrl+N
+    void N14Click();            // Add record / Добавить запись, Ctrl+A
+    void N7Click();             // Edit file / Редактировать, Ctrl+R
+    void N9Click() { close(); } // Exit / Выход, Alt+X
 
     // Options / Настройки
-    void N12Click();      // File path / Путь к файлу, Ctrl+F
-    void N21Click();      // Buttons / Кнопки, Ctrl+B
-    void N26Click();      // Clear clipboard / Очищать буфер обмена, Ctrl+Alt+C
-    void N18Click();      // Window position > AlwaysOnTop, Ctrl+Alt+O
-    void N11Click();      // Window position > Remember position, Ctrl+Alt+M
-    void N23Click();      // Protect > Password on startup, Ctrl+Alt+L
+    void N12Click(); // File path / Путь к файлу, Ctrl+F
+    void N21Click(); // Buttons / Кнопки, Ctrl+B
+    void N26Click(); // Clear clipboard / Очищать буфер обмена, Ctrl+Alt+C
+    void N18Click(); // Window position > AlwaysOnTop, Ctrl+Alt+O
+    // Window position > Remember position, Ctrl+Alt+M
+    void N11Click() { kv::settings::writeOption(kv::settings::kPosition, N11->isChecked()); }
+    // Protect > Password on startup, Ctrl+Alt+L
+    void N23Click() { kv::settings::writeLockOption(N23->isChecked()); }
     void N24Click();      // Protect > Set password, Ctrl+Alt+S
     void N20Click();      // Language > Russian, Ctrl+Alt+R
     void English1Click(); // Language > English, Ctrl+Alt+E
@@ -87,11 +105,14 @@ public:
     void N13Click(); // About... / О...
 
     // The tray icon and its menu.
-    void TrayNotify(int mouseMessage); // double-click or right press on the icon
-    void N4Click();                    // Add record / Добавить
-    void MenuItemShowClick();          // Show program / Показать
-    void MenuItemExitClick();          // Exit / Выход
-    void SysCommandHook();             // minimising hides the window behind the icon
+    // A double-click or a right press on the icon.
+    void TrayNotify(int mouseMessage) { tray_->mouseMessage(mouseMessage); }
+    void N4Click();                                   // Add record / Добавить
+    void MenuItemShowClick() { tray_->showWindow(); } // Show program / Показать
+    void MenuItemExitClick();                         // Exit / Выход
+    void SysCommandHook() { tray_->hideWindow(); }    // minimising hides the window behind the icon
+    // A second start of the program asks for the window; the lock stays as it is.
+    void SecondStartShow() { tray_->bringForward(); }
 
     // The button bar, left to right. The hints of the middle three name
     // another button's command.
@@ -102,44 +123,25 @@ public:
     void SpeedButton5Click() { N9Click(); }  // hint "Exit": Exit
 
     // The locked layout.
-    void ed_passwChange();   // the password box: OK follows the check
-    void SecondStartShow();  // a second start of the program asks for the window
-    void btn_okpasswClick(); // OK: unlock
+    void ed_passwChange() { lock_->check(); } // the password box: OK follows the check
+    void btn_okpasswClick();                  // OK: unlock
 
 protected:
-    bool event(QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void changeEvent(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
 private:
     void connectHandlers();
-    void buildTrayMenu();
     void placeButtonBar();
     void readStartSettings();
-    void setUpTaskbarAndTray();
-    void runActivationOnce();
     void activationSteps();
-    bool lockInForce(std::exception_ptr& failure);
-    void hideLockedParts(bool hidden);
-    void showLockedLayout();
-    void showNormalLayout();
-    void showFromTray();
-    void unlock();
-    void forgetTypedPassword();
-    void writeLang(const QString& lang);
-    void storeBool(const QString& name, bool value, bool canCreate = true);
-    void ed_passwReturn();
     void refreshHint();
     void tellCutShortWrites();
-    void followFileOnDisk(const QString& path);
 
-    std::unique_ptr<kv::settings::Registry> reg_;
-    QString windowsDir_;
-    bool activated_ = false;
-    kv::ui::LatestCheck* passwCheck_ = nullptr;
-    kv::platform::FileWatch* fileWatch_ = nullptr; // the file the list shows
+    kv::settings::Options options_; // as read at start, and again after a first run
+    kv::Tray* tray_ = nullptr;
+    kv::Lock* lock_ = nullptr;
+    kv::CredentialList* list_ = nullptr; // the file the list shows
+    kv::ui::FirstActivation* activation_ = nullptr;
+    kv::Language shown_ = kv::Language::Russian; // the texts' language, for its messages
 };
-
-extern Tfrm_main* frm_main;

@@ -10,18 +10,62 @@
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
 #include "toolkit/Guard.h"
+#include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
 #include "toolkit/SecretAccessibility.h"
 
 #include <QCoreApplication>
 
+Tfrm_main* frm_main = nullptr;
+Tfrm_add* frm_add = nullptr;
+Tfrm_options* frm_options = nullptr;
+Tfrm_redactor* frm_redactor = nullptr;
+Tfrm_about* frm_about = nullptr;
+Tfrm_addsec* frm_addsec = nullptr;
+Tfrm_setpass* frm_setpass = nullptr;
+
 namespace kv {
 
 namespace {
-void quitApplication() {
-    QCoreApplication::quit();
+
+// The language the windows' texts are in; the windows are laid out in Russian.
+Language g_shown = Language::Russian;
+
+QString wordedInTheShownLanguage(const Error& e) {
+    return messageText(e, g_shown);
 }
-void (*endHandler)() = quitApplication;
+
+// Qt's own dialogs and buttons speak the same language as the windows, and
+// so do the program's own messages.
+void showLanguage(Language lang) {
+    g_shown = lang;
+    ui::useQtTranslations(lang == Language::English ? QLocale::English : QLocale::Russian);
+    frm_main->retranslate(lang);
+    frm_add->retranslate(lang);
+    frm_options->retranslate(lang);
+    frm_redactor->retranslate(lang);
+    frm_about->retranslate(lang);
+    frm_addsec->retranslate(lang);
+    frm_setpass->retranslate(lang);
+}
+
+// What each window says it needs from the others goes to the window that does it.
+void wire() {
+    frm_main->dialogs = {.addRecord = [] { frm_add->exec(); },
+                         .editFile = [] { frm_redactor->exec(); },
+                         .chooseAutoLoadFile = [] { frm_options->exec(); },
+                         .setPassword = [] { frm_setpass->exec(); },
+                         .about = [] { frm_about->exec(); }};
+    frm_main->showLanguage = showLanguage;
+    frm_main->closed = [] { QCoreApplication::quit(); };
+    const auto showInTheList = [](const QString& path) { frm_main->loadListWhole(path); };
+    frm_add->fileChanged = showInTheList;
+    frm_add->addSection = [] { frm_addsec->exec(); };
+    frm_addsec->sectionAdded = [](const QString& name) { frm_add->sectionAdded(name); };
+    frm_options->showFile = showInTheList;
+    frm_redactor->fileChanged = showInTheList;
+    frm_redactor->chooseFile = [](QWidget* over) { return frm_main->chooseFileToOpen(over); };
+}
 
 template <class T> void destroy(T*& w) {
     delete w;
@@ -37,20 +81,21 @@ void createWindowSet() {
 void createMainWindow() {
     // The windows are laid out in Russian until a language is applied, and so
     // are the boxes that start-up may show before that.
+    g_shown = Language::Russian;
     ui::useQtTranslations(QLocale::Russian);
-    ui::setErrorWording(messageText); // the program's own messages follow the language too
+    ui::setErrorWording(wordedInTheShownLanguage);
+    ui::keepModalWindowsInSight();
     frm_main = new Tfrm_main;
-    applyAccessibleNames(Language::Russian);
 }
 
 void createDialogs() {
-    frm_add = new Tfrm_add;
-    frm_options = new Tfrm_options;
-    frm_redactor = new Tfrm_redactor;
-    frm_about = new Tfrm_about;
-    frm_addsec = new Tfrm_addsec;
-    frm_setpass = new Tfrm_setpass;
-    applyAccessibleNames(Language::Russian);
+    frm_add = new Tfrm_add(frm_main);
+    frm_options = new Tfrm_options(frm_main);
+    frm_redactor = new Tfrm_redactor(frm_main);
+    frm_about = new Tfrm_about(frm_main);
+    frm_addsec = new Tfrm_addsec(frm_main, frm_add);
+    frm_setpass = new Tfrm_setpass(frm_main);
+    wire();
     // The dialogs belong to the program like the main window: no taskbar button.
     // The Add record window has no owner and keeps its own.
     for (QWidget* w : std::initializer_list<QWidget*>{frm_options, frm_redactor, frm_about,
@@ -71,13 +116,6 @@ void destroyWindowSet() {
     destroy(frm_options);
     destroy(frm_add);
     destroy(frm_main);
-}
-
-void windowSetClosed() {
-    endHandler();
-}
-void setEndHandler(void (*handler)()) {
-    endHandler = handler ? handler : quitApplication;
 }
 
 } // namespace kv

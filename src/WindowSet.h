@@ -1,6 +1,15 @@
 #pragma once
-// The fixed set of windows, created in this order because later windows read
-// the position and size of earlier ones.
+// The fixed set of windows: created in this order at start-up because later
+// windows read the position and size of earlier ones, and the one place that
+// wires them to each other.
+class Tfrm_main;
+class Tfrm_add;
+class Tfrm_options;
+class Tfrm_redactor;
+class Tfrm_about;
+class Tfrm_addsec;
+class Tfrm_setpass;
+
 namespace kv {
 
 void createWindowSet();
@@ -9,9 +18,14 @@ void createWindowSet();
 void createMainWindow();
 void createDialogs();
 void destroyWindowSet();
-// Called when the main window has closed: the program ends.
-void windowSetClosed();
-// Tests replace the ending of the program by a flag.
-void setEndHandler(void (*handler)());
 
 } // namespace kv
+
+// The seven windows while the set exists, null before and after.
+extern Tfrm_main* frm_main;
+extern Tfrm_add* frm_add;
+extern Tfrm_options* frm_options;
+extern Tfrm_redactor* frm_redactor;
+extern Tfrm_about* frm_about;
+extern Tfrm_addsec* frm_addsec;
+extern Tfrm_setpass* frm_setpass;

@@ -1,6 +1,6 @@
 #include "about_.h"
 
-#include "MainForm_.h"
+#include "WindowTexts.h"
 #include "platform/gui/Shell.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
@@ -14,8 +14,6 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QStyleOptionFocusRect>
-
-Tfrm_about* frm_about = nullptr;
 
 namespace ui = kv::ui;
 
@@ -62,7 +60,7 @@ QPixmap badgePicture() {
 } // namespace
 
 // A dialog frame with a close button only, owned by the main window.
-Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+Tfrm_about::Tfrm_about(QWidget* owner) : QDialog(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_about"));
     ui::setUpForm(
@@ -74,6 +72,11 @@ Tfrm_about::Tfrm_about(QWidget* parent) : QDialog(parent ? parent : frm_main) {
     setUpMemo();
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+}
+
+void Tfrm_about::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 // The surface in the button colour; the controls on it inherit that as their

@@ -1,6 +1,7 @@
 #pragma once
 // The About window: the program's icon, a web link, a mail link, a badge that
 // is a second web link, a thanks list and OK.
+#include "captions.h"
 #include "ui_about_.h"
 
 #include <QDialog>
@@ -10,7 +11,9 @@ class QMouseEvent;
 class Tfrm_about : public QDialog, public Ui::Tfrm_about {
     Q_OBJECT
 public:
-    explicit Tfrm_about(QWidget* parent = nullptr);
+    explicit Tfrm_about(QWidget* owner);
+
+    void retranslate(kv::Language lang);
 
     // Handlers.
     void FormCreate();
@@ -40,5 +43,3 @@ private:
 
     QObject* pressedOn_ = nullptr; // the control a left button went down on
 };
-
-extern Tfrm_about* frm_about;

@@ -1,14 +1,7 @@
 #include "add_.h"
 
-#include "core/SectionsList.h"
-
-#include "MainForm_.h"
-#include "addsec_.h"
+#include "WindowTexts.h"
 #include "core/CredentialFile.h"
-#include "core/ProfileWriter.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
-#include "platform/NativePath.h"
 #include "platform/gui/WindowFrame.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
@@ -17,13 +10,11 @@
 
 #include <QFileInfo>
 
-Tfrm_add* frm_add = nullptr;
-
 namespace ui = kv::ui;
 
 // No owner window, so it has a taskbar button of its own; a title bar but no
 // window menu and no buttons on it: it closes through its own buttons or Esc.
-Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
+Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
     setupUi(this);
     // The section goes to the file as typed: no completion to another entry,
     // no snapping to an entry that differs in letter case.
@@ -39,6 +30,7 @@ Tfrm_add::Tfrm_add(QWidget* parent) : QDialog(parent) {
     setWindowModality(Qt::ApplicationModal);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
 }
 
 void Tfrm_add::connectHandlers() {
@@ -52,8 +44,8 @@ void Tfrm_add::connectHandlers() {
 // The main window's corner as it was placed at start-up; both frames are known
 // only once they are shown, so the corner is taken again then.
 void Tfrm_add::FormCreate() {
-    ui::placeFrame(this, [] { return ui::designedCorner(frm_main); });
-    windowsDir_ = kv::platform::windowsDirectory();
+    ui::placeFrame(this, [this] { return ui::designedCorner(anchor_); });
+    sections_.emplace();
     loadSectionEntries();
 }
 
@@ -74,14 +66,17 @@ void Tfrm_add::sectionAdded(const QString& name) {
     cmb_section->setEditText(name);
 }
 
+void Tfrm_add::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
+}
+
 void Tfrm_add::loadSectionEntries() {
-    const QString path = kv::sectionsListPath(windowsDir_);
-    if (!kv::platform::pathExists(path))
+    const std::optional<QStringList> entries = sections_->names();
+    if (!entries)
         return;
-    const QStringList entries = kv::readSectionsList(path);
     const QString text = cmb_section->currentText();
     cmb_section->clear();
-    cmb_section->addItems(entries);
+    cmb_section->addItems(*entries);
     cmb_section->setEditText(text);
 }
 
@@ -94,9 +89,9 @@ void Tfrm_add::ed_nameChange() {
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
-    kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
-                                  filePath_);
-    frm_main->loadListWhole(filePath_);
+    kv::credentials::addRecord(filePath_, cmb_section->currentText(), ed_name->text(),
+                               ed_pass->text());
+    fileChanged(filePath_);
 }
 
 void Tfrm_add::btn_closeClick() {
@@ -114,5 +109,5 @@ void Tfrm_add::btn_cencelClick() {
 }
 
 void Tfrm_add::btn_addsecClick() {
-    frm_addsec->exec();
+    addSection();
 }

@@ -1,19 +1,31 @@
 #pragma once
 // The Add record window: one record into a chosen section of the credential file.
+#include "captions.h"
+#include "core/SectionsList.h"
 #include "ui_add_.h"
 
 #include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <functional>
+#include <optional>
 
 class Tfrm_add : public QDialog, public Ui::Tfrm_add {
     Q_OBJECT
 public:
-    explicit Tfrm_add(QWidget* parent = nullptr);
+    // No owner: the window is placed at the corner the anchor (the main
+    // window) was designed at.
+    explicit Tfrm_add(const QWidget* anchor);
 
     // A name just added to the sections list: the section box's entries are
     // read again and its edit field shows the name.
     void sectionAdded(const QString& name);
+    void retranslate(kv::Language lang);
+
+    // What the window tells the window set: a record went into this file, and
+    // the user asked for the Add section window (it returns once that closed).
+    std::function<void(const QString& path)> fileChanged;
+    std::function<void()> addSection;
 
     // Handlers.
     void FormCreate();
@@ -31,8 +43,7 @@ private:
     void loadSectionEntries();
     void writeRecord();
 
-    QString filePath_;   // FilePath as last read
-    QString windowsDir_; // read once at creation
+    const QWidget* anchor_;
+    QString filePath_;                         // FilePath as last read
+    std::optional<kv::SectionsList> sections_; // found once at creation
 };
-
-extern Tfrm_add* frm_add;

@@ -1,14 +1,8 @@
 #include "addsec_.h"
 
-#include "core/SectionsList.h"
-
-#include "MainForm_.h"
-#include "add_.h"
+#include "WindowTexts.h"
 #include "base/Error.h"
-#include "captions.h"
-#include "platform/CodePage.h"
-#include "platform/FileAccess.h"
-#include "platform/MachineRoot.h"
+#include "core/SectionsList.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -17,17 +11,20 @@
 #include <QShowEvent>
 #include <QWindow>
 
-Tfrm_addsec* frm_addsec = nullptr;
-
 namespace ui = kv::ui;
 
 // A dialog frame with a close button only, owned by the main window.
-Tfrm_addsec::Tfrm_addsec(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+Tfrm_addsec::Tfrm_addsec(QWidget* owner, QWidget* below) : QDialog(owner), below_(below) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_addsec"));
     ui::setUpForm(this, {.clientSize = {225, 69}, .cancel = btn_cencel});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+}
+
+void Tfrm_addsec::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 void Tfrm_addsec::connectHandlers() {
@@ -41,10 +38,10 @@ void Tfrm_addsec::connectHandlers() {
 // that window. Its frame (title bar included) is known only once it was shown,
 // before this window opens from it: the place is taken again then.
 void Tfrm_addsec::FormCreate() {
-    ui::placeFrame(this, [] {
+    ui::placeFrame(this, [this] {
         const QPoint corner =
-            frm_add->isVisible() ? ui::outerCorner(frm_add) : ui::designedCorner(frm_add);
-        return QPoint(corner.x(), corner.y() + ui::outerSize(frm_add).height());
+            below_->isVisible() ? ui::outerCorner(below_) : ui::designedCorner(below_);
+        return QPoint(corner.x(), corner.y() + ui::outerSize(below_).height());
     });
 }
 
@@ -58,8 +55,8 @@ void Tfrm_addsec::showEvent(QShowEvent* e) {
 // raised over the Add record window would hide the record being typed.
 void Tfrm_addsec::keepAboveTheAddRecordWindow() {
     QWindow* self = windowHandle();
-    QWindow* add = frm_add->windowHandle();
-    if (self && add && frm_add->isVisible())
+    QWindow* add = below_->windowHandle();
+    if (self && add && below_->isVisible())
         self->setTransientParent(add);
 }
 
@@ -73,13 +70,9 @@ void Tfrm_addsec::ed_addsecChange() {
 void Tfrm_addsec::btn_addcloseClick() {
     const QString name = ed_addsec->text();
     if (name.contains(u'\r') || name.contains(u'\n') || name.contains(QChar(0)))
-        throw kv::Error(kv::captionMessage("frm_addsec", "BadSectionName"));
-    const QString path = kv::sectionsListPath(kv::platform::windowsDirectory());
-    // In the list's own code page; one from the Windows program is not UTF-8.
-    const QByteArray line =
-        kv::platform::codecOfFile(path).encodeOrThrow(name + QStringLiteral("\r\n"));
-    kv::platform::appendToFile(path, line);
-    frm_add->sectionAdded(name);
+        throw kv::Error(kv::Message::BadSectionName);
+    kv::SectionsList().append(name);
+    sectionAdded(name);
     accept();
 }
 

@@ -1,16 +1,25 @@
 #pragma once
 // The Add section window: appends a name to the sections list file and hands it
 // to the Add record window's section box.
+#include "captions.h"
 #include "ui_addsec_.h"
 
 #include <QDialog>
+#include <functional>
 
 class QShowEvent;
 
 class Tfrm_addsec : public QDialog, public Ui::Tfrm_addsec {
     Q_OBJECT
 public:
-    explicit Tfrm_addsec(QWidget* parent = nullptr);
+    // Owned by the main window, shown below and above the window it opens
+    // from (the Add record window).
+    Tfrm_addsec(QWidget* owner, QWidget* below);
+
+    void retranslate(kv::Language lang);
+
+    // What the window tells the window set: this name went into the sections list.
+    std::function<void(const QString& name)> sectionAdded;
 
     // Handlers.
     void FormCreate();
@@ -24,6 +33,6 @@ protected:
 private:
     void connectHandlers();
     void keepAboveTheAddRecordWindow();
-};
 
-extern Tfrm_addsec* frm_addsec;
+    QWidget* below_;
+};

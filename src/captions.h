@@ -1,25 +1,42 @@
 #pragma once
-// The English and Russian caption tables, and the pass that writes one of them
-// into the live controls of all seven windows.
+// The English and Russian caption tables, as data. Each window writes its own
+// rows into its controls (WindowTexts.h); the program's own messages are
+// worded here by their id.
+#include "base/Message.h"
+
 #include <QString>
+#include <QStringList>
+#include <span>
 
 namespace kv {
 
 enum class Language { English, Russian };
 
-void applyCaptions(Language lang);
-// Only the names and descriptions that assistive tools read: the windows are
-// created with their Russian texts, and these go with them.
-void applyAccessibleNames(Language lang);
-// A message of a window in the language last applied.
-QString captionMessage(const char* window, const char* name);
-// A row's text in the given language, looked up by window and control.
-QString captionText(const char* window, const char* control, Language lang);
+// Name and Description are what assistive tools read for a control whose
+// caption, label or hint does not say what it is.
+enum class Prop { Caption, Hint, Filter, Placeholder, Name, Description };
+
+struct CaptionRow {
+    const char* window;  // objectName of the window
+    const char* control; // objectName of the control; nullptr for the window itself
+    Prop prop;
+    const char* english;
+    const char* russian;
+
+    QString text(Language lang) const;
+};
+
+// Both tables, row by row, in the order they are applied.
+std::span<const CaptionRow> captionRows();
+// A row's text in the given language, looked up by window, control and property.
+QString captionText(const char* window, const char* control, Prop prop, Language lang);
 
 class Error;
 
-// An error's text in the language whose captions the windows show, when it is
-// one of the program's own messages; other texts come back unchanged.
-QString messageText(const Error& e);
+// One of the program's own messages in the given language, its "%s" filled in.
+QString messageText(Message id, const QStringList& args, Language lang);
+// An error's text in the given language when it is one of the program's own
+// messages; other texts come back unchanged.
+QString messageText(const Error& e, Language lang);
 
 } // namespace kv

@@ -1,6 +1,6 @@
 #include "options_.h"
 
-#include "MainForm_.h"
+#include "WindowTexts.h"
 #include "core/CredentialFile.h"
 #include "settings/Registry.h"
 #include "toolkit/AccessibleNames.h"
@@ -10,8 +10,6 @@
 #include "toolkit/Placement.h"
 
 #include <QPalette>
-
-Tfrm_options* frm_options = nullptr;
 
 namespace ui = kv::ui;
 
@@ -27,7 +25,7 @@ QColor activeBorderColour() {
 
 // Fixed size, title bar with a window menu and a close button, above ordinary
 // windows; owned by the main window, so no taskbar button of its own.
-Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+Tfrm_options::Tfrm_options(QWidget* owner) : QDialog(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_options"));
     // Both buttons are cancel buttons and OK comes first, so Esc is OK.
@@ -50,6 +48,7 @@ Tfrm_options::Tfrm_options(QWidget* parent) : QDialog(parent ? parent : frm_main
 
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
 }
 
 void Tfrm_options::connectHandlers() {
@@ -58,12 +57,9 @@ void Tfrm_options::connectHandlers() {
     ui::connectGuarded(btn_cencel, &QPushButton::clicked, this, [this] { btn_cencelClick(); });
 }
 
-void Tfrm_options::setFilterText(const QString& control, const QString& text) {
-    if (control == filter->objectName())
-        filter->setFilter(text);
-}
-
-void Tfrm_options::captionsApplied() {
+void Tfrm_options::retranslate(kv::Language lang) {
+    filter->setFilter(kv::captionText("frm_options", "filter", kv::Prop::Filter, lang));
+    kv::applyOwnTexts(this, lang);
     lb_autoload->move(lb->x() + lb->width() + 3, lb_autoload->y());
 }
 
@@ -91,7 +87,7 @@ void Tfrm_options::filleDblClick() {
     if (path.isEmpty())
         return;
     showAutoloadName(fille->fileName());
-    frm_main->loadListWhole(path);
+    showFile(path);
 }
 
 // The value label keeps its text: only a double-click changes it.
@@ -99,7 +95,7 @@ void Tfrm_options::btn_closeClick() {
     const QString path = fille->GetFilePath();
     if (!path.isEmpty()) {
         kv::settings::writeAutoLoadPath(path);
-        frm_main->loadListWhole(path);
+        showFile(path);
     }
     accept();
 }

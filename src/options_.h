@@ -1,21 +1,25 @@
 #pragma once
 // The Auto-load file chooser: picks the file that FilePath names from linked
 // drive, folder, file and filter lists.
+#include "captions.h"
 #include "ui_options_.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class Tfrm_options : public QDialog, public Ui::Tfrm_options {
     Q_OBJECT
 public:
-    explicit Tfrm_options(QWidget* parent = nullptr);
+    explicit Tfrm_options(QWidget* owner);
 
-    // For the language switch: the filter box ("filter") takes the filter
-    // text; once the texts are in, the value label goes 3 pixels right of the
-    // caption label's end.
-    Q_INVOKABLE void setFilterText(const QString& control, const QString& filter);
-    Q_INVOKABLE void captionsApplied();
+    // The window's own rows of the caption tables, the filter box's too; once
+    // the texts are in, the value label goes 3 pixels right of the caption
+    // label's end.
+    void retranslate(kv::Language lang);
+
+    // What the window tells the window set: the list is to show this file.
+    std::function<void(const QString& path)> showFile;
 
     // Handlers.
     void FormCreate();
@@ -29,5 +33,3 @@ private:
 
     QString filePath_; // FilePath as read at creation
 };
-
-extern Tfrm_options* frm_options;

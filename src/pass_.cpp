@@ -1,6 +1,6 @@
 #include "pass_.h"
 
-#include "MainForm_.h"
+#include "WindowTexts.h"
 #include "core/PasswordRecord.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/Form.h"
@@ -8,12 +8,10 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 
-Tfrm_setpass* frm_setpass = nullptr;
-
 namespace ui = kv::ui;
 
 // A dialog frame with a close button only, owned by the main window.
-Tfrm_setpass::Tfrm_setpass(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+Tfrm_setpass::Tfrm_setpass(QWidget* owner) : QDialog(owner), owner_(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_setpass"));
     // A closed window keeps no password in its box.
@@ -23,6 +21,11 @@ Tfrm_setpass::Tfrm_setpass(QWidget* parent) : QDialog(parent ? parent : frm_main
                          .onClose = [this] { ed_pass->clear(); }});
     ui::maskWithStars(ed_pass);
     connectHandlers();
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+}
+
+void Tfrm_setpass::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 void Tfrm_setpass::connectHandlers() {
@@ -43,10 +46,10 @@ void Tfrm_setpass::FormActivate() {
 }
 
 QPoint Tfrm_setpass::centredOverMain() const {
-    const QSize main = ui::outerSize(frm_main);
+    const QSize main = ui::outerSize(owner_);
     const QSize own = ui::outerSize(this);
-    return {ui::outerLeft(frm_main) + main.width() / 2 - own.width() / 2,
-            ui::outerTop(frm_main) + main.height() / 2 - own.height() / 2};
+    return {ui::outerLeft(owner_) + main.width() / 2 - own.width() / 2,
+            ui::outerTop(owner_) + main.height() / 2 - own.height() / 2};
 }
 
 // A lone blank is a password too.

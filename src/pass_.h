@@ -1,5 +1,6 @@
 #pragma once
 // The Set password window: stores a new master password record.
+#include "captions.h"
 #include "ui_pass_.h"
 
 #include <QDialog>
@@ -8,7 +9,10 @@
 class Tfrm_setpass : public QDialog, public Ui::Tfrm_setpass {
     Q_OBJECT
 public:
-    explicit Tfrm_setpass(QWidget* parent = nullptr);
+    // Owned by the main window, and centred over it.
+    explicit Tfrm_setpass(QWidget* owner);
+
+    void retranslate(kv::Language lang);
 
     // Handlers.
     void FormActivate();
@@ -20,6 +24,6 @@ public:
 private:
     void connectHandlers();
     QPoint centredOverMain() const;
-};
 
-extern Tfrm_setpass* frm_setpass;
+    const QWidget* owner_;
+};

@@ -1,10 +1,8 @@
 #include "redactor_.h"
 
-#include "MainForm_.h"
+#include "WindowTexts.h"
 #include "base/Error.h"
-#include "platform/CodePage.h"
-#include "platform/FileAccess.h"
-#include "platform/NativePath.h"
+#include "core/CredentialFile.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
 #include "toolkit/Geometry.h"
@@ -22,54 +20,11 @@
 #include <QTextLayout>
 #include <QTimer>
 
-Tfrm_redactor* frm_redactor = nullptr;
-
 namespace ui = kv::ui;
-
-namespace kv {
-
-namespace {
-qsizetype g_capacity = kMemoCapacity;
-} // namespace
-
-void setMemoCapacityForTests(qsizetype units) {
-    g_capacity = units > 0 ? units : kMemoCapacity;
-}
-
-} // namespace kv
 
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// CR LF, a lone CR and a lone LF all end a line; every one becomes CR LF.
-// One pass into a buffer sized once, so a large file costs its length.
-QString withCrLf(const QString& text) {
-    const QChar* in = text.constData();
-    const qsizetype n = text.size();
-    qsizetype lone = 0; // line ends that gain a character
-    for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
-            ++i; // CR LF stays as it is
-        else if (in[i] == u'\r' || in[i] == u'\n')
-            ++lone;
-    }
-    if (lone == 0)
-        return text;
-    QString out(n + lone, Qt::Uninitialized);
-    QChar* o = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (in[i] == u'\r' || in[i] == u'\n') {
-            *o++ = u'\r';
-            *o++ = u'\n';
-            if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
-                ++i;
-        } else {
-            *o++ = in[i];
-        }
-    }
-    return out;
-}
 
 // Wrapping at word boundaries looks ahead for the next blank at every visual
 // line, which takes minutes for a long line without one. A text with such a
@@ -90,7 +45,7 @@ QTextOption::WrapMode wrapFor(const QString& text) {
 
 // A dialog frame with a close button only; the main window owns it, so it has
 // no taskbar button of its own.
-Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_main) {
+Tfrm_redactor::Tfrm_redactor(QWidget* owner) : QDialog(owner), owner_(owner) {
     setupUi(this);
     mm_red->installEventFilter(this);
     setObjectName(QStringLiteral("frm_redactor"));
@@ -109,6 +64,11 @@ Tfrm_redactor::Tfrm_redactor(QWidget* parent) : QDialog(parent ? parent : frm_ma
                          .onClose = [this] { clearText(); }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
+    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+}
+
+void Tfrm_redactor::retranslate(kv::Language lang) {
+    kv::applyOwnTexts(this, lang);
 }
 
 void Tfrm_redactor::connectHandlers() {
@@ -120,7 +80,7 @@ void Tfrm_redactor::connectHandlers() {
 }
 
 void Tfrm_redactor::FormCreate() {
-    ui::setOuterWidth(this, ui::outerSize(frm_main).width());
+    ui::setOuterWidth(this, ui::outerSize(owner_).width());
     ui::placeAtTopRight(this);
     clearText();
     btn_save->setEnabled(false);
@@ -136,7 +96,7 @@ void Tfrm_redactor::fitOuterWidthOnceFramed() {
 // outer width set at creation is made the main window's again then; the
 // window keeps to the corner.
 void Tfrm_redactor::fitOuterWidth() {
-    const int width = ui::outerSize(frm_main).width();
+    const int width = ui::outerSize(owner_).width();
     if (!isVisible() || ui::outerSize(this).width() == width)
         return;
     ui::setOuterWidth(this, width);
@@ -204,21 +164,8 @@ void Tfrm_redactor::keepLongLinesLaidOut() {
             b.layout()->setCacheEnabled(true);
 }
 
-// A byte of the file is at least one character of the box (in a single-byte
-// code page exactly one), so a file larger than the capacity is refused from
-// its size, before a gigabyte is read and decoded for nothing.
 void Tfrm_redactor::loadText(const QString& path) {
-    const QString tooLarge = QStringLiteral("Text exceeds memo capacity");
-    const std::optional<QByteArray> bytes = kv::platform::readWholeFileUpTo(path, kv::g_capacity);
-    if (!bytes)
-        throw kv::Error(tooLarge);
-    // A file saved in its legacy page cannot keep a UTF-8 byte-order mark: it
-    // is left out of the text; a UTF-8 file keeps its own.
-    const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(*bytes);
-    const qsizetype mark = codec.isLegacy() ? codec.markLength(*bytes) : 0;
-    const QString text = withCrLf(codec.decode(QByteArrayView(*bytes).sliced(mark)));
-    if (text.size() > kv::g_capacity)
-        throw kv::Error(tooLarge);
+    const QString text = kv::credentials::readText(path);
     if (text == memoText())
         return;
     {
@@ -253,7 +200,7 @@ void Tfrm_redactor::mm_redChange() {
 
 // The box then holds a text the user chose, so OK may write it.
 void Tfrm_redactor::dlg_open_rClick() {
-    const std::optional<QString> chosen = frm_main->chooseFileToOpen(this);
+    const std::optional<QString> chosen = chooseFile(this);
     if (!chosen)
         return;
     loadText(*chosen);
@@ -278,13 +225,10 @@ bool Tfrm_redactor::eventFilter(QObject* watched, QEvent* e) {
 // the box does not hold its text. A file that is not there loses nothing.
 void Tfrm_redactor::btn_closeClick() {
     filePath_ = kv::settings::readAutoLoadPath();
-    if (!loadFailure_.isEmpty() && kv::platform::pathExists(filePath_))
+    if (!loadFailure_.isEmpty() && kv::credentials::exists(filePath_))
         throw kv::Error(loadFailure_);
-    // Written in the file's own code page (a mixed one in its legacy page); a
-    // new file in the page CodePage names, or UTF-8.
-    const QByteArray bytes = kv::platform::codecOfFile(filePath_).encodeOrThrow(memoText());
-    kv::platform::writeWholeFile(filePath_, bytes);
-    frm_main->loadListWhole(filePath_);
+    kv::credentials::replaceText(filePath_, memoText());
+    fileChanged(filePath_);
     accept();
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 // The File editor window: the whole credential file as text, written back on OK.
 #include "platform/HeapReuse.h"
+#include "captions.h"
 #include "ui_redactor_.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class QEvent;
@@ -12,10 +14,18 @@ class QEvent;
 class Tfrm_redactor : public QDialog, public Ui::Tfrm_redactor {
     Q_OBJECT
 public:
-    explicit Tfrm_redactor(QWidget* parent = nullptr);
+    // Owned by the main window, and as wide as it.
+    explicit Tfrm_redactor(QWidget* owner);
 
     // The box's text with CR LF between lines, exactly as OK writes it.
     QString memoText() const;
+    void retranslate(kv::Language lang);
+
+    // What the window set hands the window: the program's Open dialog over
+    // this window (nothing when cancelled), and where it tells that the file
+    // was written.
+    std::function<std::optional<QString>(QWidget* over)> chooseFile;
+    std::function<void(const QString& path)> fileChanged;
 
     // Handlers.
     void FormCreate();
@@ -43,16 +53,5 @@ private:
     QString loadFailure_; // the error of this opening's load; empty when it loaded
     // While the box holds a long line, which it lays out whole at every key.
     std::optional<kv::platform::KeepFreedBlocks> keepBlocks_;
+    QWidget* owner_;
 };
-
-extern Tfrm_redactor* frm_redactor;
-
-namespace kv {
-
-// The most text the box takes: 128 Mi UTF-16 units, 256 MiB of decoded text,
-// from a file of at most 128 MiB.
-inline constexpr qsizetype kMemoCapacity = qsizetype(128) * 1024 * 1024;
-// Test seam: a smaller capacity (0 restores kMemoCapacity).
-void setMemoCapacityForTests(qsizetype units);
-
-} // namespace kv

@@ -50,7 +50,8 @@ void setInteger(const QString& name, int value) {
 
 // The window set as at start-up, the main window shown and activated.
 bool startProgram() {
-    kv::ui::prompts::setScripted(true); // an error box must not stop the run
+    // An error box must not stop the run: boxes are dropped.
+    kv::ui::prompts::setCatcher([](const kv::ui::ShownBox&) {});
     kv::createWindowSet();
     frm_main->show();
     frm_main->activateWindow();

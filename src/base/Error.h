@@ -1,6 +1,8 @@
 #pragma once
 // The one error type of the program: a failing step throws it with the text the
 // user sees; the guard around every handler shows it in the error box.
+#include "base/Message.h"
+
 #include <QString>
 #include <QStringList>
 #include <exception>
@@ -16,12 +18,19 @@ public:
     Error(const char* tpl, QStringList args)
         : text_(fill(QString::fromUtf8(tpl), args)), wording_(QString::fromUtf8(tpl)),
           args_(std::move(args)), utf8_(utf8(text_)) {}
+    // One of the program's own messages, in English.
+    explicit Error(Message id, QStringList args = {}) : Error(englishWording(id), std::move(args)) {
+        id_ = id;
+    }
 
     const QString& text() const noexcept { return text_; }
     // The English text before its arguments were put in, so that it can be
     // worded in another language; for a text without arguments, the text.
     const QString& wording() const noexcept { return wording_; }
     const QStringList& args() const noexcept { return args_; }
+    // Which of the program's own messages it is, so that it can be worded in
+    // the interface language; None for any other text.
+    Message message() const noexcept { return id_; }
     const char* what() const noexcept override { return utf8_.c_str(); }
 
     // Put in one pass, so an argument that holds "%s" itself stays as it is.
@@ -48,6 +57,7 @@ private:
     QString wording_;
     QStringList args_;
     std::string utf8_;
+    Message id_ = Message::None;
 };
 
 } // namespace kv

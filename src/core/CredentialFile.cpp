@@ -1,8 +1,13 @@
 #include "core/CredentialFile.h"
 
+#include "base/Error.h"
 #include "base/TextLines.h"
+#include "core/ProfileWriter.h"
+#include "platform/Backups.h"
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
+#include "platform/NativePath.h"
+#include "platform/System.h"
 
 #include <algorithm>
 
@@ -129,5 +134,97 @@ RecordCells splitRecord(QStringView line) {
 QString fileNamePart(const QString& path) {
     return path.sliced(path.lastIndexOf(u'/') + 1);
 }
+
+namespace {
+
+// CR LF, a lone CR and a lone LF all end a line; every one becomes CR LF.
+// One pass into a buffer sized once, so a large file costs its length.
+QString withCrLf(const QString& text) {
+    const QChar* in = text.constData();
+    const qsizetype n = text.size();
+    qsizetype lone = 0; // line ends that gain a character
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+            ++i; // CR LF stays as it is
+        else if (in[i] == u'\r' || in[i] == u'\n')
+            ++lone;
+    }
+    if (lone == 0)
+        return text;
+    QString out(n + lone, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (in[i] == u'\r' || in[i] == u'\n') {
+            *o++ = u'\r';
+            *o++ = u'\n';
+            if (in[i] == u'\r' && i + 1 < n && in[i + 1] == u'\n')
+                ++i;
+        } else {
+            *o++ = in[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+namespace credentials {
+
+QByteArray readWhole(const QString& path) {
+    return platform::readWholeFile(path);
+}
+
+QByteArray readAsText(const QString& path) {
+    return platform::readTextFile(path);
+}
+
+bool tidyAndFind(const QString& path) {
+    platform::removeStaleTemporaries(path);
+    return platform::isFile(path);
+}
+
+bool exists(const QString& path) {
+    return platform::pathExists(path);
+}
+
+void makeEmpty(const QString& path) {
+    platform::emptyCredentialFile(path);
+}
+
+void addRecord(const QString& path, const QString& section, const QString& login,
+               const QString& password) {
+    writePrivateProfileString(section, login, password, path);
+}
+
+// A byte of the file is at least one character of the text (in a single-byte
+// code page exactly one), so a file larger than the capacity is refused from
+// its size, before a gigabyte is read and decoded for nothing.
+QString readText(const QString& path) {
+    const qsizetype capacity = platform::system().largestText();
+    const QString tooLarge = QStringLiteral("Text exceeds memo capacity");
+    const std::optional<QByteArray> bytes = platform::readWholeFileUpTo(path, capacity);
+    if (!bytes)
+        throw Error(tooLarge);
+    const platform::TextCodec codec = platform::TextCodec::forBytes(*bytes);
+    const qsizetype mark = codec.isLegacy() ? codec.markLength(*bytes) : 0;
+    QString text = withCrLf(codec.decode(QByteArrayView(*bytes).sliced(mark)));
+    if (text.size() > capacity)
+        throw Error(tooLarge);
+    return text;
+}
+
+void replaceText(const QString& path, const QString& text) {
+    const QByteArray bytes = platform::codecOfFile(path).encodeOrThrow(text);
+    platform::writeWholeFile(path, bytes);
+}
+
+QList<CutShortWrite> takeCutShortWrites() {
+    QList<CutShortWrite> told;
+    for (const platform::CutShortWrite& w : platform::takeCutShortWrites())
+        told.append({w.file, w.copy});
+    return told;
+}
+
+} // namespace credentials
 
 } // namespace kv

@@ -1,12 +1,16 @@
 #pragma once
 // The credential file: lines of "[section]", "login=password" and free text.
 #include "core/LineStore.h"
-#include "platform/CodePage.h"
 
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
+
+namespace kv::platform {
+class TextCodec;
+}
 
 namespace kv {
 
@@ -39,5 +43,46 @@ RecordCells splitRecord(QStringView line);
 
 // The text after the last path separator ("\" or ":" on Windows, "/" here).
 QString fileNamePart(const QString& path);
+
+// The credential file as the windows reach it. A read gives the bytes, so that
+// the list lets go of its old lines before it splits the new ones, and a read
+// that fails leaves the list as it was. Every write keeps a copy of the bytes
+// the file held first (see platform/Backups.h).
+namespace credentials {
+
+// The whole file: "Cannot open file %s", or FileTooLarge.
+QByteArray readWhole(const QString& path);
+// The file read as a text file: the runtime's file errors, or FileTooLarge.
+QByteArray readAsText(const QString& path);
+// At start: temporary files that a killed write left beside the file go; true
+// when the path names a file.
+bool tidyAndFind(const QString& path);
+bool exists(const QString& path);
+
+// New: the file created empty, or emptied under its lock.
+void makeEmpty(const QString& path);
+// One "login=password" line in its section; see core/ProfileWriter.h.
+void addRecord(const QString& path, const QString& section, const QString& login,
+               const QString& password);
+
+// The whole text as the editor holds it: every line ends in CR LF. A legacy
+// code page's byte-order mark is left out (a UTF-8 file keeps its own).
+// Throws "Text exceeds memo capacity" for more than the machine's
+// largestText() characters, told from the file's size before it is read.
+QString readText(const QString& path);
+// The whole text replaced: in the file's own code page (a mixed one in its
+// legacy page); a new file in the page CodePage names, or UTF-8. A character
+// the page cannot hold is refused before anything is written.
+void replaceText(const QString& path, const QString& text);
+
+// Writes in place that a crash cut short, each with the copy that holds the
+// bytes from before. Each is told once.
+struct CutShortWrite {
+    QString file;
+    QString copy;
+};
+QList<CutShortWrite> takeCutShortWrites();
+
+} // namespace credentials
 
 } // namespace kv

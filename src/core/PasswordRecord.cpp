@@ -1,12 +1,12 @@
 #include "core/PasswordRecord.h"
 
 #include "base/Error.h"
+#include "platform/System.h"
 #include "settings/Registry.h"
 
 #include <QByteArray>
 #include <QRegularExpression>
 
-#include <atomic>
 #include <sodium.h>
 
 namespace kv {
@@ -19,12 +19,9 @@ namespace {
 constexpr unsigned long long kOpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr size_t kMemLimit = size_t(19) * 1024 * 1024;
 
-std::atomic<bool> g_failLibrary{false}; // the check also runs off the GUI thread
-
 void initSodium() {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready || g_failLibrary.load())
-        throw Error(QStringLiteral("The password library cannot be started"));
+    if (!platform::system().passwordLibraryStarts())
+        throw Error(Message::PasswordLibrary);
 }
 
 // A copy of secret text that is wiped when it goes out of scope.
@@ -115,10 +112,6 @@ bool passwordRecordStored() {
     } catch (const std::exception&) {
         return true;
     }
-}
-
-void failPasswordLibraryForTests(bool fail) {
-    g_failLibrary.store(fail);
 }
 
 void storePassword(const QString& password) {

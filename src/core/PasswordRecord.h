@@ -40,7 +40,4 @@ private:
     QString text_;
 };
 
-// Test seam: the password library acts as one that could not be started.
-void failPasswordLibraryForTests(bool fail);
-
 } // namespace kv

@@ -160,18 +160,15 @@ bool blankOnly(const QString& s) {
 
 void checkFields(const QString& section, const QString& key, const QString& value) {
     if (blankOnly(section))
-        throw Error(QStringLiteral("The section name is empty"));
+        throw Error(Message::EmptySection);
     if (holdsAny(section, {u'\r', u'\n', u'\0', u']'}))
-        throw Error(QStringLiteral("The section name must not hold a line break, a zero "
-                                   "character or \"]\""));
+        throw Error(Message::BadSection);
     if (blankOnly(key))
-        throw Error(QStringLiteral("The login is empty"));
+        throw Error(Message::EmptyLogin);
     if (holdsAny(key, {u'\r', u'\n', u'\0', u'='}))
-        throw Error(QStringLiteral("The login must not hold a line break, a zero character "
-                                   "or \"=\""));
+        throw Error(Message::BadLogin);
     if (holdsAny(value, {u'\r', u'\n', u'\0'}))
-        throw Error(QStringLiteral("The password must not hold a line break or a zero "
-                                   "character"));
+        throw Error(Message::BadPassword);
 }
 
 // The file's bytes, or nothing when it does not exist yet (it is created then).

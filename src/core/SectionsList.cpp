@@ -1,7 +1,10 @@
 #include "core/SectionsList.h"
 
 #include "core/CredentialFile.h"
+#include "platform/CodePage.h"
 #include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
+#include "platform/NativePath.h"
 
 namespace kv {
 
@@ -12,6 +15,27 @@ QString sectionsListPath(const QString& windowsDir) {
 // The same split as the list's whole-file load.
 QStringList readSectionsList(const QString& path) {
     return splitWholeText(platform::readWholeFile(path));
+}
+
+SectionsList::SectionsList() : SectionsList(platform::windowsDirectory()) {}
+
+SectionsList::SectionsList(const QString& windowsDir) : path_(sectionsListPath(windowsDir)) {}
+
+void SectionsList::createIfMissing() const {
+    if (!platform::pathExists(path_))
+        platform::createEmptyFile(path_, platform::machineFileMode());
+}
+
+std::optional<QStringList> SectionsList::names() const {
+    if (!platform::pathExists(path_))
+        return std::nullopt;
+    return readSectionsList(path_);
+}
+
+void SectionsList::append(const QString& name) const {
+    const QByteArray line =
+        platform::codecOfFile(path_).encodeOrThrow(name + QStringLiteral("\r\n"));
+    platform::appendToFile(path_, line);
 }
 
 } // namespace kv

@@ -4,6 +4,7 @@
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
+#include "platform/System.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -24,8 +25,7 @@ namespace {
 const QString kMarkerSuffix = QStringLiteral(".writing");
 
 [[noreturn]] void cannotKeep(const QString& file, int err, const QString& where) {
-    throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
-                {file, backupFolder(), runtimeErrorText(err, where)});
+    throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, where)});
 }
 
 // The folder and the missing ones above it are made owner only; one that an
@@ -67,7 +67,7 @@ int writeNewFile(const QByteArray& path, QByteArrayView bytes, int* fdOut = null
         ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    int err = writeAllToFd(fd, bytes);
+    int err = writeAllBytes(fd, bytes);
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (err != 0 || !fdOut) {
@@ -106,7 +106,7 @@ QString keepCopy(const QString& file, QByteArrayView bytes) {
     const int unnamed =
         ::open(nativePath(backupFolder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
-        int err = writeAllToFd(unnamed, bytes);
+        int err = writeAllBytes(unnamed, bytes);
         if (err == 0 && ::fsync(unnamed) != 0)
             err = errno;
         for (int n = 0; err == 0; ++n) {

@@ -4,13 +4,13 @@
 #include "base/TextLines.h"
 #include "platform/MachineRoot.h"
 #include "platform/RegistryHive.h"
+#include "platform/System.h"
 
 #include <QHash>
 #include <QMutex>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <array>
-#include <langinfo.h>
 #include <map>
 #include <optional>
 
@@ -38,19 +38,13 @@ SystemPage pageOf(const QByteArray& codeset) {
     return p;
 }
 
-std::optional<SystemPage>& pageForTests() {
-    static std::optional<SystemPage> page;
-    return page;
-}
-
+// The page of the machine in use, worked out again only when its name changes.
 const SystemPage& systemPage() {
-    if (pageForTests())
-        return *pageForTests();
-    static const SystemPage sp = [] {
-        const char* cs = nl_langinfo(CODESET);
-        return pageOf(cs ? QByteArray(cs) : QByteArray());
-    }();
-    return sp;
+    thread_local std::optional<SystemPage> known;
+    const QByteArray name = system().codeset();
+    if (!known || known->name != name)
+        known = pageOf(name);
+    return *known;
 }
 
 constexpr char16_t kEscapeBase = 0xDC00;
@@ -162,13 +156,6 @@ QByteArray encode(QStringView text) {
     if (enc.isValid())
         return enc.encode(text);
     return text.toLatin1();
-}
-
-void setSystemCodesetForTests(const QByteArray& codeset) {
-    if (codeset.isEmpty())
-        pageForTests().reset();
-    else
-        pageForTests() = pageOf(codeset);
 }
 
 bool isValidUtf8(QByteArrayView bytes) {
@@ -357,9 +344,7 @@ QByteArray legacyPageName() {
     if (name.isEmpty())
         return kDefaultLegacyPage;
     if (!QStringDecoder(name.constData()).isValid() || !QStringEncoder(name.constData()).isValid())
-        throw Error("The settings value CodePage names the code page \"%s\", which is not known "
-                    "here. Name a known one, such as windows-1251, or remove the value.",
-                    decode(name));
+        throw Error(Message::UnknownCodePage, {decode(name)});
     return name;
 }
 
@@ -481,9 +466,7 @@ std::optional<QString> TextCodec::unencodable(QStringView text) const {
 
 QByteArray TextCodec::encodeOrThrow(QStringView text) const {
     if (const auto c = unencodable(text))
-        throw Error("The character \"%s\" cannot be written into this file: its code page %s "
-                    "has no such character. Nothing was written.",
-                    {*c, QString::fromLatin1(name())});
+        throw Error(Message::NoSuchCharacter, {*c, QString::fromLatin1(name())});
     return encode(text);
 }
 

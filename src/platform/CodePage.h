@@ -24,10 +24,6 @@ namespace kv::platform {
 QString decode(QByteArrayView bytes);
 QByteArray encode(QStringView text);
 
-// Test seam: the code page the system reports, by its CODESET name ("" gives
-// back the system's own).
-void setSystemCodesetForTests(const QByteArray& codeset);
-
 bool isValidUtf8(QByteArrayView bytes);
 
 class LegacyPage;

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "platform/Backups.h"
 #include "platform/NativePath.h"
+#include "platform/System.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,11 +27,6 @@
 namespace kv::platform {
 
 namespace {
-
-std::atomic<qint64> g_failAfter{-1};
-constexpr int kLockWaitMs = 5000;
-std::atomic<int> g_lockWaitMs{kLockWaitMs};
-std::atomic<qint64> g_largest{kLargestFile};
 
 // A descriptor that closes itself; close errors are checked where they matter.
 class Fd {
@@ -152,31 +148,9 @@ std::optional<QByteArray> readUpTo(int fd, qint64 maxBytes, int& err) {
     return bytes;
 }
 
-// Returns 0 or the errno of the failing write.
-int writeAll(int fd, QByteArrayView bytes) {
-    const char* p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return errno;
-        }
-        p += n;
-        left -= n;
-    }
-    return 0;
-}
-
-// Writes through the test seam: it may stop part way with a full disk's error.
-int writeAllAt(int fd, QByteArrayView bytes) {
-    const qint64 failAfter = g_failAfter.load();
-    if (failAfter >= 0 && failAfter < bytes.size()) {
-        writeAll(fd, bytes.first(failAfter));
-        return ENOSPC;
-    }
-    return writeAll(fd, bytes);
+// A file's new bytes go through the machine, which may stop part way (a full disk).
+int writeNewBytes(int fd, QByteArrayView bytes) {
+    return system().writeFileBytes(fd, bytes);
 }
 
 bool sameFile(const struct stat& a, const struct stat& b) {
@@ -299,7 +273,7 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     }
     if (::fchmod(fd.get(), mode) != 0)
         return fail(Outcome::Failed);
-    if (writeAllAt(fd.get(), bytes) != 0 || ::fsync(fd.get()) != 0)
+    if (writeNewBytes(fd.get(), bytes) != 0 || ::fsync(fd.get()) != 0)
         return fail(Outcome::Failed);
     if (named.isEmpty() && !nameTemporary(fd.get(), prefix, named))
         return fail(Outcome::Failed);
@@ -317,12 +291,11 @@ QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView 
     int err = fd.valid() ? 0 : errno;
     std::optional<QByteArray> old = QByteArray();
     if (fd.valid())
-        old = readUpTo(fd.get(), g_largest.load(), err);
+        old = readUpTo(fd.get(), system().largestFile(), err);
     if (!old)
         throw FileTooLarge(file);
     if (err != 0)
-        throw Error("A copy of %s could not be kept in %s: %s. Nothing was written.",
-                    {file, backupFolder(), runtimeErrorText(err, file)});
+        throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, file)});
     if (old->isEmpty() || *old == bytes)
         return QString();
     return keepCopy(file, *old);
@@ -340,7 +313,7 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
     if (!fd.valid() || !isRegularFile(fd.get()))
         return false;
     int err = 0;
-    const std::optional<QByteArray> read = readUpTo(fd.get(), g_largest.load(), err);
+    const std::optional<QByteArray> read = readUpTo(fd.get(), system().largestFile(), err);
     if (!read)
         throw FileTooLarge(file);
     if (err != 0)
@@ -357,24 +330,20 @@ bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& ma
     // The old bytes back, whole and cut to their length; when that fails too,
     // the write's failure is still what the caller reports.
     auto restore = [&] {
-        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAll(fd.get(), old) == 0 &&
+        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAllBytes(fd.get(), old) == 0 &&
             ::ftruncate(fd.get(), off_t(old.size())) == 0)
             ::fsync(fd.get());
         return false;
     };
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
         return restore(); // no room: nothing was written yet
-    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || writeAllAt(fd.get(), bytes) != 0 ||
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || writeNewBytes(fd.get(), bytes) != 0 ||
         ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0)
         return restore();
     return fd.close() == 0;
 }
 
 } // namespace
-
-int writeAllToFd(int fd, QByteArrayView bytes) {
-    return writeAll(fd, bytes);
-}
 
 bool linkUnnamedFile(int fd, const QByteArray& name) {
     // By the descriptor itself where that is allowed, else through its link in /proc.
@@ -408,7 +377,7 @@ QString runtimeErrorText(int err, const QString& path) {
 }
 
 QByteArray readWholeFile(const QString& path) {
-    const std::optional<QByteArray> bytes = readWholeFileUpTo(path, g_largest.load());
+    const std::optional<QByteArray> bytes = readWholeFileUpTo(path, system().largestFile());
     if (!bytes)
         throw FileTooLarge(path);
     return *bytes;
@@ -432,7 +401,7 @@ QByteArray readTextFile(const QString& path) {
     if (!isRegularFile(fd.get()))
         throwRuntime(EISDIR, path); // a folder or a device: access denied
     int err = 0;
-    const std::optional<QByteArray> bytes = readUpTo(fd.get(), g_largest.load(), err);
+    const std::optional<QByteArray> bytes = readUpTo(fd.get(), system().largestFile(), err);
     if (!bytes)
         throw FileTooLarge(path);
     if (err != 0)
@@ -488,7 +457,7 @@ void emptyCredentialFile(const QString& path) {
     FileLock lock(path, FileLock::Missing::Create);
     Fd fd = openToEmpty(path, newFileMode(FileMode::OwnerOnly), true);
     int err = 0;
-    const std::optional<QByteArray> old = readUpTo(fd.get(), g_largest.load(), err);
+    const std::optional<QByteArray> old = readUpTo(fd.get(), system().largestFile(), err);
     if (!old)
         throw FileTooLarge(path);
     if (err != 0)
@@ -510,7 +479,7 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
         throwRuntime(errno, path);
     if (!S_ISREG(st.st_mode))
         throw NotAFile(path);
-    if (int err = writeAllAt(fd.get(), bytes)) {
+    if (int err = writeNewBytes(fd.get(), bytes)) {
         // No half name for the next one to join. A file that cannot be cut
         // back (append-only, say) keeps it, and that is the error shown.
         struct stat now;
@@ -582,7 +551,7 @@ FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(pa
         return;
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(system().lockWaitMs());
     for (;;) {
         int fd = ::open(native_.constData(), flags);
         bool made = false;
@@ -603,9 +572,7 @@ FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(pa
             if (std::chrono::steady_clock::now() >= deadline) {
                 if (made)
                     ::unlink(native_.constData());
-                throw Error("The file %s is being written by another program. Nothing was "
-                            "written; try again.",
-                            path);
+                throw Error(Message::FileBusy, {path});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
@@ -631,25 +598,9 @@ FileLock::~FileLock() {
     ::close(fd_);
 }
 
-void failWritesAfterForTests(qint64 bytes) {
-    g_failAfter.store(bytes);
-}
-
-void setLockWaitForTests(int ms) {
-    g_lockWaitMs.store(ms > 0 ? ms : kLockWaitMs);
-}
-
-void setLargestFileForTests(qint64 bytes) {
-    g_largest.store(bytes > 0 ? bytes : kLargestFile);
-}
-
 void removeStaleTemporaries(const QString& path) {
     if (!path.isEmpty())
         removeStaleOf(nativePath(targetOf(path)));
-}
-
-int lockWaitMs() {
-    return g_lockWaitMs.load();
 }
 
 } // namespace kv::platform

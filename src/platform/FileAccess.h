@@ -5,6 +5,7 @@
 //   "Cannot create file %s", "Stream write error".
 #include "base/Error.h"
 #include "platform/CodePage.h"
+#include "platform/System.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -17,23 +18,19 @@ namespace kv::platform {
 // (a missing folder on the path is "Invalid filename", a missing file "File not found").
 QString runtimeErrorText(int err, const QString& path);
 
-// The most the list loads, a record write rewrites and a copy keeps: as much
-// as the editor holds. A larger file is refused from its size before anything
-// is read, with FileTooLarge.
-inline constexpr qint64 kLargestFile = qint64(128) * 1024 * 1024;
+// The most the list loads, a record write rewrites and a copy keeps is the
+// machine's largestFile() (kLargestFile, as much as the editor holds). A
+// larger file is refused from its size before anything is read, with
+// FileTooLarge.
 class FileTooLarge : public Error {
 public:
-    explicit FileTooLarge(const QString& path)
-        : Error("The file %s is larger than 128 MB, the most this program reads. Nothing was "
-                "read or written.",
-                path) {}
+    explicit FileTooLarge(const QString& path) : Error(Message::FileTooLarge, {path}) {}
 };
 // A device, a pipe or a socket where a file was named: refused before it is
 // opened for writing, as nothing written there would be kept.
 class NotAFile : public Error {
 public:
-    explicit NotAFile(const QString& path)
-        : Error("%s is not a file but a device, a pipe or a socket. Nothing was written.", path) {}
+    explicit NotAFile(const QString& path) : Error(Message::NotAFile, {path}) {}
 };
 
 // Stream read of a whole file; failure: "Cannot open file %s", or FileTooLarge.
@@ -112,9 +109,6 @@ enum class KeepCopy {
 bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
                  bool* openFailed = nullptr, KeepCopy keep = KeepCopy::Never);
 
-// Writes every byte to the descriptor; 0 or the errno of the failing write.
-int writeAllToFd(int fd, QByteArrayView bytes);
-
 // Names a file made unnamed (O_TMPFILE); false with errno set (EEXIST: the
 // name is taken).
 bool linkUnnamedFile(int fd, const QByteArray& nativeName);
@@ -122,14 +116,5 @@ bool linkUnnamedFile(int fd, const QByteArray& nativeName);
 // Temporary files of ours beside this file that a killed writer left (named
 // ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
 void removeStaleTemporaries(const QString& path);
-
-// Test seams: make the next writes fail after this many bytes (-1: off); how
-// long a writer waits for a file's lock (<= 0: the default).
-void failWritesAfterForTests(qint64 bytes);
-void setLockWaitForTests(int ms);
-// The largest file read (<= 0: kLargestFile).
-void setLargestFileForTests(qint64 bytes);
-// How long a writer waits for a lock, the settings' lock too.
-int lockWaitMs();
 
 } // namespace kv::platform

@@ -576,7 +576,7 @@ public:
         // Writers queue; one that cannot get the lock in time writes nothing
         // and says why, instead of holding up the program for good.
         const auto deadline =
-            std::chrono::steady_clock::now() + std::chrono::milliseconds(lockWaitMs());
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(system().lockWaitMs());
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK || errno == EINTR;
             if (busy && std::chrono::steady_clock::now() < deadline) {
@@ -586,9 +586,7 @@ public:
             ::close(fd_);
             fd_ = -1;
             if (busy)
-                throw Error("The settings file %s is being written by another program. "
-                            "Nothing was written; try again.",
-                            hive);
+                throw Error(Message::SettingsBusy, {hive});
             return;
         }
     }

@@ -133,9 +133,7 @@ std::optional<Error> setAsideDamagedStore() {
     const auto kept = h.setAsideIfDamaged();
     if (!kept)
         return std::nullopt;
-    return Error("The settings file %s could not be read: it is not a registry file. It was "
-                 "kept as %s, and the program starts as on its first run.",
-                 {h.file(), *kept});
+    return Error(Message::SettingsDamaged, {h.file(), *kept});
 }
 
 void writeFirstRunValues(Registry& reg) {

@@ -8,7 +8,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
-#include <deque>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -19,16 +18,9 @@ namespace kv::ui {
 
 namespace {
 
-struct Script {
-    std::deque<std::optional<QString>> answers;
-    bool scripted = false;
-    int executed = 0;
-    const FileDialog* last = nullptr;
-};
-
-Script& script() {
-    static Script s;
-    return s;
+std::function<bool(FileDialog&, QWidget*)>& catcher() {
+    static std::function<bool(FileDialog&, QWidget*)> c;
+    return c;
 }
 
 QString qtPatterns(const QString& patterns) {
@@ -87,18 +79,12 @@ QStringList FileDialog::nameFilters(const QString& filter) {
 }
 
 bool FileDialog::execute(QWidget* parent) {
-    Script& s = script();
-    ++s.executed;
-    s.last = this;
-    if (!s.answers.empty()) {
-        const std::optional<QString> answer = s.answers.front();
-        s.answers.pop_front();
-        if (answer)
-            fileName = *answer;
-        return answer.has_value();
-    }
-    if (s.scripted)
-        return false;
+    if (catcher())
+        return catcher()(*this, parent);
+    return show(parent);
+}
+
+bool FileDialog::show(QWidget* parent) {
     keepQtDialogStatePrivate();
     const bool chosen = run(parent); // the dialog writes its state as it goes
     keepQtDialogStatePrivate();
@@ -131,24 +117,8 @@ bool FileDialog::run(QWidget* parent) {
     return true;
 }
 
-void FileDialog::queueAnswer(std::optional<QString> fileName) {
-    script().answers.push_back(std::move(fileName));
-}
-
-void FileDialog::setScripted(bool on) {
-    script().scripted = on;
-}
-
-int FileDialog::executedCount() {
-    return script().executed;
-}
-
-const FileDialog* FileDialog::lastExecuted() {
-    return script().last;
-}
-
-void FileDialog::clearScript() {
-    script() = Script();
+void FileDialog::setCatcher(std::function<bool(FileDialog&, QWidget*)> c) {
+    catcher() = std::move(c);
 }
 
 } // namespace kv::ui

@@ -1,10 +1,9 @@
 #pragma once
 // The open-file and save-file dialogs (the counterparts of TOpenDialog and
 // TSaveDialog). Filters use the "description|pattern|description|pattern" form.
-// Tests queue the answers ahead: a file name, or a cancel.
 #include <QString>
 #include <QStringList>
-#include <optional>
+#include <functional>
 
 class QWidget;
 
@@ -21,17 +20,16 @@ public:
     QString fileName;             // the full path last chosen; offered next time
     bool overwritePrompt = false; // save: ask before returning an existing file
 
-    // Shows the dialog; true when the user chose a file (then fileName holds it).
+    // Asks for a file; true when one was chosen (then fileName holds it).
     bool execute(QWidget* parent);
+    // The dialog itself, shown to the user.
+    bool show(QWidget* parent);
     Kind kind() const { return kind_; }
 
-    // Test seam: the next execute() answers with this name (nullopt: cancel)
-    // without showing anything. In scripted mode an empty queue means cancel.
-    static void queueAnswer(std::optional<QString> fileName);
-    static void setScripted(bool on);
-    static int executedCount();              // how many times a dialog was run
-    static const FileDialog* lastExecuted(); // the dialog run last
-    static void clearScript();               // empties the queue and the counters, scripted off
+    // While one is set, execute() hands the dialog to it in place of showing
+    // it: it may set fileName and answer (true: chosen), or show() it after all.
+    // An empty one shows every dialog again.
+    static void setCatcher(std::function<bool(FileDialog&, QWidget*)> catcher);
 
     // "desc|pattern|..." as Qt name filters "desc (patterns)"; "*.*" becomes "*"
     // so that it also matches names without a dot, ";" between patterns a blank.

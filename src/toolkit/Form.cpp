@@ -303,4 +303,37 @@ void setProgramWindow(QWidget* w) {
     programWindow() = w;
 }
 
+void setStaysOnTop(QWidget* w, bool on) {
+    const QPoint at = w->pos();
+    const bool shown = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    w->move(at);
+    if (shown) {
+        w->show();
+        w->activateWindow();
+    }
+}
+
+FirstActivation::FirstActivation(QWidget* window, std::function<void()> routine)
+    : QObject(window), window_(window), routine_(std::move(routine)) {
+    window->installEventFilter(this);
+}
+
+bool FirstActivation::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == window_ && !done_) {
+        if (e->type() == QEvent::Show)
+            QTimer::singleShot(0, this, [this] { run(); });
+        else if (e->type() == QEvent::WindowActivate)
+            run();
+    }
+    return QObject::eventFilter(watched, e);
+}
+
+void FirstActivation::run() {
+    if (done_ || !window_->isVisible())
+        return;
+    done_ = true;
+    guarded(routine_);
+}
+
 } // namespace kv::ui

@@ -5,6 +5,7 @@
 // once the window manager has framed it, and kept on the screen), and the
 // keyboard focus: a window asks for it when it opens, and a modal window hands
 // it back to the window it was opened from when it closes.
+#include <QObject>
 #include <QPoint>
 #include <QSize>
 #include <Qt>
@@ -58,5 +59,29 @@ void activate(QWidget* w);
 // active window, else the program's main window.
 QWidget* speakingWindow();
 void setProgramWindow(QWidget* w);
+
+// Always-on-top switched at once. The style re-creates the native window: it
+// keeps its place, and a shown window is shown again and asks for the keys.
+void setStaysOnTop(QWidget* w, bool on);
+
+// A routine that belongs to start-up only: it runs once, at the window's first
+// activation, or just after its first show where the window manager does not
+// activate new windows (the window must not be left without what it sets up).
+// Focus coming back from a dialog or from another program runs nothing.
+class FirstActivation : public QObject {
+public:
+    FirstActivation(QWidget* window, std::function<void()> routine);
+    bool done() const { return done_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+    void run();
+
+    QWidget* window_;
+    std::function<void()> routine_;
+    bool done_ = false;
+};
 
 } // namespace kv::ui

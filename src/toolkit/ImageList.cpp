@@ -176,6 +176,10 @@ QIcon imageListIcon(int index) {
     return cached(madeIcons().pictures[index], kPictureSizes, kNames[index]);
 }
 
+QIcon buttonsIcon(bool barShown) {
+    return imageListIcon(barShown ? kImgButtonsOn : kImgButtonsOff);
+}
+
 QIcon exitButtonIcon() {
     return cached(madeIcons().exitButton, kPictureSizes, kNames[kImgExit], "img05_exit_disabled");
 }

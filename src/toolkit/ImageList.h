@@ -24,6 +24,8 @@ enum ImageIndex : int {
 
 // An index outside 0..11 gives an empty icon.
 QIcon imageListIcon(int index);
+// Settings > Buttons: the struck-through B while the bar is shown, else the plain one.
+QIcon buttonsIcon(bool barShown);
 // The exit gem of the button bar, with its own grey picture for the disabled state.
 QIcon exitButtonIcon();
 // The window icon, the tray icon and the About picture, drawn at 16 to 256 pixels.

@@ -19,9 +19,8 @@ namespace kv::ui {
 
 namespace {
 
-bool g_scripted = false;
+std::function<void(const ShownBox&)> g_catcher;
 int g_unattended = 0;
-QVector<ShownBox> g_shown;
 
 QString caption() {
     return QGuiApplication::applicationDisplayName();
@@ -81,8 +80,8 @@ QPoint centredFrame(const QWidget* box, const QWidget* owner) {
 // back to it when it closes.
 void show(BoxKind kind, const QString& text) {
     QPointer<QWidget> owner = speakingWindow();
-    if (g_scripted) {
-        g_shown.push_back({kind, caption(), text, owner ? owner->objectName() : QString()});
+    if (g_catcher) {
+        g_catcher({kind, caption(), text, owner ? owner->objectName() : QString()});
         return;
     }
     if (g_unattended > 0) {
@@ -124,17 +123,8 @@ Unattended::~Unattended() {
     --g_unattended;
 }
 
-void setScripted(bool on) {
-    g_scripted = on;
-}
-bool scripted() {
-    return g_scripted;
-}
-const QVector<ShownBox>& shown() {
-    return g_shown;
-}
-void clearShown() {
-    g_shown.clear();
+void setCatcher(std::function<void(const ShownBox&)> catcher) {
+    g_catcher = std::move(catcher);
 }
 
 } // namespace prompts

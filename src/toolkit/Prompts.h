@@ -1,8 +1,7 @@
 #pragma once
-// Message boxes of the program. Tests switch them to scripted mode: nothing is
-// shown, every box is recorded and answered at once.
+// Message boxes of the program.
 #include <QString>
-#include <QVector>
+#include <functional>
 
 class QWidget;
 
@@ -10,6 +9,7 @@ namespace kv::ui {
 
 enum class BoxKind { Error, Message };
 
+// A box as it is shown.
 struct ShownBox {
     BoxKind kind;
     QString caption;
@@ -33,10 +33,9 @@ public:
     Unattended& operator=(const Unattended&) = delete;
 };
 
-void setScripted(bool on);
-bool scripted();
-const QVector<ShownBox>& shown();
-void clearShown();
+// While one is set, every box is handed to it in place of the screen and
+// returns at once, as answered with OK. An empty one shows boxes again.
+void setCatcher(std::function<void(const ShownBox&)> catcher);
 } // namespace prompts
 
 } // namespace kv::ui

@@ -11,6 +11,10 @@
 
 namespace kvtest {
 
+// A hive's first lines up to the program's key.
+inline const QByteArray kProgramHeader =
+    "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n";
+
 class MachineRootTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,6 +25,7 @@ protected:
 
     // The hive's bytes, read past the code under test.
     static QByteArray hiveBytes() { return readBytes(kv::platform::hivePath()); }
+    static void writeHive(const QByteArray& bytes) { writeBytes(kv::platform::hivePath(), bytes); }
     // The machine root below a plain file: nothing can be read or written there.
     void makeUnwritable() {
         const QString plain = dir_.write(QStringLiteral("plain"), QByteArray());

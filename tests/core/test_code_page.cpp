@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace {
 
 class CodePage : public ::testing::Test {
 protected:
-    void TearDown() override { kv::platform::setSystemCodesetForTests({}); }
+    void TearDown() override { kvtest::setSystemCodeset({}); }
 };
 
 QByteArray everyByte() {
@@ -35,7 +36,7 @@ TEST_F(CodePage, ASingleBytePageReadsItsLettersAndWritesThemBack) {
                             Legacy{"KOI8-R", "\xf0\xd2\xc9\xd7\xc5\xd4"},
                             Legacy{"ISO-8859-5", "\xbf\xe0\xd8\xd2\xd5\xe2"}}) {
         SCOPED_TRACE(c.codeset);
-        kv::platform::setSystemCodesetForTests(c.codeset);
+        kvtest::setSystemCodeset(c.codeset);
         EXPECT_EQ(decode(c.bytes), hello);
         EXPECT_EQ(encode(hello), c.bytes);
         // No byte is lost on the way through the editor or the store.
@@ -44,7 +45,7 @@ TEST_F(CodePage, ASingleBytePageReadsItsLettersAndWritesThemBack) {
 }
 
 TEST_F(CodePage, ACredentialFileInTheLegacyPageShowsItsRecords) {
-    kv::platform::setSystemCodesetForTests("CP1251");
+    kvtest::setSystemCodeset("CP1251");
     const kvtest::TempDir dir;
     const QString file =
         dir.write(QStringLiteral("cred.txt"), "[\xcf\xee\xf7\xf2\xe0]\r\n"
@@ -57,7 +58,7 @@ TEST_F(CodePage, PlainAsciiAndUtf8NamesReadUtf8KeepingStrayBytes) {
     const QByteArray mixed = "\xd0\x9f\xd1\x80\xd0\xb8 \xcf\xf0\xe8"; // UTF-8 "При", then CP1251
     for (const char* codeset : {"UTF-8", "utf8", "ANSI_X3.4-1968", "ASCII"}) {
         SCOPED_TRACE(codeset);
-        kv::platform::setSystemCodesetForTests(codeset);
+        kvtest::setSystemCodeset(codeset);
         EXPECT_TRUE(decode(mixed).startsWith(QStringLiteral("При ")));
         EXPECT_EQ(encode(decode(mixed)), mixed);
         EXPECT_EQ(encode(decode(everyByte())), everyByte());
@@ -65,7 +66,7 @@ TEST_F(CodePage, PlainAsciiAndUtf8NamesReadUtf8KeepingStrayBytes) {
 }
 
 TEST_F(CodePage, AnUnknownPageIsReadAsLatin1WithoutLoss) {
-    kv::platform::setSystemCodesetForTests("NO-SUCH-CODESET");
+    kvtest::setSystemCodeset("NO-SUCH-CODESET");
     EXPECT_EQ(decode("caf\xe9"), QStringLiteral("café"));
     EXPECT_EQ(encode(decode(everyByte())), everyByte());
 }

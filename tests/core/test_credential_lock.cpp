@@ -5,6 +5,7 @@
 #include "platform/FileAccess.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         file = dir.file("cred.txt");
     }
-    void TearDown() override { setLockWaitForTests(0); }
+    void TearDown() override { kvtest::setLockWait(0); }
     kvtest::TempDir dir;
     QString file;
 };
@@ -76,7 +77,7 @@ TEST_F(CredentialLock, AWriterThatCannotGetTheLockWritesNothing) {
         {"New", [&] { emptyCredentialFile(file); }},
         {"append", [&] { appendToFile(file, "x\r\n"); }},
     };
-    setLockWaitForTests(200);
+    kvtest::setLockWait(200);
     kvtest::OtherWriter other(file);
     for (const auto& writer : writers) {
         EXPECT_EQ(errorOf(writer.second),
@@ -108,10 +109,10 @@ TEST_F(CredentialLock, AWaitingWriterGoesOnOnceTheLockIsFree) {
 }
 
 TEST_F(CredentialLock, AWriteThatFailsLeavesNoFileMadeForTheLock) {
-    failWritesAfterForTests(2);
+    kvtest::failWritesAfter(2);
     EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "pw", file); }),
               "Unable to write to " + file);
-    failWritesAfterForTests(-1);
+    kvtest::failWritesAfter(-1);
     EXPECT_FALSE(QFile::exists(file));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/MachineRoot.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,7 +43,7 @@ protected:
     }
     void TearDown() override {
         platform::setMachineRoot(QString());
-        platform::setLargestFileForTests(0);
+        kvtest::setLargestFile(0);
     }
 
     QList<QByteArray> copies(const QString& file) const {
@@ -186,7 +187,7 @@ TEST_F(DestructiveWrite, ASparseFileOfThreeGibibytesIsRefusedFromItsSizeWithNoth
 }
 
 TEST_F(DestructiveWrite, TheCeilingItselfIsRead) {
-    platform::setLargestFileForTests(64);
+    kvtest::setLargestFile(64);
     writeBytes(cred, QByteArray(64, 'x'), 0600);
     EXPECT_EQ(platform::readWholeFile(cred).size(), 64);
     writeBytes(cred, QByteArray(65, 'x'), 0600);

@@ -1,6 +1,7 @@
 #include "platform/FileAccess.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ protected:
         QDir(dir.path()).mkdir("folder");
         ::mkfifo(QFile::encodeName(path("pipe")).constData(), 0600);
     }
-    void TearDown() override { failWritesAfterForTests(-1); }
+    void TearDown() override { kvtest::failWritesAfter(-1); }
 
     QString path(const QString& name) const { return dir.file(name); }
 
@@ -198,19 +199,19 @@ TEST_F(FileAccessTest, WholeWriteFailingPartWayKeepsTheOldFile) {
     const QByteArray old = readBytes(path("old.txt"));
     const QStringList before = entriesOf(dir.path());
     for (qint64 after : {0, 1, 5}) {
-        failWritesAfterForTests(after);
+        kvtest::failWritesAfter(after);
         EXPECT_EQ(errorOf([&] { writeWholeFile(path("old.txt"), "new text here"); }),
                   "Stream write error");
         EXPECT_EQ(readBytes(path("old.txt")), old);
         EXPECT_EQ(entriesOf(dir.path()), before) << "a temporary file was left";
     }
-    failWritesAfterForTests(-1);
+    kvtest::failWritesAfter(-1);
     writeWholeFile(path("old.txt"), "new text here");
     EXPECT_EQ(readBytes(path("old.txt")), "new text here");
 }
 
 TEST_F(FileAccessTest, WholeWriteFailingPartWayCreatesNoNewFile) {
-    failWritesAfterForTests(2);
+    kvtest::failWritesAfter(2);
     EXPECT_EQ(errorOf([&] { writeWholeFile(path("new.txt"), "abcdef"); }), "Stream write error");
     EXPECT_FALSE(QFile::exists(path("new.txt")));
 }

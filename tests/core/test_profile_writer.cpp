@@ -1,6 +1,7 @@
 #include "core/ProfileWriter.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 #include "platform/FileAccess.h"
 
 #include <gtest/gtest.h>
@@ -125,7 +126,7 @@ TEST(ApplyProfileString, LargeFileChangesOnlyTheOneLine) {
 class ProfileWriterTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    void TearDown() override { failWritesAfterForTests(-1); }
+    void TearDown() override { kvtest::failWritesAfter(-1); }
     QString path(const QString& name) const { return dir.file(name); }
     kvtest::TempDir dir;
 };
@@ -220,7 +221,7 @@ TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {
 TEST_F(ProfileWriterTest, FailedWriteKeepsTheOldFile) {
     const QByteArray old = "[mail]\r\nbob=old\r\n";
     writeBytes(path("cred.txt"), old);
-    failWritesAfterForTests(4);
+    kvtest::failWritesAfter(4);
     EXPECT_EQ(errorOf([&] { writePrivateProfileString("mail", "bob", "new", path("cred.txt")); }),
               "Unable to write to " + path("cred.txt"));
     EXPECT_EQ(readBytes(path("cred.txt")), old);

@@ -6,9 +6,11 @@
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/RegistryHive.h"
+#include "platform/System.h"
 #include "settings/Registry.h"
 
 #include "MachineRootTest.h"
+#include "TestMachine.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +80,7 @@ private:
 class SettingsFaults : public kvtest::MachineRootTest {
 protected:
     void TearDown() override {
-        platform::setLockWaitForTests(0);
+        kvtest::setLockWait(0);
         MachineRootTest::TearDown();
     }
     static QString hive() { return platform::hivePath(); }
@@ -92,7 +94,7 @@ protected:
 
 TEST_F(SettingsFaults, AWriterWaitsForTheLockOnlySoLongThenWritesNothing) {
     writeBytes(hive(), kHive);
-    platform::setLockWaitForTests(300);
+    kvtest::setLockWait(300);
     LockHolder other(hive() + QStringLiteral(".lock"));
     const std::pair<const char*, std::function<void()>> writers[] = {
         {"write a value", [] { settings::writeAutoLoadPath(QStringLiteral("/x")); }},
@@ -120,7 +122,7 @@ TEST_F(SettingsFaults, AWriterWaitsForTheLockOnlySoLongThenWritesNothing) {
 }
 
 TEST_F(SettingsFaults, TheDefaultWaitIsFiveSeconds) {
-    EXPECT_EQ(platform::lockWaitMs(), 5000);
+    EXPECT_EQ(platform::system().lockWaitMs(), 5000);
 }
 
 TEST_F(SettingsFaults, AWaitingWriterGoesOnOnceTheOtherLetsGo) {
@@ -219,8 +221,8 @@ INSTANTIATE_TEST_SUITE_P(
 // ---- CodePage
 
 TEST_F(SettingsFaults, AnUnknownCodePageIsNamedInAnError) {
-    platform::setSystemCodesetForTests("UTF-8");
-    const auto systemBack = qScopeGuard([] { platform::setSystemCodesetForTests(""); });
+    kvtest::setSystemCodeset("UTF-8");
+    const auto systemBack = qScopeGuard([] { kvtest::setSystemCodeset(""); });
     const QString cred = dir_.file(QStringLiteral("cred.txt"));
     const QByteArray old = kvtest::kFile1251;
     writeBytes(cred, old);

@@ -19,17 +19,11 @@ using kv::settings::kPasswordKey;
 using kv::settings::kProgramKey;
 using kv::settings::Registry;
 using kvtest::errorOf;
+using kvtest::kProgramHeader;
 
 namespace {
 
-const QByteArray kProgramHeader = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n";
-
-class StoreTest : public kvtest::MachineRootTest {
-protected:
-    void writeHive(const QByteArray& bytes) const {
-        kvtest::writeBytes(kv::platform::hivePath(), bytes);
-    }
-};
+using StoreTest = kvtest::MachineRootTest;
 
 // The main window's creation routine: the first-run values only when the key is missing.
 void firstRun(Registry& r) {

@@ -1,10 +1,10 @@
 // The About window, opened from the main window's Help menu and driven with the
 // mouse and the keyboard; what it asks the shell to open is recorded.
 #include "AppFixture.h"
+#include "OpenedDocuments.h"
 
 #include "MainForm_.h"
 #include "about_.h"
-#include "platform/gui/Shell.h"
 #include "toolkit/Geometry.h"
 
 #include <QApplication>
@@ -40,16 +40,6 @@ const QPoint kBareSurface(220, 70);
 
 class AboutWindow : public AppFixture {
 protected:
-    void SetUp() override {
-        AppFixture::SetUp();
-        kv::platform::setShellOpenRecorderForTests(
-            [this](const QString& document) { opened << document; });
-    }
-    void TearDown() override {
-        kv::platform::setShellOpenRecorderForTests({});
-        AppFixture::TearDown();
-    }
-
     // Help > About, the steps inside the window, then OK if it is still open.
     // True when the steps ran in the About window.
     static bool inAbout(const std::function<void()>& steps) {
@@ -85,6 +75,8 @@ protected:
     }
 
     QStringList opened;
+    // Nothing reaches the desktop's handlers: each address is kept instead.
+    kvtest::OpenedDocuments catcher{[this](const QString& document) { opened << document; }};
 };
 
 TEST_F(AboutWindow, OpensAtTheTopRightCornerWhereverTheMainWindowIs) {

@@ -3,6 +3,8 @@
 // a name in the interface language; and the keyboard reaches the menus and
 // About's links.
 #include "AppFixture.h"
+#include "OpenedDocuments.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -12,7 +14,6 @@
 #include "core/PasswordRecord.h"
 #include "options_.h"
 #include "pass_.h"
-#include "platform/gui/Shell.h"
 #include "redactor_.h"
 #include "toolkit/Prompts.h"
 
@@ -29,6 +30,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <optional>
 
 using kvtest::AppFixture;
 
@@ -225,7 +227,7 @@ TEST_F(Accessibility, ALockThatCannotBeReadKeepsTheListLocked) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         cred = files.write("creds.txt", "[Mail]\r\nalice=s3cret\r\n");
         seedFirstRunSettings();
         setString("FilePath", cred);
@@ -384,8 +386,8 @@ TEST_F(Accessibility, AboutsLinksTakeTheFocusAndOpenByKeys) {
     seedFirstRunSettings();
     start();
     QStringList opened;
-    kv::platform::setShellOpenRecorderForTests(
-        [&opened](const QString& document) { opened << document; });
+    std::optional<kvtest::OpenedDocuments> catcher(
+        std::in_place, [&opened](const QString& document) { opened << document; });
     QList<QWidget*> focused;
     whenModal([&] {
         frm_about->btn_close->setFocus();
@@ -399,7 +401,7 @@ TEST_F(Accessibility, AboutsLinksTakeTheFocusAndOpenByKeys) {
         frm_about->btn_close->click();
     });
     frm_main->N13->trigger();
-    kv::platform::setShellOpenRecorderForTests({});
+    catcher.reset();
     EXPECT_EQ(focused, (QList<QWidget*>{frm_about->Memo1, frm_about->lb_url, frm_about->lb_mailto,
                                         frm_about->Image2, frm_about->btn_close}));
     ASSERT_EQ(opened.size(), 3);

@@ -2,6 +2,7 @@
 // keyboard and mouse; the file on disk and the main list are what is checked.
 #include "AddWindowSteps.h"
 
+#include "ScriptedPrompts.h"
 #include "settings/Registry.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Prompts.h"
@@ -212,7 +213,7 @@ TEST_F(AddRecord, WriteIntoAMissingFolderIsReportedAndTheWindowStaysOpen) {
             startWithPath(filePath);
         setString(QStringLiteral("FilePath"), filePath);
         const QStringList rowsBefore = listRows();
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         ASSERT_TRUE(inAddWindow([&] {
             typeRecord("Mail", "bob", "pw");
             click(frm_add->btn_close);
@@ -252,7 +253,7 @@ TEST_F(AddRecord, FieldThatWouldBreakTheFileIsRefused) {
         }
         for (const FieldCase& c : cases) {
             const QString message = english ? c.english : c.russian;
-            kv::ui::prompts::clearShown();
+            kvtest::prompts::clearShown();
             ASSERT_TRUE(inAddWindow([&] {
                 typeRecord(c.section, c.login, "pw");
                 click(frm_add->btn_close);

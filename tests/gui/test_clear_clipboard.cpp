@@ -1,6 +1,8 @@
 // The clear-clipboard option: a copied cell leaves the clipboard after the wait
 // and when the program ends, unless something else was copied since.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestMachine.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -39,8 +41,13 @@ protected:
         AppFixture::SetUp();
         kv::platform::setClipboardText(QStringLiteral("before"));
     }
-    // A store of an earlier run with the option as given (nullopt: no value).
-    void startWithOption(std::optional<bool> on) {
+    void TearDown() override {
+        kvtest::setClipboardWait(0);
+        AppFixture::TearDown();
+    }
+    // A store of an earlier run with the option as given (nullopt: no value),
+    // the wait shortened unless the program's own wait is asked for.
+    void startWithOption(std::optional<bool> on, bool shortWait = true) {
         cred =
             files.write(QStringLiteral("creds.txt"), "[Mail]\r\nalice=s3cret\r\nbob=hunter2\r\n");
         seedFirstRunSettings();
@@ -48,7 +55,8 @@ protected:
         if (on)
             setInteger(kv::settings::kClearClipboard, *on ? 1 : 0);
         start();
-        frm_main->clipboardWipe.delayMs = 50;
+        if (shortWait)
+            kvtest::setClipboardWait(50);
     }
     static void pressOption() {
         QTest::keyClick(frm_main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
@@ -82,10 +90,12 @@ TEST_F(ClearClipboard, AStoredValueSetsTheCheckMark) {
     EXPECT_TRUE(frm_main->N26->isChecked());
 }
 
+// The program's own wait: the cell outlasts every shortened wait of these
+// checks and is due to leave 30 s after the copy.
 TEST_F(ClearClipboard, TheWaitIsThirtySeconds) {
-    startWithOption(true);
-    frm_main->clipboardWipe.delayMs = kv::platform::ClipboardWipe::kDelayMs;
+    startWithOption(true, false);
     clickCell(1, 1);
+    waitPastTheDelay();
     EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
     EXPECT_TRUE(frm_main->clipboardWipe.armed());
     EXPECT_GT(frm_main->clipboardWipe.remainingMs(), 20000); // a loaded machine is slow to click
@@ -102,7 +112,7 @@ TEST_F(ClearClipboard, OnACopiedCellLeavesAfterTheWait) {
 
 TEST_F(ClearClipboard, AnotherCopyStartsTheWaitAgainForTheNewText) {
     startWithOption(true);
-    frm_main->clipboardWipe.delayMs = 200;
+    kvtest::setClipboardWait(200);
     clickCell(1, 1);
     QTest::qWait(120);
     clickCell(1, 2);
@@ -141,7 +151,7 @@ TEST_F(ClearClipboard, TurnedOffBeforeTheWaitEndsTheCellStays) {
 
 TEST_F(ClearClipboard, TheProgramsEndTakesTheCellOff) {
     startWithOption(true);
-    frm_main->clipboardWipe.delayMs = kv::platform::ClipboardWipe::kDelayMs;
+    kvtest::setClipboardWait(0); // the program's own wait
     clickCell(0, 2);
     EXPECT_EQ(clipboard(), QStringLiteral("bob"));
     closeMain();
@@ -174,7 +184,7 @@ TEST_F(ClearClipboard, AValueOfTheWrongTypeCutsNoStepOfTheStart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.stored) + (c.lock ? ", locked" : ""));
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         seedFirstRunSettings();
         setInteger("Position", 1);
         setInteger("PosX", 300);

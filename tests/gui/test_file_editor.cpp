@@ -1,6 +1,8 @@
 // The File editor window, opened with Ctrl+R from the main window and driven by
 // keyboard and mouse; the credential file on disk and the main list are checked.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestMachine.h"
 
 #include "MainForm_.h"
 #include "platform/FileAccess.h"
@@ -51,8 +53,8 @@ void typeAtEnd(const QString& text) {
 class FileEditor : public AppFixture {
 protected:
     void TearDown() override {
-        kv::platform::failWritesAfterForTests(-1);
-        kv::setMemoCapacityForTests(0);
+        kvtest::failWritesAfter(-1);
+        kvtest::setLargestText(0);
         AppFixture::TearDown();
     }
 
@@ -131,13 +133,13 @@ TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnEdit) {
 TEST_F(FileEditor, OpenThenOkWritesTheOtherFilesTextIntoTheCredentialFile) {
     startWithFile("old=1\r\n");
     const QString other = files.write("other.txt", "x=1\ny=2");
-    kv::ui::FileDialog::queueAnswer(other);
+    kvtest::dialogs::queueAnswer(other);
     ASSERT_TRUE(inEditor([] {
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "x=1\ny=2");
         click(frm_redactor->btn_close);
     }));
-    EXPECT_EQ(kv::ui::FileDialog::lastExecuted(), &frm_main->dlg_open);
+    EXPECT_EQ(kvtest::dialogs::lastExecuted(), &frm_main->dlg_open);
     EXPECT_EQ(credBytes(), QByteArray("x=1\r\ny=2"));
     EXPECT_EQ(readBytes(other), QByteArray("x=1\ny=2"));
     EXPECT_EQ(storedPath(), cred);
@@ -146,7 +148,7 @@ TEST_F(FileEditor, OpenThenOkWritesTheOtherFilesTextIntoTheCredentialFile) {
 
 TEST_F(FileEditor, OpenThenCancelWritesNothing) {
     startWithFile("old=1\n");
-    kv::ui::FileDialog::queueAnswer(files.write("other.txt", "x=1"));
+    kvtest::dialogs::queueAnswer(files.write("other.txt", "x=1"));
     ASSERT_TRUE(inEditor([] {
         click(frm_redactor->dlg_open_r);
         click(frm_redactor->btn_cencel);
@@ -158,20 +160,20 @@ TEST_F(FileEditor, OpenThenCancelWritesNothing) {
 
 TEST_F(FileEditor, OpenDialogCancelledLeavesTheText) {
     startWithFile("a=1");
-    kv::ui::FileDialog::queueAnswer(std::nullopt);
-    const int before = kv::ui::FileDialog::executedCount();
+    kvtest::dialogs::queueAnswer(std::nullopt);
+    const int before = kvtest::dialogs::executedCount();
     ASSERT_TRUE(inEditor([] {
         typeAtEnd("2");
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "a=12");
     }));
-    EXPECT_EQ(kv::ui::FileDialog::executedCount(), before + 1);
+    EXPECT_EQ(kvtest::dialogs::executedCount(), before + 1);
 }
 
 TEST_F(FileEditor, OpenOfAnUnreadableFileKeepsTheText) {
     startWithFile("a=1");
     const QString missing = files.file("missing.txt");
-    kv::ui::FileDialog::queueAnswer(missing);
+    kvtest::dialogs::queueAnswer(missing);
     ASSERT_TRUE(inEditor([&] {
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "a=1");
@@ -183,7 +185,7 @@ TEST_F(FileEditor, OpenOfAnUnreadableFileKeepsTheText) {
 // The same text after the line breaks are made CR LF is no change.
 TEST_F(FileEditor, OpenOfTheSameTextRaisesNoChange) {
     startWithFile("a=1\r\nb=2");
-    kv::ui::FileDialog::queueAnswer(files.write("same.txt", "a=1\nb=2"));
+    kvtest::dialogs::queueAnswer(files.write("same.txt", "a=1\nb=2"));
     ASSERT_TRUE(inEditor([] {
         QSignalSpy changes(frm_redactor->mm_red, &QPlainTextEdit::textChanged);
         click(frm_redactor->dlg_open_r);
@@ -303,7 +305,7 @@ TEST_F(FileEditor, OkCreatesAMissingCredentialFile) {
 }
 
 TEST_F(FileEditor, TooLargeAFileIsNotLoadedAndNotOverwritten) {
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("a=123456789");
     ASSERT_TRUE(inEditor([] {
         EXPECT_EQ(boxText(), "");
@@ -316,9 +318,9 @@ TEST_F(FileEditor, TooLargeAFileIsNotLoadedAndNotOverwritten) {
 }
 
 TEST_F(FileEditor, TooLargeATextFromOpenKeepsTheBox) {
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("a=1");
-    kv::ui::FileDialog::queueAnswer(files.write("big.txt", "b=123456789"));
+    kvtest::dialogs::queueAnswer(files.write("big.txt", "b=123456789"));
     ASSERT_TRUE(inEditor([] {
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "a=1");
@@ -339,12 +341,12 @@ TEST_F(FileEditor, OpenChecksTheSizeAndTheTextAgainstTheCapacity) {
         {"lineBreaksGrowPastIt", "\n\n\n\n\n", false},
         {"empty", "", true},
     };
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("x=1");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        kv::ui::prompts::clearShown();
-        kv::ui::FileDialog::queueAnswer(files.write(QStringLiteral("open.txt"), c.bytes));
+        kvtest::prompts::clearShown();
+        kvtest::dialogs::queueAnswer(files.write(QStringLiteral("open.txt"), c.bytes));
         QString shown;
         ASSERT_TRUE(inEditor([&] {
             click(frm_redactor->dlg_open_r);
@@ -378,7 +380,7 @@ TEST_F(FileEditor, AFileLargerThanTheCapacityIsRefusedWithoutReadingIt) {
     }
     startWithFile("x=1");
     const long before = peakResidentKiB();
-    kv::ui::FileDialog::queueAnswer(big);
+    kvtest::dialogs::queueAnswer(big);
     ASSERT_TRUE(inEditor([] {
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "x=1");
@@ -397,8 +399,8 @@ TEST_F(FileEditor, OpenRefusesWhatIsNotAnOrdinaryFileAtOnce) {
     startWithFile("x=1");
     for (const QString& path : {pipe, folder, QStringLiteral("/dev/zero")}) {
         SCOPED_TRACE(path.toStdString());
-        kv::ui::prompts::clearShown();
-        kv::ui::FileDialog::queueAnswer(path);
+        kvtest::prompts::clearShown();
+        kvtest::dialogs::queueAnswer(path);
         ASSERT_TRUE(inEditor([] {
             click(frm_redactor->dlg_open_r);
             EXPECT_EQ(boxText(), "x=1");
@@ -411,7 +413,7 @@ TEST_F(FileEditor, WriteFailingPartWayLeavesTheOldFile) {
     startWithFile("a=1\r\nb=2\r\n");
     ASSERT_TRUE(inEditor([] {
         typeAtEnd("c=3");
-        kv::platform::failWritesAfterForTests(4);
+        kvtest::failWritesAfter(4);
         click(frm_redactor->btn_close);
         EXPECT_TRUE(frm_redactor->isVisible());
         EXPECT_EQ(boxText(), "a=1\nb=2\nc=3");
@@ -492,9 +494,9 @@ TEST_F(FileEditor, ShiftEnterStartsANewLineInTheFile) {
 
 // After a failed load the box holds the file the user opened: OK writes it.
 TEST_F(FileEditor, OpenAfterAFailedLoadLetsOkWrite) {
-    kv::setMemoCapacityForTests(8);
+    kvtest::setLargestText(8);
     startWithFile("a=123456789");
-    kv::ui::FileDialog::queueAnswer(files.write("other.txt", "o=2"));
+    kvtest::dialogs::queueAnswer(files.write("other.txt", "o=2"));
     ASSERT_TRUE(inEditor([] {
         click(frm_redactor->dlg_open_r);
         EXPECT_EQ(boxText(), "o=2");

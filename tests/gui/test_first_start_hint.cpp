@@ -1,6 +1,7 @@
 // The first-start hint: drawn by the empty list while no file is named, in the
 // interface language, and gone once a file is.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "toolkit/FileDialog.h"
@@ -49,7 +50,7 @@ TEST_F(FirstStartHint, EnglishShowsItInEnglish) {
 
 TEST_F(FirstStartHint, ANewFileTakesItAway) {
     start();
-    kv::ui::FileDialog::queueAnswer(files.path() + QStringLiteral("/new.txt"));
+    kvtest::dialogs::queueAnswer(files.path() + QStringLiteral("/new.txt"));
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_FALSE(frm_main->str_vernat->hintVisible());
     EXPECT_FALSE(hintDrawn());

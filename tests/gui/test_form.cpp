@@ -3,6 +3,7 @@
 // stay wholly on the screen.
 #include "AddWindowSteps.h"
 
+#include "ScriptedPrompts.h"
 #include "about_.h"
 #include "options_.h"
 #include "pass_.h"
@@ -65,15 +66,15 @@ TEST_F(Form, ABoxBelongsToTheWindowItSpeaksFor) {
     seedFirstRunSettings();
     deleteValue("Buttons"); // the activation routine fails on it
     start();
-    ASSERT_EQ(kv::ui::prompts::shown().size(), 1);
-    EXPECT_EQ(kv::ui::prompts::shown()[0].owner, "frm_main");
+    ASSERT_EQ(kvtest::prompts::shown().size(), 1);
+    EXPECT_EQ(kvtest::prompts::shown()[0].owner, "frm_main");
 
     ASSERT_TRUE(inAddWindow([] { // no section: the record write fails
         QTest::keyClicks(frm_add->ed_name, "bob");
         QTest::mouseClick(frm_add->btn_close, Qt::LeftButton);
     }));
-    ASSERT_EQ(kv::ui::prompts::shown().size(), 2);
-    EXPECT_EQ(kv::ui::prompts::shown()[1].owner, "frm_add");
+    ASSERT_EQ(kvtest::prompts::shown().size(), 2);
+    EXPECT_EQ(kvtest::prompts::shown()[1].owner, "frm_add");
 }
 
 // At the top right corner the Add record window, one pixel wider than the main

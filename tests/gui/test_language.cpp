@@ -1,12 +1,14 @@
 // The interface language: the two menu items switch the texts of all seven
 // windows at once and store the choice; the stored value decides at start-up.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "about_.h"
 #include "add_.h"
 #include "addsec_.h"
+#include "captions.h"
 #include "options_.h"
 #include "pass_.h"
 #include "platform/MachineRoot.h"
@@ -37,124 +39,74 @@ namespace {
 const QString kEnglishFilter = QStringLiteral("All files -> *.*|*.*|Text files -> *.txt|*.txt");
 const QString kRussianFilter = QStringLiteral("Все файлы -> *.*|*.*|Текст -> *.txt|*.txt");
 
-enum class Prop { Caption, Hint };
-
-// The caption table's rows of captions and hints (the filters and the label
-// move are checked on their own), with the texts with ampersands and the two
-// look-alike OK captions.
+// A few rows as they are written down for the windows: the texts with
+// ampersands, the look-alike OK captions, the trailing blank, and the rows
+// whose Russian differs from the designed text.
 struct Row {
     QWidget* (*window)();
     const char* control; // nullptr: the window itself
-    Prop prop;
+    kv::Prop prop;
     const char* english;
     const char* russian;
 };
 
 const Row kSample[] = {
-    {[]() -> QWidget* { return frm_main; }, "N1", Prop::Caption, "File", "Файл"},
-    {[]() -> QWidget* { return frm_main; }, "N3", Prop::Caption, "New", "Новый"},
-    {[]() -> QWidget* { return frm_main; }, "N7", Prop::Caption, "Edit file",
+    {[]() -> QWidget* { return frm_main; }, "N7", kv::Prop::Caption, "Edit file",
      "Редактирование файла"},
-    {[]() -> QWidget* { return frm_main; }, "N16", Prop::Caption, "Options", "Настройки"},
-    {[]() -> QWidget* { return frm_main; }, "N15", Prop::Caption, "Window position",
-     "Положение окна"},
-    {[]() -> QWidget* { return frm_main; }, "N18", Prop::Caption, "AlwaysOnTop",
-     "Программа AlwaysOnTop"},
-    {[]() -> QWidget* { return frm_main; }, "N11", Prop::Caption, "Remember position",
-     "Запоминать положение"},
-    {[]() -> QWidget* { return frm_main; }, "N21", Prop::Caption, "Buttons", "Кнопки"},
-    {[]() -> QWidget* { return frm_main; }, "N19", Prop::Caption, "Language", "Язык"},
-    {[]() -> QWidget* { return frm_main; }, "N13", Prop::Caption, "About...", "О..."},
-    {[]() -> QWidget* { return frm_main; }, "N4", Prop::Caption, "Add record", "Добавить запись"},
-    {[]() -> QWidget* { return frm_main; }, "MenuItemShow", Prop::Caption, "Show program",
-     "Показать"},
-    {[]() -> QWidget* { return frm_main; }, "MenuItemExit", Prop::Caption, "Exit", "Выход"},
-    {[]() -> QWidget* { return frm_main; }, "N23", Prop::Caption, "Password on startup",
-     "Пароль при запуске"},
-    {[]() -> QWidget* { return frm_main; }, "lb_passw", Prop::Caption, "Password ->>",
-     "Пароль ->>"},
-    {[]() -> QWidget* { return frm_main; }, "SpeedButton1", Prop::Hint, "Save file",
-     "Сохранить файл"},
-    {[]() -> QWidget* { return frm_main; }, "SpeedButton4", Prop::Hint, "Edit file",
-     "Редактировать файл"},
-    {[]() -> QWidget* { return frm_main; }, "SpeedButton5", Prop::Hint, "Exit", "Выход"},
-    {[]() -> QWidget* { return frm_add; }, nullptr, Prop::Caption, "Add record", "Добавить запись"},
-    {[]() -> QWidget* { return frm_add; }, "lb_name", Prop::Caption, "Login", "Имя"},
-    {[]() -> QWidget* { return frm_add; }, "lb_1", Prop::Caption, "Add record to file...",
-     "Обновляемый файл"},
-    {[]() -> QWidget* { return frm_add; }, "btn_close", Prop::Caption, "OK", "OK"},
-    {[]() -> QWidget* { return frm_add; }, "btn_close", Prop::Hint, "Rec&Close",
-     "Записать и закрыть"},
-    {[]() -> QWidget* { return frm_add; }, "btn_addsec", Prop::Hint, "Add section",
-     "Добавить секцию"},
-    {[]() -> QWidget* { return frm_addsec; }, nullptr, Prop::Caption, "Add section",
-     "Добавить секцию"},
-    {[]() -> QWidget* { return frm_addsec; }, "btn_addclose", Prop::Caption, "Add&&Close",
-     "Добавить"},
-    {[]() -> QWidget* { return frm_addsec; }, "btn_addclose", Prop::Hint, "Rec&Close",
-     "Записать и закрыть"},
-    {[]() -> QWidget* { return frm_options; }, nullptr, Prop::Caption, "File path", "Путь к файлу"},
-    {[]() -> QWidget* { return frm_options; }, "btn_close", Prop::Caption, "Ok", "OК"},
-    {[]() -> QWidget* { return frm_options; }, "lb", Prop::Caption,
-     "Startup file: ", "Автозагружаемый файл:"},
-    {[]() -> QWidget* { return frm_options; }, "btn_close", Prop::Hint, "Apply&Close",
-     "Применить и закрыть"},
-    {[]() -> QWidget* { return frm_redactor; }, nullptr, Prop::Caption, "Edit file",
-     "Редактирование файла"},
-    {[]() -> QWidget* { return frm_redactor; }, "btn_save", Prop::Caption, "Save", "Сохранить"},
-    {[]() -> QWidget* { return frm_redactor; }, "dlg_open_r", Prop::Caption, "Open", "Открыть"},
-    {[]() -> QWidget* { return frm_redactor; }, "dlg_open_r", Prop::Hint, "Open file",
-     "Открыть файл"},
-    {[]() -> QWidget* { return frm_redactor; }, "btn_close", Prop::Hint, "Save&Close",
-     "Сохранить и закрыть"},
-    {[]() -> QWidget* { return frm_about; }, nullptr, Prop::Caption, "About...", "О..."},
-    {[]() -> QWidget* { return frm_about; }, "btn_close", Prop::Caption, "OK", "OK"},
-    {[]() -> QWidget* { return frm_main; }, "N2", Prop::Caption, "Open", "Открыть"},
-    {[]() -> QWidget* { return frm_main; }, "N14", Prop::Caption, "Add record", "Добавить запись"},
-    {[]() -> QWidget* { return frm_main; }, "N9", Prop::Caption, "Exit", "Выход"},
-    {[]() -> QWidget* { return frm_main; }, "N12", Prop::Caption, "File path", "Путь к файлу"},
-    {[]() -> QWidget* { return frm_main; }, "N10", Prop::Caption, "Help", "Справка"},
-    {[]() -> QWidget* { return frm_main; }, "N22", Prop::Caption, "Protect", "Защита"},
-    {[]() -> QWidget* { return frm_main; }, "N24", Prop::Caption, "Set password", "Задать пароль"},
-    {[]() -> QWidget* { return frm_main; }, "SpeedButton2", Prop::Hint, "Open file",
-     "Открыть файл"},
-    {[]() -> QWidget* { return frm_main; }, "SpeedButton3", Prop::Hint, "Add record",
+    {[]() -> QWidget* { return frm_main; }, "N4", kv::Prop::Caption, "Add record",
      "Добавить запись"},
-    {[]() -> QWidget* { return frm_add; }, "Label1", Prop::Caption, "Section", "Секция"},
-    {[]() -> QWidget* { return frm_add; }, "lb_pass", Prop::Caption, "Password", "Пароль"},
-    {[]() -> QWidget* { return frm_add; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_add; }, "btn_rec", Prop::Caption, "Apply", "Применить"},
-    {[]() -> QWidget* { return frm_add; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_add; }, "btn_rec", Prop::Hint, "Rec", "Записать"},
-    {[]() -> QWidget* { return frm_addsec; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_addsec; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_options; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_options; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_redactor; }, "btn_cencel", Prop::Caption, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_redactor; }, "btn_close", Prop::Caption, "OK", "OK"},
-    {[]() -> QWidget* { return frm_redactor; }, "btn_cencel", Prop::Hint, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_redactor; }, "btn_save", Prop::Hint, "Save file",
-     "Сохранить файл"},
-    {[]() -> QWidget* { return frm_setpass; }, nullptr, Prop::Caption, "Set password",
+    {[]() -> QWidget* { return frm_main; }, "SpeedButton4", kv::Prop::Hint, "Edit file",
+     "Редактировать файл"},
+    {[]() -> QWidget* { return frm_add; }, "btn_close", kv::Prop::Hint, "Rec&Close",
+     "Записать и закрыть"},
+    {[]() -> QWidget* { return frm_addsec; }, "btn_addclose", kv::Prop::Caption, "Add&&Close",
+     "Добавить"},
+    {[]() -> QWidget* { return frm_options; }, "btn_close", kv::Prop::Caption, "Ok", "OК"},
+    {[]() -> QWidget* { return frm_options; }, "lb", kv::Prop::Caption,
+     "Startup file: ", "Автозагружаемый файл:"},
+    {[]() -> QWidget* { return frm_setpass; }, nullptr, kv::Prop::Caption, "Set password",
      "Задать пароль"},
-    {[]() -> QWidget* { return frm_setpass; }, "btn_cancel", Prop::Caption, "Cancel", "Отмена"},
-    {[]() -> QWidget* { return frm_setpass; }, "btn_close", Prop::Caption, "OK", "OK"},
-    {[]() -> QWidget* { return frm_setpass; }, "chb_showpass", Prop::Caption, "Show password",
-     "Показать пароль"},
 };
 
+QList<QWidget*> allWindows() {
+    return {frm_main, frm_add, frm_options, frm_redactor, frm_about, frm_addsec, frm_setpass};
+}
+
+QWidget* windowNamed(const char* name) {
+    for (QWidget* w : allWindows())
+        if (w->objectName() == QLatin1String(name))
+            return w;
+    return nullptr;
+}
+
 // The text a person sees on the control (a menu's title, an item's or a
-// button's caption, a label, a window caption) or in its tip.
-QString shownText(const Row& row) {
-    QWidget* window = row.window();
-    QObject* target = row.control ? window->findChild<QObject*>(QLatin1String(row.control))
-                                  : static_cast<QObject*>(window);
+// button's caption, a label, a window caption, a file dialog's or the filter
+// box's filter, the empty list's hint) or in its tip, and what assistive
+// tools read as its name or description.
+QString shownText(QWidget* window, const char* control, kv::Prop prop) {
+    if (prop == kv::Prop::Filter) {
+        if (window == frm_options)
+            return frm_options->filter->filter();
+        return (qstrcmp(control, "dlg_open") == 0 ? frm_main->dlg_open : frm_main->dlg_save).filter;
+    }
+    QObject* target = control ? window->findChild<QObject*>(QLatin1String(control))
+                              : static_cast<QObject*>(window);
     if (!target)
-        return QStringLiteral("<no control %1>").arg(QLatin1String(row.control));
-    if (row.prop == Prop::Hint) {
+        return QStringLiteral("<no control %1>").arg(QLatin1String(control));
+    auto* widget = qobject_cast<QWidget*>(target);
+    switch (prop) {
+    case kv::Prop::Hint:
         if (auto* action = qobject_cast<QAction*>(target))
             return action->toolTip();
-        return static_cast<QWidget*>(target)->toolTip();
+        return widget->toolTip();
+    case kv::Prop::Placeholder:
+        return frm_main->str_vernat->hintText();
+    case kv::Prop::Name:
+        return widget->accessibleName();
+    case kv::Prop::Description:
+        return widget->accessibleDescription();
+    default:
+        break;
     }
     if (auto* menu = qobject_cast<QMenu*>(target))
         return menu->title();
@@ -164,21 +116,32 @@ QString shownText(const Row& row) {
         return button->text();
     if (auto* label = qobject_cast<QLabel*>(target))
         return label->text();
-    return static_cast<QWidget*>(target)->windowTitle();
+    return widget->windowTitle();
 }
 
-QString rowName(const Row& row) {
-    return row.window()->objectName() + QLatin1Char('.') +
-           (row.control ? QString::fromLatin1(row.control) : QStringLiteral("caption")) +
-           (row.prop == Prop::Hint ? QStringLiteral(" hint") : QString());
+QString rowName(const char* window, const char* control, kv::Prop prop) {
+    static const char* const kProps[] = {"caption",     "hint", "filter",
+                                         "placeholder", "name", "description"};
+    return QString::fromLatin1(window) + QLatin1Char('.') +
+           (control ? QString::fromLatin1(control) : QStringLiteral("(window)")) +
+           QLatin1Char(' ') + QLatin1String(kProps[int(prop)]);
 }
 
-enum class Lang { English, Russian };
+using Lang = kv::Language;
 
+// Every row of the language's table is what its window shows.
 void expectTexts(Lang lang) {
+    for (const kv::CaptionRow& row : kv::captionRows()) {
+        SCOPED_TRACE(rowName(row.window, row.control, row.prop).toStdString());
+        QWidget* window = windowNamed(row.window);
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(shownText(window, row.control, row.prop), row.text(lang));
+    }
     for (const Row& row : kSample) {
-        SCOPED_TRACE(rowName(row).toStdString());
-        EXPECT_EQ(shownText(row),
+        QWidget* window = row.window();
+        SCOPED_TRACE(rowName(window->objectName().toLatin1().constData(), row.control, row.prop)
+                         .toStdString());
+        EXPECT_EQ(shownText(window, row.control, row.prop),
                   QString::fromUtf8(lang == Lang::English ? row.english : row.russian));
     }
     const QString filter = lang == Lang::English ? kEnglishFilter : kRussianFilter;
@@ -448,7 +411,7 @@ struct QtDialogTexts {
 TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
     const QString existing = files.write(QStringLiteral("creds.txt"), "a=1\r\n");
     const auto newOnExisting = [&] {
-        kv::ui::FileDialog::setScripted(false);
+        kvtest::dialogs::setScripted(false);
         QtDialogTexts seen;
         whenModalIs<QFileDialog>([&](QFileDialog* dlg) {
             seen.dialogButtons = buttonTexts(dlg);
@@ -467,7 +430,7 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
         frm_main->activateWindow();
         EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
-        kv::ui::FileDialog::setScripted(true);
+        kvtest::dialogs::setScripted(true);
         return seen;
     };
     const QtDialogTexts russian{{"&Сохранить", "Отмена"},

@@ -2,6 +2,7 @@
 // the list, the clipboard, the File editor and the Add record window: the real
 // letters are shown and copied, and whatever is written stays in that page.
 #include "AddWindowSteps.h"
+#include "ScriptedPrompts.h"
 
 #include "platform/gui/Clipboard.h"
 #include "redactor_.h"
@@ -170,7 +171,7 @@ protected:
         start();
         cred = files.file(QStringLiteral("new.txt"));
         Written out;
-        kv::ui::FileDialog::queueAnswer(cred);
+        kvtest::dialogs::queueAnswer(cred);
         QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
         EXPECT_TRUE(inEditor([] {
             typeAtEnd(u"Я=2"_qs);
@@ -178,7 +179,7 @@ protected:
         }));
         EXPECT_EQ(listRows(), QStringList{u"Я|2"_qs});
         out.editor = credBytes();
-        kv::ui::FileDialog::queueAnswer(cred);
+        kvtest::dialogs::queueAnswer(cred);
         frm_main->SpeedButton1->click(); // New on the button bar
         EXPECT_EQ(credBytes(), QByteArray());
         EXPECT_TRUE(inAddWindow([] {
@@ -231,7 +232,7 @@ TEST_F(RegistryEditorExport, ServesAsTheSettingsFile) {
     EXPECT_EQ(listRows(), (QStringList{u"|[Почта]"_qs, u"иван|пароль"_qs}));
 
     const QString other = files.write(QStringLiteral("другой.txt"), "a=1\r\n");
-    kv::ui::FileDialog::queueAnswer(other);
+    kvtest::dialogs::queueAnswer(other);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(listRows(), QStringList{"a|1"});
     text.replace(cred, other);

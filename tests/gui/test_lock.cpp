@@ -1,5 +1,6 @@
 // The start-up lock: the locked layout, the live check of the password box and the unlock.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "core/PasswordRecord.h"
@@ -211,7 +212,7 @@ TEST_F(Lock, ShortcutsDoNothingUntilTheUnlock) {
     }
     stopPendingPollers();
     EXPECT_FALSE(modalSeen);
-    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 0);
+    EXPECT_EQ(kvtest::dialogs::executedCount(), 0);
     EXPECT_FALSE(ended());
     EXPECT_EQ(hiveText(), hive);
     EXPECT_EQ(kv::ui::outerSize(frm_main).height(), height);
@@ -220,9 +221,9 @@ TEST_F(Lock, ShortcutsDoNothingUntilTheUnlock) {
     frm_main->ed_passw->clear();
     type("s3cret");
     QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
-    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    kvtest::dialogs::queueAnswer(std::nullopt);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
-    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 1); // works after the unlock
+    EXPECT_EQ(kvtest::dialogs::executedCount(), 1); // works after the unlock
 }
 
 // With no record only the empty text verifies: once the box has changed and

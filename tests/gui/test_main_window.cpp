@@ -1,5 +1,6 @@
 // The main window's start-up, close and list behaviour, driven through the real window.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -143,7 +144,7 @@ TEST_F(MainWindow, MissingAutoLoadFileShowsTheMessageAndTheEmptyRow) {
     create();
     // The message comes from the creation routine, before the window shows.
     EXPECT_EQ(shownTexts(), QStringList{kLoadFailed});
-    EXPECT_EQ(kv::ui::prompts::shown().value(0).kind, kv::ui::BoxKind::Message);
+    EXPECT_EQ(kvtest::prompts::shown().value(0).kind, kv::ui::BoxKind::Message);
     EXPECT_FALSE(frm_main->isVisible());
     start();
     EXPECT_EQ(listRows(), QStringList{QStringLiteral("|")});
@@ -311,23 +312,23 @@ protected:
 TEST_F(FileCommands, OpenShowsEveryLineAndStoresThePath) {
     const QString path = files.write("c.txt", "a=1\n\nb=2");
     start();
-    kv::ui::FileDialog::queueAnswer(path);
+    kvtest::dialogs::queueAnswer(path);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(listRows(), (QStringList{"a|1", "|", "b|2"}));
     EXPECT_EQ(storedPath(), path);
     EXPECT_EQ(programValues(hiveText()).filter("ilepath", Qt::CaseInsensitive).size(), 1);
-    EXPECT_EQ(kv::ui::FileDialog::lastExecuted(), &frm_main->dlg_open);
+    EXPECT_EQ(kvtest::dialogs::lastExecuted(), &frm_main->dlg_open);
 }
 
 TEST_F(FileCommands, CancelChangesNothing) {
     start();
     const QString started = hiveText();
     const QStringList before = QDir(files.path()).entryList(QDir::Files);
-    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    kvtest::dialogs::queueAnswer(std::nullopt);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
-    kv::ui::FileDialog::queueAnswer(std::nullopt);
+    kvtest::dialogs::queueAnswer(std::nullopt);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(kv::ui::FileDialog::executedCount(), 2);
+    EXPECT_EQ(kvtest::dialogs::executedCount(), 2);
     EXPECT_EQ(hiveText(), started);
     EXPECT_EQ(listRows(), QStringList{"|"});
     EXPECT_TRUE(shownErrors().isEmpty());
@@ -346,8 +347,8 @@ TEST_F(FileCommands, AStoreThatCannotBeWrittenKeepsTheOldPath) {
     QDir().mkpath(kv::platform::hivePath());
     const QString chosen = files.write("new.txt", "n=2\r\n");
     for (auto key : {Qt::Key_O, Qt::Key_N}) {
-        kv::ui::prompts::clearShown();
-        kv::ui::FileDialog::queueAnswer(chosen);
+        kvtest::prompts::clearShown();
+        kvtest::dialogs::queueAnswer(chosen);
         QTest::keyClick(frm_main, key, Qt::ControlModifier);
         EXPECT_EQ(shownErrors(), QStringList{"Failed to set data for 'FilePath'"});
     }
@@ -362,7 +363,7 @@ TEST_F(FileCommands, OpenOfAMissingNameKeepsListAndPath) {
     setString("FilePath", old);
     start();
     const QString gone = files.file("typed.txt");
-    kv::ui::FileDialog::queueAnswer(gone);
+    kvtest::dialogs::queueAnswer(gone);
     frm_main->SpeedButton2->click();
     EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + gone});
     EXPECT_EQ(listRows(), QStringList{"x|1"});
@@ -372,16 +373,16 @@ TEST_F(FileCommands, OpenOfAMissingNameKeepsListAndPath) {
 TEST_F(FileCommands, NewEmptiesAnExistingFileAndUsesTheNameAsTyped) {
     const QString existing = files.write("c.txt", "a=1\r\n");
     start();
-    kv::ui::FileDialog::queueAnswer(existing);
+    kvtest::dialogs::queueAnswer(existing);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(readBytes(existing), QByteArray());
     EXPECT_EQ(listRows(), QStringList{"|"});
     EXPECT_EQ(storedPath(), existing);
-    EXPECT_EQ(kv::ui::FileDialog::lastExecuted(), &frm_main->dlg_save);
+    EXPECT_EQ(kvtest::dialogs::lastExecuted(), &frm_main->dlg_save);
     EXPECT_TRUE(frm_main->dlg_save.overwritePrompt);
 
     const QString bare = files.file("noext");
-    kv::ui::FileDialog::queueAnswer(bare);
+    kvtest::dialogs::queueAnswer(bare);
     frm_main->SpeedButton1->click();
     EXPECT_TRUE(QFileInfo(bare).isFile());
     EXPECT_EQ(QFileInfo(bare).permissions() & (QFile::ReadOther | QFile::ReadGroup),
@@ -393,7 +394,7 @@ TEST_F(FileCommands, NewInAMissingFolderReportsAndCreatesNothing) {
     const QString old = files.write("old.txt", "x=1\r\n");
     setString("FilePath", old);
     start();
-    kv::ui::FileDialog::queueAnswer(files.file("nofolder/new.txt"));
+    kvtest::dialogs::queueAnswer(files.file("nofolder/new.txt"));
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList{"Invalid filename"});
     EXPECT_EQ(storedPath(), old);
@@ -432,7 +433,7 @@ TEST_F(FileCommands, OddFilesLoadWithoutHarm) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = files.write(c.name, c.bytes);
-        kv::ui::FileDialog::queueAnswer(path);
+        kvtest::dialogs::queueAnswer(path);
         QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
         EXPECT_TRUE(shownErrors().isEmpty());
         if (c.rows >= 0) {
@@ -626,7 +627,7 @@ TEST_F(MainWindow, ADamagedSettingsFileIsKeptAsideAndSaidOnce) {
 
     closeMain();
     kv::destroyWindowSet();
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     start();
     EXPECT_TRUE(shownTexts().isEmpty());
     EXPECT_EQ(QDir(machine.path()).entryList({QStringLiteral("*.damaged")}), kept);

@@ -5,6 +5,9 @@
 // it, first in Russian, then after Ctrl+Alt+E in English.
 #include "AddWindowSteps.h"
 
+#include "ScriptedPrompts.h"
+#include "TestMachine.h"
+#include "captions.h"
 #include "core/PasswordRecord.h"
 #include "pass_.h"
 #include "platform/FileAccess.h"
@@ -20,14 +23,14 @@ using namespace kvtest;
 class MessageLanguage : public AppFixture {
 protected:
     void TearDown() override {
-        kv::platform::setLockWaitForTests(0);
-        kv::failPasswordLibraryForTests(false);
+        kvtest::setLockWait(0);
+        kvtest::failPasswordLibrary(false);
         AppFixture::TearDown();
     }
 
     // The error boxes that one attempt in the Add record window showed.
     static QStringList addRecordErrors(const QString& pass) {
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         EXPECT_TRUE(inAddWindow([&] {
             // QTest types only Latin-1 keys: the letters go in as a paste would.
             frm_add->cmb_section->setEditText(QStringLiteral("Почта"));
@@ -37,7 +40,7 @@ protected:
             EXPECT_TRUE(frm_add->isVisible()); // the record is still there to try again
         }));
         QStringList out;
-        for (const auto& b : kv::ui::prompts::shown())
+        for (const auto& b : kvtest::prompts::shown())
             if (b.kind == kv::ui::BoxKind::Error)
                 out << b.text;
         return out;
@@ -75,23 +78,23 @@ TEST_F(MessageLanguage, TheProgramsOwnMessagesFollowTheInterfaceLanguage) {
         }
         SCOPED_TRACE(want == &russian ? "Russian" : "English");
         {
-            kv::platform::setLockWaitForTests(100);
+            kvtest::setLockWait(100);
             const OtherWriter other(path);
             EXPECT_EQ(addRecordErrors(QStringLiteral("новый")), QStringList{want->busy});
-            kv::platform::setLockWaitForTests(0);
+            kvtest::setLockWait(0);
         }
         EXPECT_EQ(addRecordErrors(u"中"_qs), QStringList{want->noSuchCharacter});
         EXPECT_EQ(readBytes(path), kFile1251); // nothing was written by either
 
-        kv::failPasswordLibraryForTests(true);
-        kv::ui::prompts::clearShown();
+        kvtest::failPasswordLibrary(true);
+        kvtest::prompts::clearShown();
         ASSERT_TRUE(inWindowOpenedBy(frm_setpass, frm_setpass->btn_cancel, Qt::Key_S,
                                      Qt::ControlModifier | Qt::AltModifier, [] {
                                          QTest::keyClicks(frm_setpass->ed_pass, "pw");
                                          click(frm_setpass->btn_close);
                                          EXPECT_TRUE(frm_setpass->isVisible());
                                      }));
-        kv::failPasswordLibraryForTests(false);
+        kvtest::failPasswordLibrary(false);
         EXPECT_EQ(shownErrors(), QStringList{want->library});
     }
 }
@@ -108,11 +111,28 @@ TEST_F(MessageLanguage, OtherTextsAreShownAsTheyAre) {
             ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
             QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
         }
-        kv::ui::prompts::clearShown();
-        kv::ui::FileDialog::queueAnswer(gone);
+        kvtest::prompts::clearShown();
+        kvtest::dialogs::queueAnswer(gone);
         frm_main->activateWindow();
         ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + gone});
+    }
+}
+
+// Every message of the program's own is worded in Russian too, naming what the
+// English one names (each file, character or page in its place), so that a
+// Russian interface shows none of them in English or without what it is about.
+TEST(MessageWording, EveryMessageHasItsRussianWithTheSamePlaces) {
+    const QStringList args{QStringLiteral("{1}"), QStringLiteral("{2}"), QStringLiteral("{3}")};
+    for (int i = 1; *kv::englishWording(kv::Message(i)); ++i) {
+        const auto id = kv::Message(i);
+        const QString english = kv::messageText(id, args, kv::Language::English);
+        const QString russian = kv::messageText(id, args, kv::Language::Russian);
+        SCOPED_TRACE(english.toStdString());
+        EXPECT_NE(russian, english);
+        for (const QString& arg : args)
+            EXPECT_EQ(russian.count(arg), english.count(arg)) << arg.toStdString();
+        EXPECT_FALSE(russian.contains(QLatin1String("%s")));
     }
 }

@@ -6,6 +6,7 @@
 // Add section refuse a name that stands for a device.
 #include "AddWindowSteps.h"
 
+#include "ScriptedPrompts.h"
 #include "platform/Backups.h"
 #include "platform/FileAccess.h"
 #include "redactor_.h"
@@ -46,7 +47,7 @@ class NothingLost : public AppFixture {};
 
 TEST_F(NothingLost, NewOnTheOpenFileLeavesItsOldBytesInTheBackupFolder) {
     startWithFile(kOld);
-    kv::ui::FileDialog::queueAnswer(cred);
+    kvtest::dialogs::queueAnswer(cred);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList());
     EXPECT_EQ(credBytes(), QByteArray());
@@ -71,13 +72,13 @@ TEST_F(NothingLost, ACopyThatCannotBeKeptStopsNewAndSaysWhyInTheInterfaceLanguag
     writeBytes(machine.file(QStringLiteral("Backups")), QByteArray());
     startWithFile(kOld);
     const QString folder = machine.path() + "/Backups";
-    kv::ui::FileDialog::queueAnswer(cred);
+    kvtest::dialogs::queueAnswer(cred);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList{"Не удалось сохранить копию " + cred + " в " + folder +
                                          ": Invalid filename. Ничего не записано."});
     frm_main->English1->trigger();
-    kv::ui::prompts::clearShown();
-    kv::ui::FileDialog::queueAnswer(cred);
+    kvtest::prompts::clearShown();
+    kvtest::dialogs::queueAnswer(cred);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList{"A copy of " + cred + " could not be kept in " + folder +
                                          ": Invalid filename. Nothing was written."});
@@ -126,10 +127,10 @@ TEST_F(NothingLost, AHugeSparseFileIsRefusedAtOnceAtStartAndByOpen) {
               (QStringList{"Невозможно загрузить указанный файл! Проверьте путь и имя файла!",
                            tooLarge}));
     const QString small = files.write(QStringLiteral("small.txt"), kOld);
-    kv::ui::FileDialog::queueAnswer(small);
+    kvtest::dialogs::queueAnswer(small);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
-    kv::ui::prompts::clearShown();
-    kv::ui::FileDialog::queueAnswer(huge);
+    kvtest::prompts::clearShown();
+    kvtest::dialogs::queueAnswer(huge);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(), QStringList{tooLarge});
     EXPECT_EQ(listRows(), (QStringList{"|[mail]", "bob|old-secret"}));
@@ -140,13 +141,13 @@ TEST_F(NothingLost, NewAndAddSectionRefuseANameThatStandsForADevice) {
     startWithFile(kOld);
     const QString zero = files.file(QStringLiteral("zero.txt"));
     ASSERT_EQ(::symlink("/dev/zero", QFile::encodeName(zero).constData()), 0);
-    kv::ui::FileDialog::queueAnswer(zero);
+    kvtest::dialogs::queueAnswer(zero);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(),
               QStringList{zero + " — не файл, а устройство, канал или сокет. Ничего не записано."});
     EXPECT_EQ(storedPath(), cred);
 
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     ASSERT_TRUE(inAddWindow([] {
         QFile::remove(sectionsFile());
         ASSERT_EQ(::symlink("/dev/full", QFile::encodeName(sectionsFile()).constData()), 0);

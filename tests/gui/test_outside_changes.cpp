@@ -3,6 +3,8 @@
 // and editors do) and the list follows; another process holds the settings'
 // lock and a settings write gives up with a clear message.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
+#include "TestMachine.h"
 
 #include "MainForm_.h"
 #include "core/PasswordRecord.h"
@@ -50,7 +52,7 @@ int currentRow() {
 class OutsideChanges : public AppFixture {
 protected:
     void TearDown() override {
-        kv::platform::setLockWaitForTests(0);
+        kvtest::setLockWait(0);
         AppFixture::TearDown();
     }
     bool listShows(const QStringList& rows) {
@@ -166,8 +168,8 @@ TEST_F(OutsideChanges, TheProgramsOwnWriteIsNotTakenForAnotherProgramsChange) {
     startWithFile("a=1\r\n");
     QSignalSpy changes(frm_main->findChild<kv::platform::FileWatch*>(),
                        &kv::platform::FileWatch::changed);
-    kv::ui::FileDialog::queueAnswer(cred);
-    kv::ui::prompts::setScripted(true);
+    kvtest::dialogs::queueAnswer(cred);
+    kvtest::prompts::setScripted(true);
     QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier); // New empties it (asked first)
     QTest::qWait(3 * kv::platform::FileWatch::kQuietMs);
     EXPECT_EQ(readBytes(cred), "");
@@ -191,7 +193,7 @@ TEST_F(OutsideChanges, ASettingsWriteGivesUpWhileAnotherProcessHoldsTheLock) {
     ASSERT_TRUE(holder.waitForReadyRead(10000));
     ASSERT_EQ(holder.readAllStandardOutput(), "locked\n");
     const QByteArray before = readBytes(kv::platform::hivePath());
-    kv::platform::setLockWaitForTests(300);
+    kvtest::setLockWait(300);
     QTest::keyClick(frm_main, Qt::Key_B, Qt::ControlModifier);
     EXPECT_EQ(shownErrors(),
               QStringList{"Файл настроек " + kv::platform::hivePath() +
@@ -200,7 +202,7 @@ TEST_F(OutsideChanges, ASettingsWriteGivesUpWhileAnotherProcessHoldsTheLock) {
     EXPECT_EQ(readBytes(kv::platform::hivePath()), before);
     holder.closeWriteChannel();
     ASSERT_TRUE(holder.waitForFinished(10000));
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     QTest::keyClick(frm_main, Qt::Key_M, Qt::ControlModifier | Qt::AltModifier);
     EXPECT_TRUE(shownErrors().isEmpty());
     EXPECT_TRUE(readBytes(kv::platform::hivePath()).contains("\"Position\"=dword:00000001"));

@@ -1,6 +1,7 @@
 // The main window's placement options: always on top, remember position and the
 // button bar, each switched through its menu shortcut on the real window.
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -274,7 +275,7 @@ TEST_P(PlacementWriteFails, ReportsWhileMarkAndWindowHaveChanged) {
     const int height = outerHeight();
     const bool onTop = onTopRequested();
     breakTheStore();
-    kv::ui::prompts::clearShown();
+    kvtest::prompts::clearShown();
     (this->*c.press)();
     EXPECT_EQ(shownErrors(),
               QStringList{QStringLiteral("Failed to set data for '%1'").arg(c.value)});

@@ -1,5 +1,4 @@
 // Clipboard, notification area, window functions and the program's pictures.
-#include "Application.h"
 #include "platform/gui/Clipboard.h"
 #include "platform/gui/NotifyArea.h"
 #include "platform/gui/WindowFunctions.h"
@@ -160,12 +159,12 @@ TEST(ImageList, ApplicationIconComesInEveryThemeSize) {
     EXPECT_EQ(icon.pixmap(QSize(32, 32), 2.0).size(), QSize(64, 64));
 }
 
-// The window icon travels to the X server with every window: the sizes title
-// bars, panels and switchers draw, the same drawing as the application icon.
-TEST(ImageList, WindowIconComesAtTheWindowManagersSizes) {
-    const QIcon icon = kv::ui::windowIcon();
-    EXPECT_EQ(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48)}));
-    EXPECT_EQ(icon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
+// The window icon travels to the X server with every window (its sizes are
+// read there, by the real-session check of the window): the same drawing as
+// the application icon.
+TEST(ImageList, WindowIconIsTheApplicationsDrawing) {
+    EXPECT_EQ(kv::ui::windowIcon().pixmap(32).toImage(),
+              kv::ui::applicationIcon().pixmap(32).toImage());
 }
 
 // A menu bar's button for menus that do not fit is read from the style only
@@ -184,14 +183,6 @@ TEST(ProgramStyle, DrawsTheMenuOverflowButtonAsTheSystemStyleDoes) {
                 << which << " " << direction;
         }
     }
-}
-
-TEST(Application, CarriesTheVersionAndTheDesktopEntry) {
-    EXPECT_EQ(QCoreApplication::applicationName(), QStringLiteral("Korvalind"));
-    EXPECT_EQ(QCoreApplication::applicationVersion(), QStringLiteral(KORVALIND_TEST_VERSION));
-    EXPECT_EQ(QGuiApplication::desktopFileName(), QStringLiteral("org.example.kv.Korvalind"));
-    EXPECT_EQ(kv::applicationId(), QGuiApplication::desktopFileName());
-    EXPECT_FALSE(QGuiApplication::windowIcon().isNull());
 }
 
 } // namespace

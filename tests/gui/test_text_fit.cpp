@@ -28,6 +28,8 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <optional>
+
 using kvtest::AppFixture;
 
 namespace {
@@ -164,9 +166,15 @@ QRect inkOf(const QImage& shot) {
     return box;
 }
 
-// The text as a 1x screen shows it, in the face the windows have there.
-QRect inkAtOneToOne(const QString& text, int pixelSize) {
-    QFont face(QStringLiteral("MS Sans Serif"));
+// The face the windows are drawn in on this screen: the one their sizes were
+// made for, or where its bitmaps would stay small, Tahoma.
+QString designedFace(qreal scale) {
+    return scale != 1.0 ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif");
+}
+
+// The text as a 1x screen shows it, in the given face.
+QRect inkAtOneToOne(const QString& text, int pixelSize, const QString& faceName) {
+    QFont face(faceName);
     face.setPixelSize(pixelSize);
     QImage img(QFontMetrics(face).size(0, text) + QSize(8, 8), QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -176,6 +184,64 @@ QRect inkAtOneToOne(const QString& text, int pixelSize) {
     p.drawText(img.rect(), Qt::AlignCenter, text);
     p.end();
     return inkOf(img);
+}
+
+// The caption of a label or a push button that shows plain text in the
+// windows' own look (not the About window's links, drawn larger).
+QString captionOf(const QWidget* w) {
+    if (auto* l = qobject_cast<const QLabel*>(w))
+        return l->text();
+    if (auto* b = qobject_cast<const QPushButton*>(w))
+        return b->text();
+    return QString();
+}
+
+// Dark pixels, cut to their box: what stays of a text on any light ground.
+QImage inkMask(const QImage& shot) {
+    const QRect box = inkOf(shot);
+    QImage mask(box.size(), QImage::Format_Mono);
+    const QImage img = shot.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < box.height(); ++y)
+        for (int x = 0; x < box.width(); ++x)
+            mask.setPixel(x, y, qGray(img.pixel(box.x() + x, box.y() + y)) < 160 ? 1 : 0);
+    return mask;
+}
+
+// The ink of a control's caption as the screen shows it; nothing for a
+// control without one, or one in another look.
+std::optional<QImage> captionInk(QWidget* w) {
+    const QString text = captionOf(w);
+    if (text.isEmpty() || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('<')) ||
+        w->font().underline())
+        return std::nullopt;
+    QRect room = w->rect();
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        // Inside the bevel: the ink there is the caption's.
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = text;
+        room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+    }
+    const QImage shot = w->grab(room).toImage();
+    if (inkOf(shot).isEmpty())
+        return std::nullopt;
+    return inkMask(shot);
+}
+
+// The text as the face draws it at 11 pixels, at the screen's scale.
+QImage drawnInk(const QString& text, const QString& faceName, qreal scale) {
+    QFont face(faceName);
+    face.setPixelSize(11);
+    const QSize room = QFontMetrics(face).size(Qt::TextShowMnemonic, text) + QSize(8, 8);
+    QImage img(room * scale, QImage::Format_RGB32);
+    img.setDevicePixelRatio(scale);
+    img.fill(Qt::white);
+    QPainter p(&img);
+    p.setFont(face);
+    p.setPen(Qt::black);
+    p.drawText(QRect(QPoint(4, 4), room - QSize(8, 8)), Qt::TextShowMnemonic, text);
+    p.end();
+    return inkMask(img);
 }
 
 } // namespace
@@ -202,17 +268,35 @@ TEST_F(TextFit, EveryTextIsWholeInBothLanguages) {
     expectEveryTextFits("English");
 }
 
-// The windows are drawn in the face their sizes were made for; on a scaled
-// screen, where its bitmaps would stay small, in Tahoma, drawn to its widths.
+// What a person reads is drawn in the face the windows' sizes were made for:
+// every caption of a label or a button, in each of the seven windows, is ink
+// for ink the designed face's drawing of its text at 11 pixels. On a scaled
+// screen, where that face's bitmaps would stay small, it is Tahoma, drawn to
+// the same widths, its ink as large as Tahoma's own.
 TEST_F(TextFit, WindowsUseTheDesignedFace) {
-    create();
-    const bool scaled = qApp->devicePixelRatio() != 1.0;
+    startWithFile("[Mail]\r\nbob=x\r\n");
+    const qreal scale = frm_main->devicePixelRatioF();
+    const QString face = designedFace(scale);
     for (QWidget* window : allWindows()) {
-        const QFontInfo face(window->font());
-        EXPECT_EQ(face.family(),
-                  scaled ? QStringLiteral("Tahoma") : QStringLiteral("MS Sans Serif"))
-            << where(window).toStdString();
-        EXPECT_EQ(window->font().pixelSize(), 11) << where(window).toStdString();
+        window->ensurePolished();
+        int read = 0;
+        for (QWidget* w : controlsOf(window)) {
+            const std::optional<QImage> shown = captionInk(w);
+            if (!shown)
+                continue;
+            ++read;
+            const QString text = captionOf(w);
+            const QImage drawn = drawnInk(text, face, scale);
+            const std::string what = where(w).toStdString() + " \"" + text.toStdString() + "\"";
+            if (scale == 1.0) {
+                EXPECT_EQ(*shown, drawn) << what;
+            } else {
+                // Smooth glyphs at half pixels: the ink is as wide and as tall, to a pixel.
+                EXPECT_NEAR(shown->width(), drawn.width(), 1) << what;
+                EXPECT_NEAR(shown->height(), drawn.height(), 1) << what;
+            }
+        }
+        EXPECT_GT(read, 0) << where(window).toStdString();
     }
 }
 
@@ -230,12 +314,12 @@ TEST_F(TextFit, LabelsGrowWithTheScreensScale) {
                 text.contains('\n') || l->objectName().isEmpty())
                 continue;
             const QRect shown = inkOf(l->grab().toImage());
-            const QRect small = inkAtOneToOne(text, l->font().pixelSize());
+            const QRect small = inkAtOneToOne(text, l->font().pixelSize(), designedFace(scale));
             if (shown.isEmpty() || small.isEmpty())
                 continue;
             ++checked;
             const QString what = where(l) + ": \"" + text + "\"";
-            // Another face at the same size: a pixel or two each way.
+            // The same face drawn at another scale: a pixel or two each way.
             EXPECT_NEAR(shown.height(), scale * small.height(), 2 * scale + 1)
                 << what.toStdString();
             EXPECT_NEAR(shown.width(), scale * small.width(), 0.1 * scale * small.width() + 2)

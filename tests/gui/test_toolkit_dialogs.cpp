@@ -1,4 +1,5 @@
 // The message boxes, the guard around handlers and the file dialogs.
+#include "ScriptedPrompts.h"
 #include "base/Error.h"
 #include "toolkit/FileDialog.h"
 #include "toolkit/Guard.h"
@@ -22,7 +23,7 @@
 
 using kv::ui::BoxKind;
 using kv::ui::FileDialog;
-namespace prompts = kv::ui::prompts;
+namespace prompts = kvtest::prompts;
 
 namespace {
 
@@ -119,7 +120,7 @@ TEST(Prompts, UnattendedBoxesGoToStderr) {
     });
     ::testing::internal::CaptureStderr();
     {
-        const prompts::Unattended noBoxes;
+        const kv::ui::prompts::Unattended noBoxes;
         kv::ui::errorBox(QStringLiteral("Failed to set data for 'PosX'"));
     }
     const std::string said = ::testing::internal::GetCapturedStderr();
@@ -161,35 +162,35 @@ TEST(FileDialogFilter, TurnsPairsIntoQtNameFilters) {
 
 class FileDialogSeam : public ::testing::Test {
 protected:
-    void SetUp() override { FileDialog::clearScript(); }
-    void TearDown() override { FileDialog::clearScript(); }
+    void SetUp() override { kvtest::dialogs::clearScript(); }
+    void TearDown() override { kvtest::dialogs::clearScript(); }
 };
 
 TEST_F(FileDialogSeam, QueuedAnswersComeInOrder) {
     FileDialog open(FileDialog::Kind::Open);
     open.filter = QStringLiteral("All|*.*");
     open.initialDir = QStringLiteral("/start");
-    FileDialog::queueAnswer(QStringLiteral("/data/first.txt"));
-    FileDialog::queueAnswer(std::nullopt);
+    kvtest::dialogs::queueAnswer(QStringLiteral("/data/first.txt"));
+    kvtest::dialogs::queueAnswer(std::nullopt);
 
     EXPECT_TRUE(open.execute(nullptr));
     EXPECT_EQ(open.fileName, "/data/first.txt");
     EXPECT_FALSE(open.execute(nullptr)); // cancel keeps the last name
     EXPECT_EQ(open.fileName, "/data/first.txt");
-    EXPECT_EQ(FileDialog::executedCount(), 2);
-    ASSERT_EQ(FileDialog::lastExecuted(), &open);
-    EXPECT_EQ(FileDialog::lastExecuted()->kind(), FileDialog::Kind::Open);
-    EXPECT_EQ(FileDialog::lastExecuted()->filter, "All|*.*");
-    EXPECT_EQ(FileDialog::lastExecuted()->initialDir, "/start");
+    EXPECT_EQ(kvtest::dialogs::executedCount(), 2);
+    ASSERT_EQ(kvtest::dialogs::lastExecuted(), &open);
+    EXPECT_EQ(kvtest::dialogs::lastExecuted()->kind(), FileDialog::Kind::Open);
+    EXPECT_EQ(kvtest::dialogs::lastExecuted()->filter, "All|*.*");
+    EXPECT_EQ(kvtest::dialogs::lastExecuted()->initialDir, "/start");
 }
 
 TEST_F(FileDialogSeam, ScriptedWithoutAnAnswerCancels) {
-    FileDialog::setScripted(true);
+    kvtest::dialogs::setScripted(true);
     FileDialog save(FileDialog::Kind::Save);
     EXPECT_FALSE(save.execute(nullptr));
     EXPECT_TRUE(save.fileName.isEmpty());
-    EXPECT_EQ(FileDialog::executedCount(), 1);
-    EXPECT_EQ(FileDialog::lastExecuted(), &save);
+    EXPECT_EQ(kvtest::dialogs::executedCount(), 1);
+    EXPECT_EQ(kvtest::dialogs::lastExecuted(), &save);
 }
 
 class RealFileDialog : public FileDialogSeam {
@@ -287,12 +288,12 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(config.isValid());
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, config.path());
-        kv::ui::FileDialog::setScripted(false);
+        kvtest::dialogs::setScripted(false);
     }
     void TearDown() override {
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-        kv::ui::FileDialog::clearScript();
+        kvtest::dialogs::clearScript();
     }
     // Shows a real dialog in the folder and cancels it.
     void showAndCancel(const QString& folder) {

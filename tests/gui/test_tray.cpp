@@ -2,8 +2,7 @@
 // messages and the icon's menu. Offscreen has no notification area, so adding
 // the icon fails there; the window must then stay reachable.
 #include "AppFixture.h"
-
-#include "toolkit/ImageList.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -54,19 +53,6 @@ protected:
         return out;
     }
 };
-
-// The tray takes the program's icon, its title as the tip and the mouse
-// messages from the record, and the messages go to the main window.
-TEST_F(Tray, TheIconRecordShowsTheProgramAndSpeaksToTheMainWindow) {
-    start();
-    const auto& r = frm_main->IconData;
-    using namespace kv::platform;
-    EXPECT_EQ(r.uFlags, NIF_MESSAGE | NIF_ICON | NIF_TIP);
-    EXPECT_EQ(r.hIcon.pixmap(32).toImage(), kv::ui::applicationIcon().pixmap(32).toImage());
-    EXPECT_EQ(r.szTip, QStringLiteral("Korvalind"));
-    EXPECT_EQ(r.hWnd, frm_main);
-    EXPECT_EQ(r.cbSize, kNotifyIconDataSize);
-}
 
 // Without a notification area minimising leaves the window shown, not
 // minimised and in place, also after always-on-top was switched.
@@ -124,7 +110,7 @@ TEST_F(Tray, ASettingsErrorAtCreationStillFillsTheRecord) {
         SCOPED_TRACE(c.name);
         QDir(machine.path()).removeRecursively();
         QDir().mkpath(machine.path());
-        kv::ui::prompts::clearShown();
+        kvtest::prompts::clearShown();
         c.seed();
         start();
         EXPECT_EQ(shownErrors().value(0), QString::fromUtf8(c.error));

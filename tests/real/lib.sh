@@ -503,6 +503,58 @@ hidden_behind_icon() {
   read -r IX IY <<<"$at"
 }
 
+# xembed_icon_position: the middle ("X Y") of the program's icon in an XEmbed
+# tray: the program's shown window that the window manager does not manage
+# (the tray holds it). Fails while there is none.
+xembed_icon_position() {
+  local managed w
+  managed=" $(xprop -root _NET_CLIENT_LIST 2>/dev/null | sed 's/.*# //; s/,/ /g') "
+  for w in $(xdotool search --onlyvisible --class korvalind 2>/dev/null || true); do
+    [[ $managed == *" $(printf '0x%x' "$w") "* ]] && continue
+    xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+      /Width:/{w=$NF} /Height:/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
+    return 0
+  done
+  return 1
+}
+
+# click_icon BUTTON [REPEAT]: the pointer comes onto the icon at IX IY from
+# elsewhere, as a hand brings it (a panel's button under a pointer that never
+# entered it takes no click), and clicks.
+click_icon() {
+  xdotool mousemove 640 400 sleep 0.2 mousemove "$IX" "$IY" sleep 0.3
+  xdotool click --repeat "${2:-1}" --delay 80 "$1"
+}
+
+# other_window: another program takes the keys, as when the user works elsewhere.
+other_window() {
+  need_tools xmessage
+  [ -n "${other_pid:-}" ] && kill "$other_pid" 2>/dev/null && sleep 0.2
+  xmessage -geometry +200+300 "another program" >/dev/null 2>&1 &
+  other_pid=$!
+  pids+=($!)
+  local other=""
+  for _ in $(seq 100); do
+    other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1 || true)
+    [ -n "$other" ] && [ "$(active_window)" = "$other" ] && return 0
+    sleep 0.05
+  done
+  fail "the other program's window did not get the keys"
+}
+
+# second_start WHAT: starts the program ($bin) again; it must end by itself, at
+# once, with the settings and the credential file ($cred) untouched.
+second_start() {
+  cp "$(hive)" "$work/hive.before"
+  cp "$cred" "$work/cred.before"
+  local rc=0
+  timeout 15 "$bin" >"$work/second.log" 2>&1 || rc=$?
+  [ "$rc" = 0 ] || fail "$1: the second start ended with $rc: $(cat "$work/second.log")"
+  program_running || fail "$1: the first copy has ended"
+  cmp -s "$(hive)" "$work/hive.before" || fail "$1: the second start changed the settings"
+  cmp -s "$cred" "$work/cred.before" || fail "$1: the second start changed the credential file"
+}
+
 # sni_items: the items registered with the host, one a line (bus name and path).
 sni_items() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \

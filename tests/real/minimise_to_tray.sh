@@ -12,11 +12,14 @@
 # minimise_to_tray.sh PROGRAM WM TRAY: TRAY is trayer, xfce4-panel or none.
 set -euo pipefail
 bin=$(readlink -f "$1")
-wm=$2 tray=$3
+desktop_wm=$2 tray=$3
+# The session starts under openbox (lib.sh's own choice, which sets wm) and
+# the desktop's window manager takes it over.
 source "$(dirname "$0")/lib.sh"
 start_session_bus
 if [ "$tray" = trayer ]; then start_session tray; else start_session; fi
-use_window_manager "$wm"
+use_window_manager "$desktop_wm"
+wm=$desktop_wm
 [ "$tray" = xfce4-panel ] && start_xfce_panel
 
 # The window manager's allowed actions for the window include minimise.
@@ -35,17 +38,9 @@ check_taskbar_state() {
   has_state "$main" ABOVE || fail "$1: the main window is not above other windows"
 }
 
-# Where the icon is, as "X Y" of its middle. XEmbed: its own window in the tray.
+# Where the icon is, as "X Y" of its middle.
 icon_position() {
-  if [ "$tray" = trayer ]; then
-    local icon
-    icon=$(xdotool search --onlyvisible --class korvalind 2>/dev/null | head -1 || true)
-    [ -n "$icon" ] || return 1
-    xwininfo -id "$icon" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
-      /Width:/{w=$NF} /Height:/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
-  else
-    panel_icon_position
-  fi
+  if [ "$tray" = trayer ]; then xembed_icon_position; else panel_icon_position; fi
 }
 
 # hidden WHAT: the main window is hidden behind the icon; sets IX IY.
@@ -60,14 +55,6 @@ hidden() {
       grep -q 'object path "/MenuBar"' || fail "$1: the item exports no menu"
   fi
   echo "$1: hidden behind the icon at $IX,$IY"
-}
-
-# click_icon BUTTON [REPEAT]: the pointer comes onto the icon from elsewhere,
-# as a hand brings it (a panel's button under a pointer that never entered it
-# takes no click), and clicks.
-click_icon() {
-  xdotool mousemove 640 400 sleep 0.2 mousemove "$IX" "$IY" sleep 0.3
-  xdotool click --repeat "${2:-1}" --delay 80 "$1"
 }
 
 # open_icon_menu: a real right click on the icon; the menu takes the keys.

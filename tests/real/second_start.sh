@@ -7,34 +7,6 @@ set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
 start_session tray
-need_tools xmessage
-
-# other_window: another program takes the keys, as when the user works elsewhere.
-other_window() {
-  [ -n "${other_pid:-}" ] && kill "$other_pid" 2>/dev/null && sleep 0.2
-  xmessage -geometry +200+300 "another program" >/dev/null 2>&1 &
-  other_pid=$!
-  pids+=($!)
-  local other=""
-  for _ in $(seq 100); do
-    other=$(xdotool search --onlyvisible --class xmessage 2>/dev/null | head -1 || true)
-    [ -n "$other" ] && [ "$(active_window)" = "$other" ] && return 0
-    sleep 0.05
-  done
-  fail "the other program's window did not get the keys"
-}
-
-# second_start WHAT: starts the program again; it must end by itself, at once.
-second_start() {
-  cp "$(hive)" "$work/hive.before"
-  cp "$cred" "$work/cred.before"
-  local rc=0
-  timeout 15 "$bin" >"$work/second.log" 2>&1 || rc=$?
-  [ "$rc" = 0 ] || fail "$1: the second start ended with $rc: $(cat "$work/second.log")"
-  program_running || fail "$1: the first copy has ended"
-  cmp -s "$(hive)" "$work/hive.before" || fail "$1: the second start changed the settings"
-  cmp -s "$cred" "$work/cred.before" || fail "$1: the second start changed the credential file"
-}
 
 one_window_titled() {
   local n

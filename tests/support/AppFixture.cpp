@@ -1,4 +1,5 @@
 #include "AppFixture.h"
+#include "ScriptedPrompts.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -28,26 +29,27 @@ void markEnded() {
 
 void AppFixture::SetUp() {
     kv::platform::setMachineRoot(machine.path());
-    kv::ui::prompts::setScripted(true);
-    kv::ui::prompts::clearShown();
-    kv::ui::FileDialog::clearScript(); // no answer of an earlier test is left over
-    kv::ui::FileDialog::setScripted(true);
+    kvtest::prompts::setScripted(true);
+    kvtest::prompts::clearShown();
+    kvtest::dialogs::clearScript(); // no answer of an earlier test is left over
+    kvtest::dialogs::setScripted(true);
     g_ended = false;
-    kv::setEndHandler(markEnded);
     kv::platform::setClipboardText(QStringLiteral("<before>"));
 }
 
 void AppFixture::TearDown() {
     stopPendingPollers();
     kv::destroyWindowSet();
-    kv::ui::FileDialog::clearScript();
+    kvtest::dialogs::clearScript();
     QApplication::processEvents();
     kv::platform::setMachineRoot(QString());
 }
 
 void AppFixture::create() {
-    if (!frm_main)
+    if (!frm_main) {
         kv::createWindowSet();
+        frm_main->closed = markEnded; // the program's end, seen as a flag
+    }
 }
 
 void AppFixture::start() {
@@ -88,7 +90,7 @@ void AppFixture::startShowingAnEmptyLineWithTheButtonBar() {
     setString(QStringLiteral("FilePath"), path);
     setInteger(QStringLiteral("Buttons"), 1);
     start();
-    kv::ui::FileDialog::queueAnswer(path);
+    kvtest::dialogs::queueAnswer(path);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
 }
 
@@ -153,14 +155,14 @@ void AppFixture::clickCell(int col, int row) {
 
 QStringList AppFixture::shownTexts() const {
     QStringList out;
-    for (const auto& b : kv::ui::prompts::shown())
+    for (const auto& b : kvtest::prompts::shown())
         out << b.text;
     return out;
 }
 
 QStringList AppFixture::shownErrors() const {
     QStringList out;
-    for (const auto& b : kv::ui::prompts::shown())
+    for (const auto& b : kvtest::prompts::shown())
         if (b.kind == kv::ui::BoxKind::Error)
             out << b.text;
     return out;

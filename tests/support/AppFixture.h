@@ -3,6 +3,7 @@
 // folder for files, scripted message boxes and file dialogs, the seven windows
 // created in their order and the main window shown and activated.
 #include "TestFiles.h"
+#include "WindowSet.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,7 @@
 #include "platform/gui/Clipboard.h"
 
+#include "platform/System.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -33,7 +35,7 @@ ClipboardWipe::ClipboardWipe(QObject* parent) : QObject(parent) {
 
 void ClipboardWipe::arm(const QString& text) {
     text_ = text;
-    timer_.start(delayMs);
+    timer_.start(system().clipboardWaitMs());
 }
 
 void ClipboardWipe::disarm() {

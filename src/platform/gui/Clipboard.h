@@ -16,13 +16,12 @@ QString clipboardText();
 
 namespace kv::platform {
 
-// Takes a copied text off the clipboard after a while or on request, but only
+// Takes a copied text off the clipboard after the machine's clipboardWaitMs()
+// (see platform/System.h) or on request, but only
 // while the clipboard still holds that text: what was copied since is kept.
 class ClipboardWipe : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kDelayMs = 30000;
-
     explicit ClipboardWipe(QObject* parent = nullptr);
     // Starts the wait for this text again (a new copy replaces the old one).
     void arm(const QString& text);
@@ -32,8 +31,6 @@ public:
     void wipeNow();
     bool armed() const { return timer_.isActive(); }
     int remainingMs() const { return timer_.remainingTime(); }
-    // Tests shorten the wait.
-    int delayMs = kDelayMs;
 
 private:
     QTimer timer_;

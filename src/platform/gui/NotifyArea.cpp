@@ -1,10 +1,12 @@
 #include "platform/gui/NotifyArea.h"
 
+#include <QApplication>
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
+#include <QWindow>
 #include <map>
 #include <utility>
 
@@ -144,6 +146,17 @@ int mouseMessageFor(QSystemTrayIcon::ActivationReason why, bool statusNotifierHo
 bool notifyAreaAvailable() {
     onStatusNotifierHost(); // decided with Qt's own choice, as at the first icon
     return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+// Qt's window for an icon in an XEmbed tray is its own class of widget. The
+// toolkit lets a modal window's own (transient) windows take the mouse.
+void keepNotifyIconsAnswering(QWidget* modal) {
+    QWindow* over = modal ? modal->windowHandle() : nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        QWindow* handle = w->windowHandle();
+        if (handle && w->inherits("QSystemTrayIconSys") && handle->transientParent() != over)
+            handle->setTransientParent(over);
+    }
 }
 
 bool notifyIconShown() {

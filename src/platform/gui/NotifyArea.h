@@ -51,4 +51,11 @@ bool notifyAreaAvailable();
 // click: there the click stands for the double click.
 int mouseMessageFor(QSystemTrayIcon::ActivationReason why, bool statusNotifierHost);
 
+// The icons in an XEmbed tray are windows of the program's own, and a modal
+// window would keep the mouse from them like from every other window: they
+// are made the modal window's own, so that they answer while it is open
+// (nullptr: no modal window). A StatusNotifierItem host speaks over the bus and
+// is never kept out.
+void keepNotifyIconsAnswering(QWidget* modal);
+
 } // namespace kv::platform

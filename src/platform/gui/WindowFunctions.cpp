@@ -299,6 +299,17 @@ void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget* w, std::function<bool()> 
     keeper->reapply();
 }
 
+void restoreIconified(QWidget* w) {
+    xcb_connection_t* c = xcbConnection();
+    const xcb_window_t win = onX11(w) ? nativeWindow(w) : 0;
+    if (!c || !win) {
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        return;
+    }
+    xcb_map_window(c, win);
+    xcb_flush(c);
+}
+
 void completeStartupNotification(const QByteArray& startupId) {
     xcb_connection_t* c = xcbConnection();
     if (!c || startupId.isEmpty())
@@ -334,6 +345,9 @@ void completeStartupNotification(const QByteArray& startupId) {
 
 void setNoTaskbarButton(QWidget*) {}
 void completeStartupNotification(const QByteArray&) {}
+void restoreIconified(QWidget* w) {
+    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+}
 void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget*, std::function<bool()>) {}
 
 #endif

@@ -18,6 +18,11 @@ void setNoTaskbarButton(QWidget* w);
 // it, so that minimise stays reachable. A window manager that offers minimise
 // anyway, or no notification area, leaves the window without one.
 void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget* w, std::function<bool()> minimiseTarget);
+// Asks the window manager to give an iconified window back as it was (on X11
+// the client maps it again, as ICCCM has it). The toolkit's own restore would
+// also write the window manager's state property back as it had read it, and
+// so race the window manager's own change to it.
+void restoreIconified(QWidget* w);
 QPoint cursorPos();
 void setForegroundWindow(QWidget* w);
 // Ends the launcher's busy cursor for a start that shows no window of its own

@@ -1,0 +1,40 @@
+#include "CredentialList.h"
+
+#include "core/CredentialFile.h"
+#include "platform/gui/FileWatch.h"
+#include "toolkit/NameValueGrid.h"
+
+namespace kv {
+
+CredentialList::CredentialList(ui::NameValueGrid* list, QObject* parent)
+    : QObject(parent), list_(list), watch_(new platform::FileWatch(this)) {
+    connect(watch_, &platform::FileWatch::changed, this, &CredentialList::follow);
+}
+
+void CredentialList::loadWhole(const QString& path) {
+    const auto asRead = platform::FileWatch::State::of(path);
+    const QByteArray bytes = credentials::readWhole(path);
+    list_->makeStrings([&bytes] { return splitWholeTextStore(bytes); });
+    watch_->watch(path, asRead); // the list shows this file now: follow it
+}
+
+void CredentialList::reloadLines(const QString& path) {
+    const auto asRead = platform::FileWatch::State::of(path);
+    const QByteArray bytes = credentials::readAsText(path);
+    list_->makeStrings([&bytes] { return splitNonEmptyLinesStore(bytes); });
+    watch_->watch(path, asRead);
+}
+
+// Another program changed the file the list shows, in place or by a replace:
+// the list follows, the current row kept where it can be. Quietly, also in
+// the locked layout: a file gone for a moment or caught in the middle of a
+// write leaves the list as it was, and the next change is followed again.
+void CredentialList::follow(const QString& path) {
+    try {
+        const QByteArray bytes = credentials::readWhole(path);
+        list_->followStrings([&bytes] { return splitWholeTextStore(bytes); });
+    } catch (const std::exception&) {
+    }
+}
+
+} // namespace kv

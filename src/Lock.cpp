@@ -1,0 +1,147 @@
+#include "Lock.h"
+
+#include "core/PasswordRecord.h"
+#include "toolkit/Geometry.h"
+#include "toolkit/ImageList.h"
+#include "toolkit/LatestCheck.h"
+
+#include <QMainWindow>
+#include <QSignalBlocker>
+
+#include <memory>
+
+namespace kv {
+
+namespace {
+constexpr int kButtonBarHeight = 28;    // the Buttons option adds this to the outer height
+constexpr int kLockedClientHeight = 20; // the locked layout at creation
+// The unlock's own heights: 258 more with the bar, else a client height of 248.
+constexpr int kUnlockButtonBarGrowth = 258;
+constexpr int kUnlockClientHeight = 248;
+const QString kOpenTitle = QStringLiteral("Korvalind");
+} // namespace
+
+Lock::Lock(QMainWindow* window, Ui::Tfrm_main& controls, QAction* trayAdd)
+    : QObject(window), window_(window), c_(controls), trayAdd_(trayAdd),
+      check_(new ui::LatestCheck(this)) {
+    connect(check_, &ui::LatestCheck::answered, c_.btn_okpassw, &QPushButton::setEnabled);
+}
+
+bool Lock::inForce(const settings::Options& options, std::exception_ptr& failure) {
+    try {
+        return options.keyFound.get() && options.lock.get();
+    } catch (...) {
+        if (!failure)
+            failure = std::current_exception();
+        return passwordRecordStored();
+    }
+}
+
+void Lock::lockAtCreation() {
+    ui::setClientHeight(window_, kLockedClientHeight);
+    c_.str_vernat->hide();
+}
+
+// The list, the three menus, the button bar and the tray's add item.
+void Lock::hideLockedParts(bool hidden) {
+    c_.str_vernat->setHidden(hidden);
+    for (QMenu* m : {c_.N1, c_.N16, c_.N10})
+        m->menuAction()->setVisible(!hidden);
+    for (QToolButton* b :
+         {c_.SpeedButton1, c_.SpeedButton2, c_.SpeedButton3, c_.SpeedButton4, c_.SpeedButton5})
+        b->setHidden(hidden);
+    trayAdd_->setVisible(!hidden);
+}
+
+void Lock::showLocked() {
+    c_.N23->setChecked(true);
+    hideLockedParts(true);
+    c_.ed_passw->show();
+    c_.btn_okpassw->show();
+    c_.lb_passw->show();
+    c_.ed_passw->setFocus();
+}
+
+void Lock::showOpen(const settings::Options& options) {
+    window_->setWindowTitle(kOpenTitle);
+    hideLockedParts(false); // hidden at creation when the lock was on then
+    const bool buttons = options.buttons.get();
+    c_.N21->setChecked(buttons);
+    if (buttons)
+        ui::setOuterHeight(window_, ui::outerSize(window_).height() + kButtonBarHeight);
+    c_.N21->setIcon(ui::buttonsIcon(buttons));
+    c_.N18->setChecked(options.stayOnTop.get());
+}
+
+// The live check: OK is enabled only while the box holds the master password.
+// The digest test takes tens of milliseconds, so the check (which reads the
+// record afresh) runs off the GUI thread and the box shows each key at once;
+// OK stays disabled until the latest text is answered. A record that cannot
+// be read verifies nothing.
+void Lock::check() {
+    c_.btn_okpassw->setEnabled(false);
+    // The check may wait behind another: the text waits in a copy that is
+    // wiped once the check has run or been dropped.
+    auto typed = std::make_shared<const TypedPassword>(c_.ed_passw->text());
+    check_->request([typed] { return passwordMatches(typed->text()); });
+}
+
+bool Lock::checkPending() const {
+    return check_->pending();
+}
+
+// OK is the window's default button. Enter that comes before the live check
+// has answered gets the answer at once, as it would have had it with a check
+// that kept the keys waiting.
+void Lock::enterPressed() {
+    if (!c_.btn_okpassw->isVisible())
+        return;
+    if (check_->pending()) {
+        check_->cancel();
+        c_.btn_okpassw->setEnabled(passwordMatches(c_.ed_passw->text()));
+    }
+    if (c_.btn_okpassw->isEnabled())
+        c_.btn_okpassw->click();
+}
+
+void Lock::tryUnlock(const settings::Options& options) {
+    if (passwordMatches(c_.ed_passw->text()))
+        unlock(options);
+}
+
+// From the locked layout to the open one, with the heights the unlock uses.
+void Lock::unlock(const settings::Options& options) {
+    hideLockedParts(false);
+    c_.ed_passw->hide();
+    c_.btn_okpassw->hide(); // the label stays; the list covers it
+    forgetTypedPassword();
+    c_.str_vernat->raise();
+    options.keyFound.get(); // a store that could not be read says so here
+    window_->setWindowTitle(kOpenTitle);
+    const bool buttons = options.buttons.get();
+    c_.N21->setChecked(buttons);
+    // A Lock that cannot be read (the window was kept locked for it) leaves
+    // the mark as it is; the window still gets its unlocked height.
+    std::exception_ptr failure;
+    try {
+        c_.N23->setChecked(options.lock.get());
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (buttons)
+        ui::setOuterHeight(window_, ui::outerSize(window_).height() + kUnlockButtonBarGrowth);
+    else
+        ui::setClientHeight(window_, kUnlockClientHeight);
+    c_.N21->setIcon(ui::buttonsIcon(buttons));
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// The master password must not stay in the hidden box for the rest of the run.
+// setText drops the box's undo history too; no check runs, the window is open.
+void Lock::forgetTypedPassword() {
+    const QSignalBlocker quiet(c_.ed_passw);
+    c_.ed_passw->setText(QString());
+}
+
+} // namespace kv

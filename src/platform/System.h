@@ -1,0 +1,46 @@
+#pragma once
+// What the program takes from the machine it runs on, in one place: the code
+// page the system reports, the writes of a file's new bytes, how long a writer
+// waits for another and a copied cell for its clear, the largest file and text
+// it takes, and whether the password library starts. The program runs on the real machine; another
+// one may be put in its place (a machine with another code page, a full disk, a busy neighbour): it
+// answers as the real one but where it says otherwise.
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace kv::platform {
+
+// The most the program reads of a file, and the most text the editor holds:
+// 128 Mi UTF-16 units, 256 MiB of decoded text, from a file of at most 128 MiB.
+inline constexpr qint64 kLargestFile = qint64(128) * 1024 * 1024;
+inline constexpr qsizetype kLargestText = qsizetype(128) * 1024 * 1024;
+// How long a copied cell stays on the clipboard while Clear clipboard is on.
+inline constexpr int kClipboardWaitMs = 30000;
+
+class System {
+public:
+    virtual ~System() = default;
+
+    // The system's code page by its CODESET name (nl_langinfo here).
+    virtual QByteArray codeset() const;
+    // Writes a file's new bytes (a replace, a write in place, an append): 0,
+    // or the errno of the write that failed.
+    virtual int writeFileBytes(int fd, QByteArrayView bytes) const;
+    // How long a writer waits for a file's lock, the settings' lock too.
+    virtual int lockWaitMs() const;
+    virtual qint64 largestFile() const;
+    virtual qsizetype largestText() const;
+    virtual int clipboardWaitMs() const;
+    // Whether the password library could be started.
+    virtual bool passwordLibraryStarts() const;
+};
+
+// The machine in use.
+const System& system();
+// Another machine in its place; not owned. nullptr: the real one again.
+void useSystem(const System* machine);
+
+// Writes every byte to the descriptor: 0, or the errno of the failing write.
+int writeAllBytes(int fd, QByteArrayView bytes);
+
+} // namespace kv::platform

@@ -1,0 +1,108 @@
+#include "TestMachine.h"
+
+#include "platform/System.h"
+
+#include <QMutex>
+#include <QMutexLocker>
+#include <atomic>
+#include <cerrno>
+
+namespace kvtest {
+
+namespace {
+
+// The password check reads it off the GUI thread, so every answer is atomic
+// or guarded.
+class TestMachine : public kv::platform::System {
+public:
+    std::atomic<qint64> failAfter{-1};
+    std::atomic<int> lockWait{0};
+    std::atomic<int> clipboardWait{0};
+    std::atomic<qint64> largestFileBytes{0};
+    std::atomic<qsizetype> largestTextUnits{0};
+    std::atomic<bool> libraryFails{false};
+
+    void setCodeset(const QByteArray& name) {
+        const QMutexLocker hold(&mutex_);
+        codeset_ = name;
+    }
+
+    QByteArray codeset() const override {
+        const QMutexLocker hold(&mutex_);
+        return codeset_.isEmpty() ? System::codeset() : codeset_;
+    }
+    // The bytes up to the limit reach the file, then the disk is full.
+    int writeFileBytes(int fd, QByteArrayView bytes) const override {
+        const qint64 after = failAfter.load();
+        if (after >= 0 && after < bytes.size()) {
+            kv::platform::writeAllBytes(fd, bytes.first(after));
+            return ENOSPC;
+        }
+        return System::writeFileBytes(fd, bytes);
+    }
+    int lockWaitMs() const override {
+        const int ms = lockWait.load();
+        return ms > 0 ? ms : System::lockWaitMs();
+    }
+    int clipboardWaitMs() const override {
+        const int ms = clipboardWait.load();
+        return ms > 0 ? ms : System::clipboardWaitMs();
+    }
+    qint64 largestFile() const override {
+        const qint64 bytes = largestFileBytes.load();
+        return bytes > 0 ? bytes : System::largestFile();
+    }
+    qsizetype largestText() const override {
+        const qsizetype units = largestTextUnits.load();
+        return units > 0 ? units : System::largestText();
+    }
+    bool passwordLibraryStarts() const override {
+        return !libraryFails.load() && System::passwordLibraryStarts();
+    }
+
+private:
+    mutable QMutex mutex_;
+    QByteArray codeset_;
+};
+
+// Put in place at the first change, and kept: unchanged, it answers as the real one.
+TestMachine& machine() {
+    static TestMachine* m = [] {
+        auto* made = new TestMachine;
+        kv::platform::useSystem(made);
+        return made;
+    }();
+    return *m;
+}
+
+} // namespace
+
+void failWritesAfter(qint64 bytes) {
+    machine().failAfter.store(bytes);
+}
+
+void setLockWait(int ms) {
+    machine().lockWait.store(ms);
+}
+
+void setClipboardWait(int ms) {
+    machine().clipboardWait.store(ms);
+}
+
+void setLargestFile(qint64 bytes) {
+    machine().largestFileBytes.store(bytes);
+}
+
+void setLargestText(qsizetype units) {
+    machine().largestTextUnits.store(units);
+}
+
+void setSystemCodeset(const QByteArray& codeset) {
+    machine().setCodeset(codeset);
+}
+
+void failPasswordLibrary(bool fail) {
+    machine().libraryFails.store(fail);
+}
+
+} // namespace kvtest

@@ -1,0 +1,25 @@
+#pragma once
+// The machine the program runs on, changed for a test. Each call puts a
+// machine in place that answers as the real one but for what was set; a value
+// of 0 (-1 for the writes, "" for the code page, false for the library) gives
+// back the real machine's answer.
+#include <QByteArray>
+#include <QtGlobal>
+
+namespace kvtest {
+
+// A file's new bytes stop after this many, with a full disk's error.
+void failWritesAfter(qint64 bytes);
+// How long a writer waits for a lock.
+void setLockWait(int ms);
+// How long a copied cell stays on the clipboard for its clear.
+void setClipboardWait(int ms);
+// The largest file read, and the most text the editor holds.
+void setLargestFile(qint64 bytes);
+void setLargestText(qsizetype units);
+// The code page the system reports, by its CODESET name.
+void setSystemCodeset(const QByteArray& codeset);
+// The password library cannot be started.
+void failPasswordLibrary(bool fail);
+
+} // namespace kvtest
