@@ -1,7 +1,7 @@
 #pragma once
 // The File editor window: the whole credential file as text, written back on OK.
-#include "platform/HeapReuse.h"
 #include "captions.h"
+#include "platform/HeapReuse.h"
 #include "ui_redactor_.h"
 
 #include <QDialog>
