@@ -96,7 +96,11 @@ os.makedirs(f'{w}/small', exist_ok=True)
 PY
 
 root=$XDG_DATA_HOME/korvalind
-seed() { rm -rf "$root"; "$probe" seed "$root" "${1:-}" 2>/dev/null; }
+# A program ended just before may still be writing its settings on its way out.
+seed() {
+    rm -rf "$root" 2>/dev/null || { sleep 0.5; rm -rf "$root"; }
+    "$probe" seed "$root" "${1:-}" 2>/dev/null
+}
 
 # stats NAME VALUES...: "min median"
 stats() {
