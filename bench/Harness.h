@@ -85,6 +85,15 @@ inline double timeUntilPainted(QWidget* painted, const std::function<void()>& st
     return watch.lastPaintMs() - start;
 }
 
+// The same, until that paint is over: what the widget does in its paint counts.
+inline double timeUntilPaintDone(QWidget* painted, const std::function<void()>& step) {
+    PaintWatch watch(painted);
+    const double start = watch.nowMs();
+    step();
+    watch.waitPaintAfter(0);
+    return watch.nowMs() - start;
+}
+
 // For korvalind_pixelwait, which presses the keys and watches the pixels from
 // outside: the cursor stands still (a blink would count as a change), the
 // window takes the keys, and the watched widget's place in its window is

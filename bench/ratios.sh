@@ -8,9 +8,11 @@
 #
 # RATIOS_ONLY="start editor" runs only those groups of rows (default: all of
 # them): line (the one 1 MB line), editor, lockbox, start, mask, cell, memory,
-# growth (the in-process load and write growth; the editor's growth comes with
-# the editor group), place (where the main window stands from its map on, under
-# openbox, started for these rows alone once the others are done).
+# growth (File > Open, one record write and Add record's memory at 10k, 100k,
+# 1M and 5M records beside grep and sed -i on the same files, and the in-process
+# write growth; the editor's growth comes with the editor group), place (where the
+# main window stands from its map on, under openbox, started for these rows alone
+# once the others are done).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -94,6 +96,40 @@ for i in range(10000):
     os.makedirs(f'{w}/big/folder{i:05d}', exist_ok=True)
 os.makedirs(f'{w}/small', exist_ok=True)
 PY
+# Record files for the growth rows: about 26 bytes a record, so that 5M records
+# (132 MB) stay within the 128 MiB the program reads.
+sizes="10k:10000 100k:100000 1m:1000000 5m:5000000"
+if want growth; then
+    python3 - "$work" $sizes <<'PY'
+import sys
+w = sys.argv[1]
+for arg in sys.argv[2:]:
+    name, n = arg.split(':')
+    n = int(n)
+    with open(f'{w}/rec{name}.txt', 'wb') as f:
+        out = []
+        for i in range(n):
+            if i % 50 == 0:
+                out.append(b'[section %d]\r\n' % (i // 50))
+            out.append(b'u%07d=Pa55word%07d\r\n' % (i, i * 7919 % 10000000))
+            if len(out) > 100000:
+                f.write(b''.join(out)); out = []
+        f.write(b''.join(out))
+PY
+fi
+# The last record of a file of N records: its section, its login, its line.
+last_section() { echo "section $((($1 - 1) / 50))"; }
+last_key() { printf 'u%07d' $(($1 - 1)); }
+last_line() { echo $(($1 + ($1 + 49) / 50)); }
+# Wall time of one whole command, in ms. Its output goes to a pipe: grep writing
+# to /dev/null stops at the first match.
+wall() {
+    python3 -c 'import subprocess, sys, time
+t = time.perf_counter()
+r = subprocess.run(sys.argv[1:], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+print(f"{(time.perf_counter() - t) * 1000:.2f}")
+sys.exit(r.returncode)' "$@"
+}
 
 root=$XDG_DATA_HOME/korvalind
 # A program ended just before may still be writing its settings on its way out.
@@ -124,7 +160,11 @@ row() {
     else
         y="-"
         ratio="-"
-        ok=$(python3 -c "print('yes' if $(median $pv) <= $max else 'NO')")
+        if [ "$max" = - ]; then
+            ok="-"
+        else
+            ok=$(python3 -c "print('yes' if $(median $pv) <= $max else 'NO')")
+        fi
     fi
     rows+=("$(printf '| %s | %s %s | %s | %s | %s | %s |' "$what" "$p" "$unit" "$y" "$ratio" "$goal" "$ok")")
 }
@@ -166,10 +206,25 @@ for r in $(seq "$runs"); do
             want mask && add mask "$("$probe" mask 10000 2>/dev/null)"
             want cell && add cell "$("$probe" cell 2>/dev/null)"
             if want memory; then
-                read -r _ empty < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+                # Read once the program has ended: it writes its settings as it ends,
+                # and the next seed removes them.
+                read -r _ empty <<<"$(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)"
                 seed "$work/cred1m.txt"
-                read -r _ full < <(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)
+                read -r _ full <<<"$(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)"
                 add mem "$(python3 -c "print(($full - $empty) * 1024 / 1000000)")"
+            fi
+            if want growth; then
+                for size in $sizes; do
+                    name=${size%%:*} n=${size##*:}
+                    add "load_$name" "$("$probe" load "$work/rec$name.txt" 2>/dev/null)"
+                    add "write_$name" "$(wall "$probe" write "$work/rec$name.txt" \
+                        "$(last_section "$n")" "$(last_key "$n")" "new-$r")"
+                done
+                read -r peak bytes add_ms <<<"$("$probe" add "$work/rec5m.txt" "$(last_section 5000000)" \
+                    "$(last_key 5000000)" 2>/dev/null)"
+                add add_peak "$(python3 -c "print($peak / 1e6)")"
+                add add_times "$(python3 -c "print($peak / $bytes)")"
+                add add_ms "$add_ms"
             fi
         else
             if want editor; then
@@ -187,17 +242,23 @@ for r in $(seq "$runs"); do
             fi
             want mask && addy mask "$("$yard" regex 10000 2>/dev/null)"
             want memory && addy mem "$("$yard" split "$work/cred1m.txt")"
+            if want growth; then
+                for size in $sizes; do
+                    name=${size%%:*} n=${size##*:}
+                    addy "load_$name" "$(wall grep -c = "$work/rec$name.txt")"
+                    addy "write_$name" "$(wall sed -i "$(last_line "$n")s/=.*/=new-$r/" "$work/rec$name.txt")"
+                done
+            fi
         fi
     done
 done
 
 if want growth; then
     echo "growth (Google Benchmark, in process) ..." >&2
-    gb=$("$gbench" --benchmark_filter='BM_LoadWholeRecords|BM_WritePrivateProfileString/(25000|250000)$' \
+    gb=$("$gbench" --benchmark_filter='BM_WritePrivateProfileString/(25000|250000)$' \
         --benchmark_repetitions="$runs" --benchmark_format=csv 2>/dev/null)
     # Every repetition's time of one benchmark (the aggregates are left out).
     gtime() { echo "$gb" | awk -F, -v n="\"$1\"" '$1 == n { printf "%s ", $3 }'; }
-    load1=$(gtime BM_LoadWholeRecords/100000); load10=$(gtime BM_LoadWholeRecords/1000000)
     write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
 fi
 
@@ -247,7 +308,24 @@ want memory && row "memory per record at 1M records, peak (vs naive std::string 
 want place && row "the main window's position at its map: places it is seen at from its map on (openbox)" \
     "1" places "${P[place]}" "" 1
 if want growth; then
-    row "growth: whole-file load, 1M vs 100k records" "<= 12x" ms "$load10" "$load1" 12
+    for size in $sizes; do
+        name=${size%%:*}
+        row "File > Open of $name records, to the list painted (vs grep -c over the file)" "-" ms \
+            "${P[load_$name]}" "${Y[load_$name]}" -
+    done
+    row "growth: File > Open, 1M vs 100k records" "<= 11x" ms "${P[load_1m]}" "${P[load_100k]}" 11
+    row "growth: grep -c, 1M vs 100k records (for comparison)" "-" ms "${Y[load_1m]}" "${Y[load_100k]}" -
+    for size in $sizes; do
+        name=${size%%:*}
+        goal=- max=-
+        [ "$name" = 5m ] && goal="<= 0.8x" max=0.8
+        row "one record write at $name records, whole command (vs sed -i on the same line)" "$goal" \
+            ms "${P[write_$name]}" "${Y[write_$name]}" "$max"
+    done
+    row "Add record's Apply at 5M records: the click to the list painted again" "-" ms \
+        "${P[add_ms]}" "" -
+    row "Add record at 5M records: peak memory from the click to idle" "-" MB "${P[add_peak]}" "" -
+    row "Add record at 5M records: peak memory, times the file" "<= 3x" x "${P[add_times]}" "" 3
     row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
 fi
 if want editor; then

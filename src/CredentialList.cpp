@@ -11,17 +11,20 @@ CredentialList::CredentialList(ui::NameValueGrid* list, QObject* parent)
     connect(watch_, &platform::FileWatch::changed, this, &CredentialList::follow);
 }
 
+// The file is read through first, so a failure leaves the list as it was; the
+// old lines go before the new ones are split, so only one list is ever held,
+// and the file itself is never held whole.
 void CredentialList::loadWhole(const QString& path) {
     const auto asRead = platform::FileWatch::State::of(path);
-    const QByteArray bytes = credentials::readWhole(path);
-    list_->makeStrings([&bytes] { return splitWholeTextStore(bytes); });
+    ListFile file(path, ListSplit::Whole);
+    list_->makeStrings([&file] { return file.store(); });
     watch_->watch(path, asRead); // the list shows this file now: follow it
 }
 
 void CredentialList::reloadLines(const QString& path) {
     const auto asRead = platform::FileWatch::State::of(path);
-    const QByteArray bytes = credentials::readAsText(path);
-    list_->makeStrings([&bytes] { return splitNonEmptyLinesStore(bytes); });
+    ListFile file(path, ListSplit::NonEmptyLines);
+    list_->makeStrings([&file] { return file.store(); });
     watch_->watch(path, asRead);
 }
 
@@ -31,8 +34,8 @@ void CredentialList::reloadLines(const QString& path) {
 // write leaves the list as it was, and the next change is followed again.
 void CredentialList::follow(const QString& path) {
     try {
-        const QByteArray bytes = credentials::readWhole(path);
-        list_->followStrings([&bytes] { return splitWholeTextStore(bytes); });
+        ListFile file(path, ListSplit::Whole);
+        list_->followStrings([&file] { return file.store(); });
     } catch (const std::exception&) {
     }
 }

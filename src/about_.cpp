@@ -63,8 +63,10 @@ QPixmap badgePicture() {
 Tfrm_about::Tfrm_about(QWidget* owner) : QDialog(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_about"));
-    ui::setUpForm(
-        this, {.clientSize = {355, 128}, .cancel = btn_close, .onOpen = [this] { showBadge(); }});
+    ui::setUpForm(this, {.clientSize = {355, 128},
+                         .cancel = btn_close,
+                         .focusAtOpen = btn_close, // OK stays first at each opening
+                         .onOpen = [this] { showBadge(); }});
     showButtonFace();
     setMouseTracking(true); // the bare surface hears moves without a button pressed
     setUpPictures();
@@ -108,7 +110,6 @@ void Tfrm_about::setUpLinks() {
     setTabOrder(Memo1, lb_url);
     setTabOrder(lb_url, lb_mailto);
     setTabOrder(lb_mailto, Image2);
-    btn_close->setFocus(); // OK stays first when the window opens
 }
 
 // The label's own drawing, then the focus rectangle around it.

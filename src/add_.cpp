@@ -24,6 +24,7 @@ Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
                                   Qt::WindowStaysOnTopHint,
                          .clientSize = {225, 172},
                          .cancel = btn_cencel,
+                         .focusAtOpen = ed_name,
                          .onOpen = [this] { FormActivate(); }});
     // Qt's own hints for these flags leave the window manager's buttons on.
     kv::platform::setTitleAndBorderOnly(this);
@@ -99,9 +100,12 @@ void Tfrm_add::btn_closeClick() {
     accept();
 }
 
+// The next record starts at the name box, its old text selected to be typed over;
+// the disabled Apply would hand the keys on to whatever follows it.
 void Tfrm_add::btn_recClick() {
     writeRecord();
     btn_rec->setEnabled(false);
+    ed_name->setFocus(Qt::TabFocusReason);
 }
 
 void Tfrm_add::btn_cencelClick() {

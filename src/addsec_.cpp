@@ -17,7 +17,7 @@ namespace ui = kv::ui;
 Tfrm_addsec::Tfrm_addsec(QWidget* owner, QWidget* below) : QDialog(owner), below_(below) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_addsec"));
-    ui::setUpForm(this, {.clientSize = {225, 69}, .cancel = btn_cencel});
+    ui::setUpForm(this, {.clientSize = {225, 69}, .cancel = btn_cencel, .focusAtOpen = ed_addsec});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
     kv::applyOwnAccessibleNames(this, kv::Language::Russian);

@@ -53,6 +53,7 @@ Tfrm_redactor::Tfrm_redactor(QWidget* owner) : QDialog(owner), owner_(owner) {
     ui::setUpForm(this, {.clientSize = {223, 309},
                          .cancel = btn_cencel,
                          .escOnlyOnButtons = true,
+                         .focusAtOpen = mm_red,
                          .onOpen =
                              [this] {
                                  fitOuterWidthOnceFramed();

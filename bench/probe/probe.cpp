@@ -12,11 +12,22 @@
 //                                          korvalind_pixelwait
 //   korvalind_probe mask N                 the chooser's "*.txt" mask over N names
 //   korvalind_probe cell                   repaint of a row holding a 1 MB cell
+//   korvalind_probe load FILE              File > Open of FILE: until the list
+//                                          is painted
+//   korvalind_probe add FILE SECTION KEY   Apply of Add record into FILE: peak
+//                                          memory from the click to idle, the
+//                                          file's size, and the time until the
+//                                          list is painted again
+//   korvalind_probe write FILE SECTION KEY VALUE
+//                                          one record written, as Add record
+//                                          writes it (a whole command, no display)
 #include "Harness.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
+#include "add_.h"
 #include "core/PasswordRecord.h"
+#include "core/ProfileWriter.h"
 #include "platform/MachineRoot.h"
 #include "redactor_.h"
 #include "settings/Registry.h"
@@ -28,9 +39,12 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <QFileInfo>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 
 namespace {
 
@@ -169,10 +183,75 @@ int cell() {
     return 0;
 }
 
+// File > Open as the user sees it: from the command to the list painted.
+int load(const QString& file) {
+    QTemporaryDir root;
+    seed(root.path(), QString());
+    if (!startProgram())
+        return 1;
+    const double ms = bench::timeUntilPaintDone(frm_main->str_vernat->viewport(),
+                                                [&] { frm_main->loadListWhole(file); });
+    std::printf("%.2f\n", ms);
+    return frm_main->str_vernat->rowCountShown() > 1 ? 0 : 1;
+}
+
+long long residentBytes() {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::atoll(line.c_str() + 6) * 1024;
+    return -1;
+}
+
+// The peak of resident memory starts again from what is resident now.
+bool resetPeak() {
+    std::ofstream out("/proc/self/clear_refs");
+    out << "5";
+    return bool(out.flush());
+}
+
+// Add record's Apply in a list that shows the file: the peak of memory from the
+// click to idle, over what the program held before any file was shown (the
+// list itself counts, as does every copy the write and the reload make).
+int add(const QString& file, const QString& section, const QString& key) {
+    QTemporaryDir root;
+    seed(root.path(), QString());
+    if (!startProgram())
+        return 1;
+    QApplication::processEvents();
+    const long long before = residentBytes();
+    kv::settings::writeAutoLoadPath(file);
+    frm_main->loadListWhole(file);
+    frm_add->show();
+    QApplication::processEvents();
+    frm_add->cmb_section->setEditText(section);
+    frm_add->ed_name->setText(key);
+    frm_add->ed_pass->setText(QStringLiteral("added-%1").arg(std::time(nullptr)));
+    if (!resetPeak())
+        return 1;
+    const double ms = bench::timeUntilPaintDone(frm_main->str_vernat->viewport(),
+                                                [] { frm_add->btn_rec->click(); });
+    const long long peak = bench::peakRssBytes();
+    std::printf("%lld %lld %.2f\n", peak - before, QFileInfo(file).size(), ms);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char* what = argc > 1 ? argv[1] : "";
+    if (std::strcmp(what, "write") == 0 && argc > 5) {
+        // No display: the write alone, as one command.
+        const auto text = [&](int i) { return QString::fromLocal8Bit(argv[i]); };
+        try {
+            kv::writePrivateProfileString(text(3), text(4), text(5), text(2));
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+        return 0;
+    }
     int qtArgc = 1;
     QApplication app(qtArgc, argv);
     QApplication::setApplicationName(QStringLiteral("Korvalind"));
@@ -193,9 +272,13 @@ int main(int argc, char** argv) {
         return mask(std::atoi(argv[2]));
     if (std::strcmp(what, "cell") == 0)
         return cell();
+    if (std::strcmp(what, "load") == 0 && argc > 2)
+        return load(arg(2));
+    if (std::strcmp(what, "add") == 0 && argc > 4)
+        return add(arg(2), arg(3), arg(4));
     std::fprintf(stderr,
                  "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|idle FILE|serve-editor "
-                 "FILE|mask N|cell\n",
+                 "FILE|mask N|cell|load FILE|add FILE SECTION KEY|write FILE SECTION KEY VALUE\n",
                  argv[0]);
     return 2;
 }

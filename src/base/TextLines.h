@@ -62,6 +62,9 @@ public:
     QByteArrayView text(const LineSpan& line) const {
         return bytes_.sliced(line.begin, line.end - line.begin);
     }
+    // Goes on from a later line start, the lines before it left unread.
+    void skipTo(qsizetype lineStart) { pos_ = std::max(pos_, lineStart); }
+    qsizetype position() const { return pos_; }
 
 private:
     QByteArrayView bytes_;

@@ -10,6 +10,8 @@
 #include "platform/System.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace kv {
 
@@ -57,20 +59,24 @@ template <class Out> void reserveFor(Out& out, QByteArrayView bytes, qsizetype m
                 std::min(qsizetype(std::count(bytes.begin(), bytes.end(), '\n')) + 1, most));
 }
 
-template <class Out> Out wholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = withoutBom(cutAt(bytes, '\0'), codec);
-    Out out;
-    reserveFor(out, bytes, bytes.size() + 1);
-    LineBreaks breaks(bytes);
-    while (const std::optional<LineSpan> line = breaks.next())
-        out.add(breaks.text(*line), codec);
-    return out;
+// The byte a text ends at, and the most lines it can hold: a kept line of the
+// line-by-line reader has a byte and LF.
+char stopByte(ListSplit split) {
+    return split == ListSplit::Whole ? '\0' : '\x1a';
+}
+qsizetype mostLines(ListSplit split, qsizetype chars) {
+    return split == ListSplit::Whole ? chars + 1 : chars / 2 + 1;
 }
 
-template <class Out> Out nonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    bytes = withoutBom(cutAt(bytes, '\x1a'), codec);
-    Out out;
-    reserveFor(out, bytes, bytes.size() / 2 + 1); // a kept line has a byte and LF
+template <class Out>
+void wholeLinesOf(Out& out, QByteArrayView text, const platform::TextCodec& codec) {
+    LineBreaks breaks(text);
+    while (const std::optional<LineSpan> line = breaks.next())
+        out.add(breaks.text(*line), codec);
+}
+
+template <class Out>
+void nonEmptyLinesOf(Out& out, QByteArrayView bytes, const platform::TextCodec& codec) {
     NextByte nextCr(bytes, '\r'), nextLf(bytes, '\n');
     for (qsizetype start = 0; start < bytes.size();) {
         const qsizetype lf = nextLf.at(start);
@@ -87,6 +93,36 @@ template <class Out> Out nonEmptyLines(QByteArrayView bytes, const platform::Tex
         }
         start = lf + 1;
     }
+}
+
+// The lines of a text given in blocks that each end with a line (see
+// FileBlocks): up to its stop byte, a byte-order mark before the first line
+// left out.
+template <class Out, class NextBlock>
+void splitBlocks(Out& out, NextBlock nextBlock, const platform::TextCodec& codec, ListSplit split) {
+    for (bool first = true;; first = false) {
+        const std::optional<QByteArrayView> block = nextBlock();
+        if (!block)
+            return;
+        const QByteArrayView cut = cutAt(*block, stopByte(split));
+        const QByteArrayView text = first ? withoutBom(cut, codec) : cut;
+        if (split == ListSplit::Whole)
+            wholeLinesOf(out, text, codec);
+        else
+            nonEmptyLinesOf(out, text, codec);
+        if (cut.size() < block->size())
+            return;
+    }
+}
+
+template <class Out>
+Out splitText(QByteArrayView bytes, const platform::TextCodec& codec, ListSplit split) {
+    Out out;
+    const QByteArrayView text = withoutBom(cutAt(bytes, stopByte(split)), codec);
+    reserveFor(out, text, mostLines(split, text.size()));
+    std::optional<QByteArrayView> once = bytes;
+    splitBlocks(
+        out, [&once] { return std::exchange(once, std::nullopt); }, codec, split);
     return out;
 }
 
@@ -97,7 +133,7 @@ QStringList splitWholeText(QByteArrayView bytes) {
 }
 
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return wholeText<ListOut>(bytes, codec).lines;
+    return splitText<ListOut>(bytes, codec, ListSplit::Whole).lines;
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes) {
@@ -105,15 +141,57 @@ QStringList splitNonEmptyLines(QByteArrayView bytes) {
 }
 
 QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return nonEmptyLines<ListOut>(bytes, codec).lines;
+    return splitText<ListOut>(bytes, codec, ListSplit::NonEmptyLines).lines;
 }
 
 LineStore splitWholeTextStore(QByteArrayView bytes) {
-    return wholeText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
+    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes), ListSplit::Whole).lines;
 }
 
 LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
-    return nonEmptyLines<StoreOut>(bytes, platform::TextCodec::forBytes(bytes)).lines;
+    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes),
+                               ListSplit::NonEmptyLines)
+        .lines;
+}
+
+ListFile::ListFile(const QString& path, ListSplit split)
+    : path_(path), split_(split),
+      blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
+                                        : platform::openTextFile(path)) {
+    platform::BytesKind kind;
+    bool cut = false;
+    while (const std::optional<QByteArrayView> block = blocks_.next()) {
+        kind.add(*block);
+        if (cut)
+            continue;
+        const QByteArrayView text = cutAt(*block, stopByte(split));
+        chars_ += text.size();
+        lines_ += std::count(text.begin(), text.end(), '\n');
+        cut = text.size() < block->size();
+    }
+    throwIfUnread();
+    if (!blocks_.rewind())
+        throwIfUnread();
+    codec_ = platform::TextCodec::forKind(kind);
+}
+
+void ListFile::throwIfUnread() const {
+    if (blocks_.tooLarge())
+        throw platform::FileTooLarge(path_);
+    if (blocks_.error() == 0)
+        return;
+    if (split_ == ListSplit::Whole)
+        throw Error("Cannot open file %s", path_);
+    throw Error(platform::runtimeErrorText(blocks_.error(), path_));
+}
+
+LineStore ListFile::store() {
+    StoreOut out;
+    out.reserve(chars_, std::min(lines_ + 1, mostLines(split_, chars_)));
+    splitBlocks(
+        out, [this] { return blocks_.next(); }, codec_, split_);
+    throwIfUnread();
+    return std::move(out.lines);
 }
 
 QStringList loadWhole(const QString& path) {
@@ -169,14 +247,6 @@ QString withCrLf(const QString& text) {
 } // namespace
 
 namespace credentials {
-
-QByteArray readWhole(const QString& path) {
-    return platform::readWholeFile(path);
-}
-
-QByteArray readAsText(const QString& path) {
-    return platform::readTextFile(path);
-}
 
 bool tidyAndFind(const QString& path) {
     platform::removeStaleTemporaries(path);

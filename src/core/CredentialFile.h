@@ -1,6 +1,8 @@
 #pragma once
 // The credential file: lines of "[section]", "login=password" and free text.
 #include "core/LineStore.h"
+#include "platform/CodePage.h"
+#include "platform/FileAccess.h"
 
 #include <QByteArrayView>
 #include <QList>
@@ -29,6 +31,31 @@ QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& 
 LineStore splitWholeTextStore(QByteArrayView bytes);
 LineStore splitNonEmptyLinesStore(QByteArrayView bytes);
 
+// Which of the two splits above.
+enum class ListSplit { Whole, NonEmptyLines };
+
+// A file split as the list loads it (whole) or reloads it (line by line), read
+// a block at a time and never held whole. Made, it has read the file through
+// once for its code page and its size, and throws what loadWhole or
+// loadNonEmptyLines throws: a failure comes before the list lets go of its
+// lines. store() reads it again and splits it (the same errors, should the
+// file change meanwhile).
+class ListFile {
+public:
+    ListFile(const QString& path, ListSplit split);
+    LineStore store();
+
+private:
+    void throwIfUnread() const;
+
+    QString path_;
+    ListSplit split_;
+    platform::FileBlocks blocks_;
+    platform::TextCodec codec_;
+    qsizetype chars_ = 0;
+    qsizetype lines_ = 0;
+};
+
 // Whole-file load: throws "Cannot open file %s".
 QStringList loadWhole(const QString& path);
 // Line-by-line reload: throws the runtime's file errors.
@@ -44,16 +71,11 @@ RecordCells splitRecord(QStringView line);
 // The text after the last path separator ("\" or ":" on Windows, "/" here).
 QString fileNamePart(const QString& path);
 
-// The credential file as the windows reach it. A read gives the bytes, so that
-// the list lets go of its old lines before it splits the new ones, and a read
-// that fails leaves the list as it was. Every write keeps a copy of the bytes
-// the file held first (see platform/Backups.h).
+// The credential file as the windows reach it (the list reads it with
+// ListFile). Every write keeps a copy of the bytes the file held first (see
+// platform/Backups.h).
 namespace credentials {
 
-// The whole file: "Cannot open file %s", or FileTooLarge.
-QByteArray readWhole(const QString& path);
-// The file read as a text file: the runtime's file errors, or FileTooLarge.
-QByteArray readAsText(const QString& path);
 // At start: temporary files that a killed write left beside the file go; true
 // when the path names a file.
 bool tidyAndFind(const QString& path);

@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <cstring>
 #include <initializer_list>
 #include <optional>
 
@@ -16,7 +17,6 @@ namespace kv {
 using platform::decode;
 using platform::encode;
 using platform::FileLock;
-using platform::readWholeFile;
 using platform::replaceFile;
 using platform::TextCodec;
 
@@ -109,37 +109,123 @@ QByteArray spliced(QByteArrayView file, qsizetype from, qsizetype to, QByteArray
 // stay below the new record); neither when the section is missing.
 struct Place {
     std::optional<LineSpan> keyLine;
+    QByteArray keyText; // the key's line as it stands
     std::optional<LineSpan> sectionEnd;
 };
 
-Place findPlace(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                const TextCodec& codec) {
-    const Name wantedSection(section, codec), wantedKey(key, codec);
-    LineBreaks lines(file);
-    Place place;
-    bool inSection = false;
-    while (const std::optional<LineSpan> line = lines.next()) {
-        QByteArrayView text = lines.text(*line);
+// Looks for the place line by line, the lines given in the file's order.
+class PlaceFinder {
+public:
+    PlaceFinder(QByteArrayView section, QByteArrayView key, const TextCodec& codec)
+        : wantedSection_(section, codec), wantedKey_(key, codec) {}
+
+    // A line and its place in the file; true once the place is known.
+    bool take(const LineSpan& line, QByteArrayView text) {
         // A byte-order mark before the first line is no part of it.
-        if (line->begin == 0 && text.startsWith(kUtf8Bom))
+        if (line.begin == 0 && text.startsWith(kUtf8Bom))
             text = text.sliced(kUtf8Bom.size());
         if (const auto name = sectionName(text)) {
-            if (inSection)
-                break;
-            if (wantedSection.matches(*name, text)) {
-                inSection = true;
-                place.sectionEnd = line;
+            if (inSection_)
+                return true;
+            if (wantedSection_.matches(*name, text)) {
+                inSection_ = true;
+                place_.sectionEnd = line;
             }
-        } else if (inSection) {
-            if (const auto name = keyName(text); name && wantedKey.matches(*name, text)) {
-                place.keyLine = line;
-                break;
+        } else if (inSection_) {
+            if (const auto name = keyName(text); name && wantedKey_.matches(*name, text)) {
+                place_.keyLine = line;
+                place_.keyText = text.toByteArray();
+                return true;
             }
             if (!trimBlanks(text).isEmpty())
-                place.sectionEnd = line;
+                place_.sectionEnd = line;
         }
+        return false;
     }
-    return place;
+    const Place& place() const { return place_; }
+    // Until the section is found, only section lines count.
+    bool seeksSection() const { return !inSection_; }
+
+private:
+    const Name wantedSection_, wantedKey_;
+    Place place_;
+    bool inSection_ = false;
+};
+
+// The start of the next line at or after `from` that may be a section line
+// ("[" after blanks), or the text's size. `from` is a line start.
+qsizetype nextSectionLine(QByteArrayView text, qsizetype from) {
+    for (qsizetype at = from; at < text.size();) {
+        const void* hit = std::memchr(text.data() + at, '[', size_t(text.size() - at));
+        if (!hit)
+            break;
+        const qsizetype open = static_cast<const char*>(hit) - text.data();
+        qsizetype start = open;
+        while (start > from && isBlank(text[start - 1]))
+            --start;
+        if (start == from || text[start - 1] == '\n' || text[start - 1] == '\r')
+            return start;
+        at = open + 1;
+    }
+    return text.size();
+}
+
+// Gives the finder the lines of `text`, which begins at `at` in the file with
+// a line of its own; the lines before the section are skipped over, as only
+// section lines among them count. True once the place is known.
+bool findIn(QByteArrayView text, qsizetype at, PlaceFinder& finder) {
+    LineBreaks lines(text);
+    while (true) {
+        // The first line of the file is read whole: a byte-order mark may stand before its "[".
+        if (finder.seeksSection() && at + lines.position() > 0)
+            lines.skipTo(nextSectionLine(text, lines.position()));
+        const std::optional<LineSpan> line = lines.next();
+        if (!line)
+            return false;
+        const LineSpan inFile{at + line->begin, at + line->end, at + line->next};
+        if (finder.take(inFile, lines.text(*line)))
+            return true;
+    }
+}
+
+// The change to the file: [from, to) becomes `insert`.
+struct Edit {
+    qsizetype from = 0, to = 0;
+    QByteArray insert;
+};
+
+// What the file's end is: its size and its last byte.
+struct FileEnd {
+    qsizetype size = 0;
+    char last = '\0';
+};
+
+Edit editAt(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
+            QByteArrayView value, const TextCodec& codec) {
+    // Only the value changes: the stored name keeps its spelling and its
+    // blanks, as a login is often case-sensitive where it is used. A name
+    // read as UTF-8 in a file written in its legacy page goes into that page,
+    // so that the whole line is in one.
+    if (place.keyLine) {
+        const QByteArrayView stored = *keyName(place.keyText);
+        const TextCodec read = codec.lineCodec(place.keyText);
+        const QByteArray name = read.isLegacy() == codec.isLegacy()
+                                    ? stored.toByteArray()
+                                    : codec.encode(read.decode(stored));
+        return {place.keyLine->begin, place.keyLine->next, recordLine(name, value)};
+    }
+    Edit edit{end.size, end.size, {}};
+    if (const auto& after = place.sectionEnd) {
+        edit.from = edit.to = after->next;
+        if (!after->hasLineEnd())
+            edit.insert.append(kCrLf);
+    } else {
+        if (end.size > 0 && end.last != '\n' && end.last != '\r')
+            edit.insert.append(kCrLf);
+        edit.insert.append('[').append(section).append(']').append(kCrLf);
+    }
+    edit.insert.append(recordLine(key, value));
+    return edit;
 }
 
 bool holdsAny(const QString& s, std::initializer_list<char16_t> chars) {
@@ -171,12 +257,13 @@ void checkFields(const QString& section, const QString& key, const QString& valu
         throw Error(Message::BadPassword);
 }
 
-// The file's bytes, or nothing when it does not exist yet (it is created then).
-QByteArray currentBytes(const QString& file) {
+// The file, open to be read in blocks, or nothing when it does not exist yet
+// (it is created then).
+std::optional<platform::FileBlocks> openCurrent(const QString& file) {
     if (!platform::pathExists(file))
-        return {};
+        return std::nullopt;
     try {
-        return readWholeFile(file);
+        return platform::openWholeFile(file);
     } catch (const platform::FileTooLarge&) {
         throw;
     } catch (const Error&) {
@@ -184,39 +271,67 @@ QByteArray currentBytes(const QString& file) {
     }
 }
 
+void throwIfUnread(const platform::FileBlocks& blocks, const QString& file) {
+    if (blocks.tooLarge())
+        throw platform::FileTooLarge(file);
+    if (blocks.error() != 0)
+        throw Error("Unable to write to %s", file);
+}
+
+// The three fields in the file's page.
+struct Fields {
+    Fields(const TextCodec& codec, const QString& section, const QString& key, const QString& value)
+        : section(codec.encodeOrThrow(section)), key(codec.encodeOrThrow(key)),
+          value(codec.encodeOrThrow(value)) {}
+    QByteArray section, key, value;
+};
+
+struct Scan {
+    TextCodec codec;
+    FileEnd end;
+    Place place;
+};
+
+// The file is read a block at a time and never held whole. One pass gives its
+// page, its end and the place of the record as the system's page finds it;
+// only a file in a legacy page is read a second time for the place.
+Scan scanFile(platform::FileBlocks& blocks, const Fields& plain, const QString& file) {
+    platform::BytesKind kind;
+    Scan scan;
+    PlaceFinder finder(plain.section, plain.key, scan.codec);
+    bool found = false;
+    while (const auto block = blocks.next()) {
+        kind.add(*block);
+        scan.end = {qsizetype(blocks.offset() + block->size()), block->back()};
+        found = found || findIn(*block, qsizetype(blocks.offset()), finder);
+    }
+    throwIfUnread(blocks, file);
+    scan.place = finder.place();
+    scan.codec = TextCodec::forKind(kind);
+    return scan;
+}
+
+Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec,
+                const QString& file) {
+    if (!blocks.rewind())
+        throw Error("Unable to write to %s", file);
+    PlaceFinder finder(fields.section, fields.key, codec);
+    while (const auto block = blocks.next())
+        if (findIn(*block, qsizetype(blocks.offset()), finder))
+            return finder.place();
+    throwIfUnread(blocks, file);
+    return finder.place();
+}
+
 } // namespace
 
 QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                               QByteArrayView value, const TextCodec& codec) {
-    const Place place = findPlace(file, section, key, codec);
-    // Only the value changes: the stored name keeps its spelling and its
-    // blanks, as a login is often case-sensitive where it is used. A name
-    // read as UTF-8 in a file written in its legacy page goes into that page,
-    // so that the whole line is in one.
-    if (place.keyLine) {
-        const QByteArrayView line =
-            file.sliced(place.keyLine->begin, place.keyLine->end - place.keyLine->begin);
-        const QByteArrayView stored = *keyName(line);
-        const TextCodec read = codec.lineCodec(line);
-        const QByteArray name = read.isLegacy() == codec.isLegacy()
-                                    ? stored.toByteArray()
-                                    : codec.encode(read.decode(stored));
-        return spliced(file, place.keyLine->begin, place.keyLine->next, recordLine(name, value));
-    }
-
-    QByteArray insert;
-    qsizetype at = file.size();
-    if (const auto& after = place.sectionEnd) {
-        at = after->next;
-        if (!after->hasLineEnd())
-            insert.append(kCrLf);
-    } else {
-        if (!file.isEmpty() && file.back() != '\n' && file.back() != '\r')
-            insert.append(kCrLf);
-        insert.append('[').append(section).append(']').append(kCrLf);
-    }
-    insert.append(recordLine(key, value));
-    return spliced(file, at, at, insert);
+    PlaceFinder finder(section, key, codec);
+    findIn(file, 0, finder);
+    const FileEnd end{file.size(), file.isEmpty() ? '\0' : file.back()};
+    const Edit edit = editAt(finder.place(), end, section, key, value, codec);
+    return spliced(file, edit.from, edit.to, edit.insert);
 }
 
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
@@ -225,13 +340,21 @@ void writePrivateProfileString(const QString& section, const QString& key, const
     if (file.isEmpty())
         throw Error("Unable to write to %s", file);
     FileLock lock(file, FileLock::Missing::Create);
-    const QByteArray before = currentBytes(file);
-    const TextCodec codec = TextCodec::forBytes(before);
-    const QByteArray after =
-        applyProfileString(before, codec.encodeOrThrow(section), codec.encodeOrThrow(key),
-                           codec.encodeOrThrow(value), codec);
+    std::optional<platform::FileBlocks> blocks = openCurrent(file);
+    const Fields plain(TextCodec(), section, key, value);
+    Scan scan = blocks ? scanFile(*blocks, plain, file) : Scan{TextCodec::forBytes({}), {}, {}};
+    const TextCodec& codec = scan.codec;
+    const Fields fields(codec, section, key, value);
+    if (codec.isLegacy() && scan.end.size > 0)
+        scan.place = scanPlace(*blocks, fields, codec, file);
+    const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
+    platform::Splice splice;
+    if (blocks)
+        splice = {blocks->fd(), scan.end.size, edit.from, edit.to, edit.insert};
+    else
+        splice.insert = edit.insert;
     // A write in place keeps a copy first, so that a crash in its middle loses nothing.
-    if (!replaceFile(file, after, platform::FileMode::OwnerOnly, nullptr,
+    if (!replaceFile(file, splice, platform::FileMode::OwnerOnly, nullptr,
                      platform::KeepCopy::BeforeInPlace))
         throw Error("Unable to write to %s", file);
     lock.keep();

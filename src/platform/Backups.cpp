@@ -14,7 +14,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -61,13 +64,16 @@ QString prefixOf(const QString& file) {
            QString::fromLatin1(digest.first(8)) + QLatin1Char('.');
 }
 
-// A new owner-only file with these bytes, flushed to the disk; 0 or the errno.
-int writeNewFile(const QByteArray& path, QByteArrayView bytes, int* fdOut = nullptr) {
+// Fills a new copy: 0 or the errno.
+using Fill = std::function<int(int fd)>;
+
+// A new owner-only file filled so, flushed to the disk; 0 or the errno.
+int writeNewFile(const QByteArray& path, const Fill& fill, int* fdOut = nullptr) {
     const int fd =
         ::open(path.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         return errno;
-    int err = writeAllBytes(fd, bytes);
+    int err = fill(fd);
     if (err == 0 && ::fsync(fd) != 0)
         err = errno;
     if (err != 0 || !fdOut) {
@@ -95,7 +101,10 @@ QString backupFolder() {
     return userDataFolder() + QStringLiteral("/Backups");
 }
 
-QString keepCopy(const QString& file, QByteArrayView bytes) {
+namespace {
+
+// The newest copy of the file, filled so; its path. Throws when it cannot be kept.
+QString keepFilled(const QString& file, const Fill& fill) {
     if (const int err = makeFolder())
         cannotKeep(file, err, backupFolder());
     const QString stamp =
@@ -106,7 +115,7 @@ QString keepCopy(const QString& file, QByteArrayView bytes) {
     const int unnamed =
         ::open(nativePath(backupFolder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
     if (unnamed >= 0) {
-        int err = writeAllBytes(unnamed, bytes);
+        int err = fill(unnamed);
         if (err == 0 && ::fsync(unnamed) != 0)
             err = errno;
         for (int n = 0; err == 0; ++n) {
@@ -124,7 +133,7 @@ QString keepCopy(const QString& file, QByteArrayView bytes) {
     }
     for (int n = 0;; ++n) {
         const QString copy = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        const int err = writeNewFile(nativePath(copy), bytes);
+        const int err = writeNewFile(nativePath(copy), fill);
         if (err == EEXIST)
             continue;
         if (err != 0)
@@ -132,6 +141,20 @@ QString keepCopy(const QString& file, QByteArrayView bytes) {
         prune(file);
         return copy;
     }
+}
+
+} // namespace
+
+QString keepCopy(const QString& file, QByteArrayView bytes) {
+    return keepFilled(file, [bytes](int fd) { return writeAllBytes(fd, bytes); });
+}
+
+QString keepCopy(const QString& file, int fd, qint64 size) {
+    return keepFilled(file, [fd, size](int copy) {
+        if (::ioctl(copy, FICLONE, fd) == 0)
+            return 0;
+        return copyAllBytes(fd, 0, size, copy);
+    });
 }
 
 QStringList copiesOf(const QString& file) {
@@ -150,7 +173,8 @@ QStringList copiesOf(const QString& file) {
 InPlaceMarker::InPlaceMarker(const QString& file, const QString& copy)
     : path_(nativePath(copy + kMarkerSuffix)) {
     const QByteArray text = file.toUtf8() + '\0' + copy.toUtf8() + '\0';
-    if (const int err = writeNewFile(path_, text, &fd_))
+    if (const int err = writeNewFile(
+            path_, [&text](int fd) { return writeAllBytes(fd, text); }, &fd_))
         cannotKeep(file, err, copy + kMarkerSuffix);
     ::flock(fd_, LOCK_EX);
     // The marker's name in its folder must be on the disk before the write begins.

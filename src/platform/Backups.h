@@ -23,6 +23,10 @@ QString backupFolder();
 // When it cannot, throws the reason: "A copy of %s could not be kept in %s:
 // %s. Nothing was written."
 QString keepCopy(const QString& file, QByteArrayView bytes);
+// The same for the bytes of an open file (its first `size` bytes, which are
+// all it holds): shared with it where the file system can (a reflink), else
+// copied by the kernel, never read into memory.
+QString keepCopy(const QString& file, int fd, qint64 size);
 
 // The copies of one file, oldest first (full paths).
 QStringList copiesOf(const QString& file);

@@ -354,14 +354,28 @@ QString decodeSetting(QByteArrayView bytes) {
     return TextCodec::legacy(legacyPageName()).decode(bytes);
 }
 
+void BytesKind::add(QByteArrayView piece) {
+    if (ascii && isAscii(piece))
+        return;
+    ascii = false;
+    utf8 = utf8 && isValidUtf8(piece);
+}
+
 TextCodec TextCodec::forBytes(QByteArrayView bytes) {
+    BytesKind kind;
+    if (systemPage().page == Page::Utf8)
+        kind.add(bytes);
+    return forKind(kind);
+}
+
+TextCodec TextCodec::forKind(const BytesKind& kind) {
     if (systemPage().page != Page::Utf8)
         return TextCodec();
-    if (isAscii(bytes)) {
+    if (kind.ascii) {
         // No letter tells the page: the one the user shares files in, if any.
         if (codePageSetting().isEmpty())
             return TextCodec();
-    } else if (isValidUtf8(bytes)) {
+    } else if (kind.utf8) {
         return TextCodec();
     }
     TextCodec codec = legacy(legacyPageName());

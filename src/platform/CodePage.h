@@ -28,6 +28,14 @@ bool isValidUtf8(QByteArrayView bytes);
 
 class LegacyPage;
 
+// What the choice of a file's page looks at, gathered over the file read in
+// pieces that each end at a line break, so that no character is split.
+struct BytesKind {
+    bool ascii = true;
+    bool utf8 = true;
+    void add(QByteArrayView piece);
+};
+
 // The code page one text file is read and written in.
 class TextCodec {
 public:
@@ -37,6 +45,7 @@ public:
     // valid UTF-8 (read line by line, see lineCodec), or when they are plain
     // ASCII (or none) and CodePage is set; UTF-8 otherwise.
     static TextCodec forBytes(QByteArrayView bytes);
+    static TextCodec forKind(const BytesKind& kind);
     // A legacy page by name, every line read in it; windows-1251 when Qt does
     // not know the name.
     static TextCodec legacy(const QByteArray& name);

@@ -15,11 +15,13 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -153,6 +155,65 @@ int writeNewBytes(int fd, QByteArrayView bytes) {
     return system().writeFileBytes(fd, bytes);
 }
 
+// Reads `length` bytes at `at`; false when the file cannot give them all.
+bool readAt(int fd, qint64 at, qint64 length, char* to) {
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, to + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
+
+// The bytes a replace writes: a whole text, or a splice of the old file.
+class NewText {
+public:
+    explicit NewText(QByteArrayView bytes) : bytes_(bytes) {}
+    explicit NewText(const Splice& splice) : splice_(&splice) {}
+
+    // Written where fd stands, through the test seam; 0 or the errno.
+    int writeTo(int fd) const {
+        if (!splice_)
+            return writeNewBytes(fd, bytes_);
+        const Splice& s = *splice_;
+        if (const int err = system().copyFileBytes(s.fd, 0, s.from, fd))
+            return err;
+        if (const int err = writeNewBytes(fd, s.insert))
+            return err;
+        return system().copyFileBytes(s.fd, s.to, s.size - s.to, fd);
+    }
+    // The whole text in memory, for the writers that need it so; nullopt when
+    // the old file cannot be read.
+    std::optional<QByteArray> whole() const {
+        if (!splice_)
+            return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
+        QByteArray old(qsizetype(splice_->size), Qt::Uninitialized);
+        if (!readAt(splice_->fd, 0, old.size(), old.data()))
+            return std::nullopt;
+        return old.first(qsizetype(splice_->from)) +
+               tail(QByteArrayView(old).sliced(qsizetype(splice_->from)));
+    }
+    // How many bytes at the start stay as they are.
+    qint64 head() const { return splice_ ? splice_->from : 0; }
+    // The new bytes after the head, given the old ones after it.
+    QByteArray tail(QByteArrayView oldAfterHead) const {
+        if (!splice_)
+            return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
+        const Splice& s = *splice_;
+        QByteArray out;
+        out.reserve(s.insert.size() + qsizetype(s.size - s.to));
+        out.append(s.insert).append(oldAfterHead.sliced(qsizetype(s.to - s.from)));
+        return out;
+    }
+
+private:
+    QByteArrayView bytes_;
+    const Splice* splice_ = nullptr;
+};
+
 bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
@@ -248,7 +309,7 @@ void removeStaleOf(const QByteArray& target) {
 enum class Outcome { Done, Failed, InPlace };
 
 Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t mode,
-                        QByteArrayView bytes) {
+                        const NewText& bytes) {
     const QByteArray prefix = temporaryPrefix(target) + QByteArray::number(::getpid()) + '-';
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.first(slash) : QByteArray("/");
@@ -273,7 +334,7 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     }
     if (::fchmod(fd.get(), mode) != 0)
         return fail(Outcome::Failed);
-    if (writeNewBytes(fd.get(), bytes) != 0 || ::fsync(fd.get()) != 0)
+    if (bytes.writeTo(fd.get()) != 0 || ::fsync(fd.get()) != 0)
         return fail(Outcome::Failed);
     if (named.isEmpty() && !nameTemporary(fd.get(), prefix, named))
         return fail(Outcome::Failed);
@@ -284,61 +345,86 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     return Outcome::Done;
 }
 
+// Whether the open file holds these bytes, read a block at a time; err: 0 or
+// the errno of a failing read.
+bool holdsBytes(int fd, QByteArrayView bytes, int& err) {
+    QByteArray block(qsizetype(std::min<qsizetype>(bytes.size(), qsizetype(1) << 20)), '\0');
+    for (qsizetype at = 0; at < bytes.size();) {
+        const ssize_t n =
+            ::pread(fd, block.data(), size_t(std::min(block.size(), bytes.size() - at)), off_t(at));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            err = n < 0 ? errno : 0;
+            return false;
+        }
+        if (std::memcmp(block.constData(), bytes.data() + at, size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
 // A copy of the file's bytes before its whole text is replaced: none for an
-// empty file or one that keeps its text. The copy's path, or "".
+// empty file or one that keeps its text. The copy's path, or "". The old bytes
+// are compared a block at a time and copied by the kernel, never held.
 QString copyOfOld(const QString& file, const QByteArray& target, QByteArrayView bytes) {
     Fd fd(::open(target.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     int err = fd.valid() ? 0 : errno;
-    std::optional<QByteArray> old = QByteArray();
-    if (fd.valid())
-        old = readUpTo(fd.get(), system().largestFile(), err);
-    if (!old)
+    struct stat st {};
+    if (err == 0 && ::fstat(fd.get(), &st) != 0)
+        err = errno;
+    if (err == 0 && st.st_size > system().largestFile())
         throw FileTooLarge(file);
+    const bool same = err == 0 && st.st_size == bytes.size() && holdsBytes(fd.get(), bytes, err);
     if (err != 0)
         throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, file)});
-    if (old->isEmpty() || *old == bytes)
+    if (st.st_size == 0 || same)
         return QString();
-    return keepCopy(file, *old);
+    return keepCopy(file, fd.get(), st.st_size);
 }
 
 // In place, where the folder cannot be written: room for the longer of the two
-// texts is reserved first, and on a failure the old bytes are put back. With a
+// texts is reserved first, and on a failure the old bytes are put back. Only
+// the bytes after the unchanged head are read, written and put back. With a
 // file to mark (a credential file), its old bytes are kept in a copy first and
 // a marker names it while the write runs, so that a crash in the middle can be
 // undone from the copy.
-bool replaceInPlace(const QString& file, QByteArrayView bytes, const QString& markFile,
+bool replaceInPlace(const QString& file, const NewText& text, const QString& markFile,
                     QString copy) {
     const QByteArray target = nativePath(file);
     Fd fd(::open(target.constData(), O_RDWR | O_NONBLOCK | O_CLOEXEC));
-    if (!fd.valid() || !isRegularFile(fd.get()))
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
         return false;
-    int err = 0;
-    const std::optional<QByteArray> read = readUpTo(fd.get(), system().largestFile(), err);
-    if (!read)
+    if (st.st_size > system().largestFile())
         throw FileTooLarge(file);
-    if (err != 0)
+    const qint64 head = std::min<qint64>(text.head(), st.st_size);
+    QByteArray old(qsizetype(st.st_size - head), Qt::Uninitialized);
+    if (!readAt(fd.get(), head, old.size(), old.data()))
         return false;
-    const QByteArray& old = *read;
+    const QByteArray bytes = text.tail(old);
     std::optional<InPlaceMarker> marker;
-    if (!markFile.isEmpty() && !old.isEmpty() && old != bytes) {
+    if (!markFile.isEmpty() && st.st_size > 0 && old != bytes) {
         if (copy.isEmpty())
-            copy = keepCopy(markFile, old);
+            copy = keepCopy(markFile, fd.get(), st.st_size);
         marker.emplace(markFile, copy);
     }
-    const off_t room = off_t(std::max(old.size(), bytes.size()));
+    const off_t room = off_t(head + std::max(old.size(), bytes.size()));
     const int reserved = room > 0 ? ::posix_fallocate(fd.get(), 0, room) : 0;
     // The old bytes back, whole and cut to their length; when that fails too,
     // the write's failure is still what the caller reports.
     auto restore = [&] {
-        if (::lseek(fd.get(), 0, SEEK_SET) == 0 && writeAllBytes(fd.get(), old) == 0 &&
-            ::ftruncate(fd.get(), off_t(old.size())) == 0)
+        if (::lseek(fd.get(), off_t(head), SEEK_SET) == off_t(head) &&
+            writeAllBytes(fd.get(), old) == 0 && ::ftruncate(fd.get(), st.st_size) == 0)
             ::fsync(fd.get());
         return false;
     };
     if (reserved != 0 && reserved != EOPNOTSUPP && reserved != EINVAL)
         return restore(); // no room: nothing was written yet
-    if (::lseek(fd.get(), 0, SEEK_SET) != 0 || writeNewBytes(fd.get(), bytes) != 0 ||
-        ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0)
+    if (::lseek(fd.get(), off_t(head), SEEK_SET) != off_t(head) ||
+        writeNewBytes(fd.get(), bytes) != 0 ||
+        ::ftruncate(fd.get(), off_t(head + bytes.size())) != 0 || ::fsync(fd.get()) != 0)
         return restore();
     return fd.close() == 0;
 }
@@ -392,6 +478,100 @@ std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes
     if (bytes && err != 0)
         throw Error("Cannot open file %s", path);
     return bytes;
+}
+
+namespace {
+
+constexpr qsizetype kBlock = 1 << 20; // in the cache while it is split
+
+// The length of the whole lines at the start of `bytes`; 0 when none ends in them.
+qsizetype wholeLines(QByteArrayView bytes, FileBlocks::Ends ends) {
+    const qsizetype lf = bytes.lastIndexOf('\n');
+    if (lf >= 0 || ends == FileBlocks::Ends::LfOnly)
+        return lf + 1;
+    // No LF at all: a CR ends a line, unless it is the last byte read, as an
+    // LF may follow it.
+    const qsizetype cr = bytes.first(std::max<qsizetype>(0, bytes.size() - 1)).lastIndexOf('\r');
+    return cr + 1;
+}
+
+} // namespace
+
+FileBlocks::FileBlocks(int fd, qint64 limit, Ends ends) : fd_(fd), limit_(limit), ends_(ends) {}
+
+FileBlocks::FileBlocks(FileBlocks&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), limit_(other.limit_), ends_(other.ends_),
+      buf_(std::move(other.buf_)), used_(other.used_), given_(other.given_),
+      bufOffset_(other.bufOffset_), offset_(other.offset_), eof_(other.eof_),
+      tooLarge_(other.tooLarge_), err_(other.err_) {}
+
+FileBlocks::~FileBlocks() {
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+std::optional<QByteArrayView> FileBlocks::next() {
+    // What was handed out goes; the start of a line not yet whole moves up.
+    if (given_ > 0) {
+        std::memmove(buf_.data(), buf_.constData() + given_, size_t(used_ - given_));
+        used_ -= given_;
+        bufOffset_ += given_;
+        given_ = 0;
+    }
+    for (;;) {
+        const qsizetype whole = eof_ ? used_ : wholeLines(QByteArrayView(buf_).first(used_), ends_);
+        if (whole > 0) {
+            given_ = whole;
+            offset_ = bufOffset_;
+            return QByteArrayView(buf_).first(whole);
+        }
+        if (eof_ || err_ != 0 || tooLarge_)
+            return std::nullopt;
+        if (used_ == buf_.size())
+            buf_.resize(std::max(kBlock, buf_.size() * 2));
+        const ssize_t n = ::read(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
+        if (n < 0) {
+            if (errno != EINTR)
+                err_ = errno;
+            continue;
+        }
+        eof_ = n == 0;
+        used_ += n;
+        if (bufOffset_ + used_ > limit_)
+            tooLarge_ = true;
+    }
+}
+
+bool FileBlocks::rewind() {
+    used_ = given_ = 0;
+    bufOffset_ = offset_ = 0;
+    eof_ = tooLarge_ = false;
+    err_ = ::lseek(fd_, 0, SEEK_SET) == 0 ? 0 : errno;
+    return err_ == 0;
+}
+
+FileBlocks openWholeFile(const QString& path) {
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        throw Error("Cannot open file %s", path);
+    if (st.st_size > system().largestFile())
+        throw FileTooLarge(path);
+    return FileBlocks(fd.release(), system().largestFile());
+}
+
+FileBlocks openTextFile(const QString& path) {
+    Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    if (!fd.valid())
+        throwRuntime(errno, path);
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        throwRuntime(errno, path);
+    if (!S_ISREG(st.st_mode))
+        throwRuntime(EISDIR, path); // a folder or a device: access denied
+    if (st.st_size > system().largestFile())
+        throw FileTooLarge(path);
+    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::LfOnly);
 }
 
 QByteArray readTextFile(const QString& path) {
@@ -456,14 +636,13 @@ void emptyCredentialFile(const QString& path) {
     refuseSpecialFile(path); // before the lock opens it
     FileLock lock(path, FileLock::Missing::Create);
     Fd fd = openToEmpty(path, newFileMode(FileMode::OwnerOnly), true);
-    int err = 0;
-    const std::optional<QByteArray> old = readUpTo(fd.get(), system().largestFile(), err);
-    if (!old)
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0)
+        throwRuntime(errno, path);
+    if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
-    if (err != 0)
-        throwRuntime(err, path);
-    if (!old->isEmpty())
-        keepCopy(targetOf(path), *old);
+    if (st.st_size > 0)
+        keepCopy(targetOf(path), fd.get(), st.st_size);
     cutToNothing(fd, path);
     lock.keep();
 }
@@ -502,7 +681,9 @@ void writeWholeFile(const QString& path, QByteArrayView bytes) {
     throw Error(QStringLiteral("Stream write error"));
 }
 
-bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
+namespace {
+
+bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* openFailed,
                  KeepCopy keep) {
     bool ignored = false;
     bool& cannotOpen = openFailed ? *openFailed : ignored;
@@ -518,7 +699,7 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
             return false;
         cannotOpen = false;
         removeStaleOf(target);
-        return replaceByRename(target, nullptr, newFileMode(mode), bytes) == Outcome::Done;
+        return replaceByRename(target, nullptr, newFileMode(mode), text) == Outcome::Done;
     }
     // A folder or a device in the file's place, or a file the user may not write.
     if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
@@ -528,9 +709,15 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
     mode_t keptMode = st.st_mode & 07777;
     if (mode == FileMode::Private)
         keptMode &= 0700;
-    const QString copy = keep == KeepCopy::Always ? copyOfOld(file, target, bytes) : QString();
+    QString copy;
+    if (keep == KeepCopy::Always) {
+        const std::optional<QByteArray> whole = text.whole();
+        if (!whole)
+            return false;
+        copy = copyOfOld(file, target, *whole);
+    }
     if (folderWritable(folder)) {
-        switch (replaceByRename(target, &st, keptMode, bytes)) {
+        switch (replaceByRename(target, &st, keptMode, text)) {
         case Outcome::Done:
             return true;
         case Outcome::Failed:
@@ -539,11 +726,25 @@ bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool*
             break;
         }
     }
-    if (!replaceInPlace(file, bytes, keep == KeepCopy::Never ? QString() : file, copy))
+    if (!replaceInPlace(file, text, keep == KeepCopy::Never ? QString() : file, copy))
         return false;
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);
     return true;
+}
+
+} // namespace
+
+bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
+                 KeepCopy keep) {
+    return replaceWith(path, NewText(bytes), mode, openFailed, keep);
+}
+
+bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
+                 KeepCopy keep) {
+    if (splice.fd < 0)
+        return replaceWith(path, NewText(splice.insert), mode, openFailed, keep);
+    return replaceWith(path, NewText(splice), mode, openFailed, keep);
 }
 
 FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(path)) {

@@ -41,6 +41,46 @@ QByteArray readWholeFile(const QString& path);
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes);
 // Text-file read (Reset); failure: the runtime's texts, or FileTooLarge.
 QByteArray readTextFile(const QString& path);
+
+// An open file read in blocks of whole lines, for readers that need not hold
+// it whole: a block ends after a line break (never between CR and LF) or at
+// the end of the file, and a line longer than a block makes the block grow.
+class FileBlocks {
+public:
+    enum class Ends { Any, LfOnly }; // what ends a line: CR, LF and CR LF, or LF alone
+    // Takes the descriptor; reading stops, as too large, past `limit` bytes.
+    FileBlocks(int fd, qint64 limit, Ends ends = Ends::Any);
+    ~FileBlocks();
+    FileBlocks(FileBlocks&& other) noexcept;
+    FileBlocks& operator=(FileBlocks&&) = delete;
+
+    // The next block, valid until the next call; nullopt at the end of the
+    // file or on a failure (error(), tooLarge()).
+    std::optional<QByteArrayView> next();
+    qint64 offset() const { return offset_; } // where the last block begins in the file
+    // Back to the first byte, for another pass; false on a failure (error()).
+    bool rewind();
+    int error() const { return err_; }
+    bool tooLarge() const { return tooLarge_; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+    qint64 limit_;
+    Ends ends_;
+    QByteArray buf_;
+    qsizetype used_ = 0;   // bytes read into buf_
+    qsizetype given_ = 0;  // of them, handed out as the last block
+    qint64 bufOffset_ = 0; // where buf_ begins in the file
+    qint64 offset_ = 0;
+    bool eof_ = false;
+    bool tooLarge_ = false;
+    int err_ = 0;
+};
+// Opened as readWholeFile opens, with its errors, for reading in blocks.
+FileBlocks openWholeFile(const QString& path);
+// Opened as readTextFile opens, with its errors; lines end at LF.
+FileBlocks openTextFile(const QString& path);
 // The code page a write into this file uses: that of its bytes, or that of a
 // new file for one that is missing or cannot be read (the write reports that).
 TextCodec codecOfFile(const QString& path);
@@ -108,6 +148,20 @@ enum class KeepCopy {
 // asked for cannot be kept (nothing is written then), or FileTooLarge.
 bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
                  bool* openFailed = nullptr, KeepCopy keep = KeepCopy::Never);
+
+// A file's new bytes as its old ones with one stretch replaced, for a write
+// that changes one line of a large file: the old bytes on either side are
+// copied from the old file by the kernel, never held in memory.
+struct Splice {
+    int fd = -1;             // the old file, open for reading; -1: there is none, the
+                             // new bytes are `insert` alone
+    qint64 size = 0;         // its size
+    qint64 from = 0, to = 0; // the stretch [from, to) that `insert` takes the place of
+    QByteArrayView insert;
+};
+// replaceFile for those bytes.
+bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
+                 KeepCopy keep);
 
 // Names a file made unnamed (O_TMPFILE); false with errno set (EEXIST: the
 // name is taken).

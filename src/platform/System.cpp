@@ -1,7 +1,11 @@
 #include "platform/System.h"
 
+#include <QByteArray>
+
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <fcntl.h>
 #include <langinfo.h>
 #include <sodium.h>
 #include <unistd.h>
@@ -27,6 +31,10 @@ QByteArray System::codeset() const {
 
 int System::writeFileBytes(int fd, QByteArrayView bytes) const {
     return writeAllBytes(fd, bytes);
+}
+
+int System::copyFileBytes(int in, qint64 at, qint64 length, int out) const {
+    return copyAllBytes(in, at, length, out);
 }
 
 int System::lockWaitMs() const {
@@ -70,6 +78,43 @@ int writeAllBytes(int fd, QByteArrayView bytes) {
         }
         p += n;
         left -= n;
+    }
+    return 0;
+}
+
+int copyAllBytes(int in, qint64 at, qint64 length, int out) {
+    off_t from = off_t(at);
+    constexpr qint64 kStep = qint64(4) << 20;
+    while (length > 0) {
+        const ssize_t n =
+            ::copy_file_range(in, &from, out, nullptr, size_t(std::min(length, kStep)), 0);
+        if (n > 0) {
+            length -= n;
+            // The disk starts on what is copied while the rest is copied: the
+            // flush at the end then waits for less.
+            ::sync_file_range(out, 0, 0, SYNC_FILE_RANGE_WRITE);
+            continue;
+        }
+        if (n == 0)
+            return EIO; // the old file got shorter meanwhile
+        if (errno == EINTR)
+            continue;
+        if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
+            errno != EBADF)
+            return errno;
+        QByteArray buf(qsizetype(std::min<qint64>(length, 1 << 20)), Qt::Uninitialized);
+        while (length > 0) {
+            const ssize_t got =
+                ::pread(in, buf.data(), size_t(std::min<qint64>(length, buf.size())), from);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                return got < 0 ? errno : EIO;
+            if (const int err = writeAllBytes(out, QByteArrayView(buf).first(got)))
+                return err;
+            from += got;
+            length -= got;
+        }
     }
     return 0;
 }

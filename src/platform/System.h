@@ -26,6 +26,9 @@ public:
     // Writes a file's new bytes (a replace, a write in place, an append): 0,
     // or the errno of the write that failed.
     virtual int writeFileBytes(int fd, QByteArrayView bytes) const;
+    // Copies a stretch of an old file's bytes into a file's new bytes (a
+    // record written into a large file): 0, or the errno of the step that failed.
+    virtual int copyFileBytes(int in, qint64 at, qint64 length, int out) const;
     // How long a writer waits for a file's lock, the settings' lock too.
     virtual int lockWaitMs() const;
     virtual qint64 largestFile() const;
@@ -42,5 +45,8 @@ void useSystem(const System* machine);
 
 // Writes every byte to the descriptor: 0, or the errno of the failing write.
 int writeAllBytes(int fd, QByteArrayView bytes);
+// Copies `length` bytes of `in` from `at` to where `out` stands, by the kernel
+// where it can, else through a buffer: 0, or the errno of the failing step.
+int copyAllBytes(int in, qint64 at, qint64 length, int out);
 
 } // namespace kv::platform

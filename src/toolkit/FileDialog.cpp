@@ -7,7 +7,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QSettings>
+#include <QTreeView>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -69,6 +72,22 @@ void keepQtDialogStatePrivate() {
     ::close(fd);
 }
 
+// Qt sizes the columns of the detail view for short texts ("128.88 GB",
+// "10/29/81 02:02PM"), and cuts longer sizes, types and dates short: each
+// folder read widens them to what it shows.
+void fitDetailColumns(QFileDialog& dlg) {
+    auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+    auto* model = dlg.findChild<QFileSystemModel*>();
+    if (!view || !model)
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, view, [view] {
+        const QAbstractItemView* items = view; // the tree view hides the measure
+        for (int column = 1; column < view->header()->count(); ++column)
+            view->setColumnWidth(column,
+                                 qMax(view->columnWidth(column), items->sizeHintForColumn(column)));
+    });
+}
+
 } // namespace
 
 QStringList FileDialog::nameFilters(const QString& filter) {
@@ -106,6 +125,7 @@ bool FileDialog::run(QWidget* parent) {
         dlg.selectNameFilter(filters.value(qBound(1, filterIndex, int(filters.size())) - 1));
     }
     offerStart(dlg, fileName, initialDir);
+    fitDetailColumns(dlg);
 
     const int answer = dlg.exec();
     activate(parent ? parent->window() : nullptr); // the keys go back where they came from

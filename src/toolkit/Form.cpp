@@ -211,6 +211,8 @@ public:
 private:
     void opened(QWidget* w) {
         owner_ = openedFrom(w);
+        if (setup_.focusAtOpen)
+            setup_.focusAtOpen->setFocus();
         if (setup_.onOpen)
             guarded(setup_.onOpen);
         activate(w);
@@ -219,9 +221,14 @@ private:
     void closed(QWidget* w) {
         if (setup_.onClose)
             guarded(setup_.onClose);
-        // The window it came from takes the keys again, once this one is gone.
+        // The window it came from takes the keys again, once this one is gone,
+        // unless another modal window has opened in front of it meanwhile.
         if (QPointer<QWidget> owner = owner_; owner && owner != w)
-            QTimer::singleShot(0, owner, [owner] { activate(owner); });
+            QTimer::singleShot(0, owner, [owner] {
+                const QWidget* modal = QApplication::activeModalWidget();
+                if (!modal || modal == owner)
+                    activate(owner);
+            });
         owner_ = nullptr;
     }
 

@@ -34,6 +34,9 @@ struct FormSetup {
     QPushButton* cancel = nullptr;
     // Esc presses the cancel button only while a push button has the focus.
     bool escOnlyOnButtons = false;
+    // The control that takes the keys at each opening, where the window starts
+    // afresh; without it the one that had them at the last closing keeps them.
+    QWidget* focusAtOpen = nullptr;
     // Each opening and each closing by the program.
     std::function<void()> onOpen{};
     std::function<void()> onClose{};

@@ -361,9 +361,10 @@ void NameValueGrid::setHintShown(bool shown) {
     viewport()->update();
 }
 
+// Asked at every paint: the one line is looked at, the list is not copied.
 bool NameValueGrid::hintVisible() const {
-    return hintShown_ && !hintText_.isEmpty() &&
-           model_->lines() == QStringList{QStringLiteral("=")};
+    return hintShown_ && !hintText_.isEmpty() && model_->rowCount() == 1 &&
+           model_->line(0) == QLatin1StringView("=");
 }
 
 void NameValueGrid::paintEvent(QPaintEvent* e) {

@@ -1,6 +1,7 @@
 #include "core/CredentialFile.h"
 
 #include "TestFiles.h"
+#include "TestMachine.h"
 #include "platform/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -162,8 +163,58 @@ TEST_F(LoadTest, WholeLoadKeepsEmptyLinesAndReloadSkipsThem) {
 
 TEST_F(LoadTest, WholeLoadFailureNamesThePath) {
     QDir(dir.path()).mkdir("folder");
-    for (const QString& p : {path("missing.txt"), path("no/such.txt"), path("folder"), QString()})
+    for (const QString& p : {path("missing.txt"), path("no/such.txt"), path("folder"), QString()}) {
         EXPECT_EQ(errorOf([&] { kv::loadWhole(p); }), "Cannot open file " + p) << p.toStdString();
+        EXPECT_EQ(errorOf([&] { kv::ListFile(p, kv::ListSplit::Whole); }), "Cannot open file " + p)
+            << p.toStdString();
+    }
+}
+
+// The list's load and reload read the file a piece at a time: wherever a
+// line, a CR LF, a zero byte, a byte 26 or a byte of another code page falls,
+// the lines are those of the whole bytes.
+TEST_F(LoadTest, FileReadInPiecesGivesTheLinesOfItsBytes) {
+    const auto lines = [](int count, const QByteArray& line) {
+        QByteArray out;
+        out.reserve(qsizetype(count) * line.size());
+        for (int i = 0; i < count; ++i)
+            out += line;
+        return out;
+    };
+    // 17-byte lines put a CR LF across the end of a megabyte.
+    const QByteArray crLf = lines(200000, "login12=pass123\r\n");
+    const QByteArray cyrillicUtf8 = "\xd0\x98\xd0\xb2\xd0\xb0\xd0\xbd=1\r\n";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+    } cases[] = {
+        {"CR LF lines", crLf},
+        {"lone CR lines", lines(200000, "login12=pass123\r")},
+        {"LF lines, no line end at the end", lines(200000, "login12=pass123\n") + "last"},
+        {"a zero byte in a later piece", crLf + raw("cut\0here\r\nnot=shown\r\n", 23) + crLf},
+        {"a byte-order mark and a line longer than a piece",
+         "\xef\xbb\xbf[a]\r\n" + QByteArray(3 << 20, 'w') + "\r\nb=1\r\n"},
+        {"UTF-8 text", cyrillicUtf8 + crLf + cyrillicUtf8},
+        // C5 A8 reads as UTF-8 in a UTF-8 file, and as windows-1251 in one that is not.
+        {"a windows-1251 byte far behind UTF-8 text", "\xc5\xa8=1\r\n" + crLf + "\xc8\xe2=2\r\n"},
+        {"a byte 26 in a later piece", crLf + "cut\x1ahere\r\nnot=shown\r\n" + crLf},
+        {"stray CRs and blank lines", lines(100000, "a\rb=1\r\n\r\n\n\r\r\n")},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path("cred.txt"), c.bytes);
+        kv::ListFile whole(path("cred.txt"), kv::ListSplit::Whole);
+        EXPECT_EQ(whole.store().toStringList(), kv::splitWholeText(c.bytes)) << c.what;
+        kv::ListFile byLine(path("cred.txt"), kv::ListSplit::NonEmptyLines);
+        EXPECT_EQ(byLine.store().toStringList(), kv::splitNonEmptyLines(c.bytes)) << c.what;
+    }
+}
+
+TEST_F(LoadTest, FileOverTheLimitIsRefusedBeforeItIsSplit) {
+    writeBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n");
+    kvtest::setLargestFile(8);
+    const QString error = errorOf([&] { kv::ListFile(path("cred.txt"), kv::ListSplit::Whole); });
+    kvtest::setLargestFile(0);
+    EXPECT_EQ(error, kv::platform::FileTooLarge(path("cred.txt")).text());
 }
 
 TEST_F(LoadTest, ReloadFailureGivesTheRuntimeText) {
@@ -172,6 +223,11 @@ TEST_F(LoadTest, ReloadFailureGivesTheRuntimeText) {
     EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("no/such.txt")); }), "Invalid filename");
     EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("folder")); }), "File access denied");
     EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(QString()); }), "Invalid filename");
+    const auto reload = [](const QString& p) { kv::ListFile(p, kv::ListSplit::NonEmptyLines); };
+    EXPECT_EQ(errorOf([&] { reload(path("missing.txt")); }), "File not found");
+    EXPECT_EQ(errorOf([&] { reload(path("no/such.txt")); }), "Invalid filename");
+    EXPECT_EQ(errorOf([&] { reload(path("folder")); }), "File access denied");
+    EXPECT_EQ(errorOf([&] { reload(QString()); }), "Invalid filename");
 }
 
 TEST_F(LoadTest, FiftyMegabyteFileLoads) {

@@ -88,6 +88,37 @@ TEST_F(DestructiveWrite, NewAndEditorOkKeepTheOldBytesInAnOwnerOnlyCopyNamedByFi
     }
 }
 
+// The old bytes go to the copy without being read whole, and the editor's
+// text is told from them a block at a time: one byte changed at the end of a
+// few megabytes still counts as a change.
+TEST_F(DestructiveWrite, CopiesOfLargeFilesHoldEveryByte) {
+    QByteArray large;
+    for (int i = 0; large.size() < (3 << 20); ++i)
+        large += "login" + QByteArray::number(i) + "=password\r\n";
+    QByteArray lastChanged = large;
+    lastChanged.back() = 'x';
+    const struct {
+        Slip slip;
+        QByteArray text;
+        bool copied;
+    } cases[] = {
+        {Slip::New, {}, true},
+        {Slip::EditorOk, "short\r\n", true},
+        {Slip::EditorOk, lastChanged, true},
+        {Slip::EditorOk, large, false},
+    };
+    for (const auto& c : cases) {
+        writeBytes(cred, large, 0600);
+        const qsizetype before = platform::copiesOf(cred).size();
+        ASSERT_EQ(run(c.slip, cred, c.text), QString());
+        const QStringList now = platform::copiesOf(cred);
+        ASSERT_EQ(now.size(), before + (c.copied ? 1 : 0)) << c.text.size();
+        if (c.copied) {
+            EXPECT_EQ(readBytes(now.last()), large) << c.text.size();
+        }
+    }
+}
+
 TEST_F(DestructiveWrite, NothingToLoseKeepsNoCopy) {
     writeBytes(cred, QByteArray(), 0600);
     EXPECT_EQ(run(Slip::New, cred), QString());                  // an empty file

@@ -2,9 +2,14 @@
 
 #include "TestFiles.h"
 #include "TestMachine.h"
+#include "platform/Backups.h"
 #include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kv::platform;
 using kv::applyProfileString;
@@ -216,6 +221,116 @@ TEST_F(ProfileWriterTest, UnwritablePlacesSayUnableToWrite) {
                   "Unable to write to " + file)
             << file.toStdString();
     EXPECT_EQ(entriesOf(dir.path()), QStringList{"folder"});
+}
+
+// Files of several megabytes are read a piece at a time: wherever a line, a
+// CR LF or the section falls, the file written is the one the edit gives.
+TEST_F(ProfileWriterTest, LargeFilesAreWrittenAsTheEditGives) {
+    const auto lines = [](int count, const QByteArray& end) {
+        QByteArray out;
+        for (int i = 0; i < count; ++i)
+            out += "login" + QByteArray::number(i) + "=pw" + end;
+        return out;
+    };
+    const QByteArray longLine = "long=" + QByteArray(3 << 20, 'x') + "\r\n";
+    const struct {
+        const char* what;
+        QByteArray file;
+        QByteArray section, key;
+    } cases[] = {
+        {"CR LF lines, the key near the end", "[a]\r\n" + lines(300000, "\r\n") + "[b]\r\nk=1\r\n",
+         "B", "K"},
+        {"lines ended by a lone CR", "[a]\r" + lines(300000, "\r") + "[b]\rk=1\r", "b", "k"},
+        {"LF lines, a new record at the end of the first section",
+         "[a]\n" + lines(300000, "\n") + "\n[b]\nk=1\n", "a", "new"},
+        {"a line longer than a piece", "[a]\r\n" + longLine + "[b]\r\nk=1\r\n", "b", "k"},
+        {"a section missing, no line end at the end", "[a]\r\n" + lines(300000, "\r\n") + "k=1",
+         "c", "k"},
+        {"a section line after blanks, after a long line", "[a]\n" + longLine + " \t[b] ;x\nk=1\n",
+         "b", "k"},
+    };
+    for (const auto& c : cases) {
+        writeBytes(path("cred.txt"), c.file);
+        writePrivateProfileString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
+                                  "changed", path("cred.txt"));
+        EXPECT_EQ(readBytes(path("cred.txt")),
+                  applyProfileString(c.file, c.section, c.key, "changed"))
+            << c.what;
+    }
+}
+
+// The cut to the chosen length comes while the old bytes around the record are
+// copied into the new file, as well as in the record itself.
+TEST_F(ProfileWriterTest, FailedWriteOfALargeFileKeepsTheOldFile) {
+    QByteArray old = "[mail]\r\nbob=old\r\n";
+    while (old.size() < (3 << 20))
+        old += "login" + QByteArray::number(old.size()) + "=password\r\n";
+    writeBytes(path("cred.txt"), old);
+    for (qint64 cut : {qint64(100), qint64(9), qint64(2) << 20}) {
+        kvtest::failWritesAfter(cut);
+        EXPECT_EQ(
+            errorOf([&] { writePrivateProfileString("mail", "bob", "new", path("cred.txt")); }),
+            "Unable to write to " + path("cred.txt"))
+            << cut;
+        EXPECT_EQ(readBytes(path("cred.txt")), old) << cut;
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << cut;
+    }
+}
+
+// A plain user's file in a folder not theirs is written in place: only the
+// bytes from the record on change, the old ones are kept in a copy first, and
+// a write the disk stops leaves the old file.
+TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a plain user in a folder not theirs needs root to set up";
+    constexpr uid_t kPlainUser = 54351;
+    kvtest::TempDir data;
+    ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), kPlainUser, kPlainUser), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0); // root's folder
+    QByteArray old = "[first]\r\nbob=old\r\n[mail]\r\n";
+    for (int i = 0; old.size() < (3 << 20); ++i)
+        old += "login" + QByteArray::number(i) + "=password\r\n";
+    const struct {
+        const char* what;
+        QByteArray section, key;
+        qint64 cut; // the disk is full after this many bytes of a write; -1: never
+    } cases[] = {
+        {"a key near the start, the rest moved", "first", "bob", -1},
+        {"a record at the end", "mail", "ann", -1},
+        {"the disk full as the rest is written", "first", "bob", 1000},
+    };
+    const QString file = path("cred.txt"), root = data.path();
+    for (const auto& c : cases) {
+        writeBytes(file, old, 0600);
+        ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kPlainUser, kPlainUser), 0);
+        struct stat before {};
+        ::stat(QFile::encodeName(file).constData(), &before);
+        const QString text = kvtest::asUser(kPlainUser, [&] {
+            setMachineRoot(root);
+            kvtest::failWritesAfter(c.cut);
+            return errorOf([&] {
+                writePrivateProfileString(QString::fromLatin1(c.section),
+                                          QString::fromLatin1(c.key), "changed", file);
+            });
+        });
+        EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << c.what;
+        struct stat after {};
+        ::stat(QFile::encodeName(file).constData(), &after);
+        EXPECT_EQ(after.st_ino, before.st_ino) << c.what << ": not written in place";
+        if (c.cut >= 0) {
+            EXPECT_EQ(text, "Unable to write to " + file) << c.what;
+            EXPECT_TRUE(readBytes(file) == old) << c.what;
+            continue;
+        }
+        EXPECT_EQ(text, QString()) << c.what;
+        EXPECT_TRUE(readBytes(file) == applyProfileString(old, c.section, c.key, "changed"))
+            << c.what;
+        setMachineRoot(root);
+        const QStringList copies = copiesOf(file);
+        setMachineRoot(QString());
+        ASSERT_FALSE(copies.isEmpty()) << c.what;
+        EXPECT_TRUE(readBytes(copies.last()) == old) << c.what;
+    }
 }
 
 TEST_F(ProfileWriterTest, FailedWriteKeepsTheOldFile) {

@@ -328,3 +328,24 @@ TEST_F(AboutWindow, TabGoesFromOkToTheThanksList) {
         EXPECT_TRUE(frm_about->Memo1->hasFocus());
     }));
 }
+
+// Each opening starts at OK, also after the last one was left from a link:
+// Enter then closes the window and opens nothing.
+TEST_F(AboutWindow, EachOpeningStartsAtOk) {
+    start();
+    ASSERT_TRUE(inAbout([] {
+        ASSERT_TRUE(waitFor([] { return frm_about->btn_close->hasFocus(); }, 1000));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), frm_about->lb_url);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }));
+    bool closed = false;
+    ASSERT_TRUE(inAbout([&] {
+        waitFor([] { return frm_about->btn_close->hasFocus(); }, 1000);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        closed = !frm_about->isVisible();
+    }));
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+}

@@ -104,6 +104,26 @@ TEST_F(AddRecord, ApplyTwiceEntersTwoRecords) {
     EXPECT_EQ(listRows(), (QStringList{"|[Mail]", "bob|1", "carol|1"}));
 }
 
+// After Apply, by the mouse or by the keys, the next login typed replaces the last one.
+TEST_F(AddRecord, AfterApplyTheNextLoginIsTypedOverTheLast) {
+    startWithFile("");
+    for (const bool byKeys : {false, true}) {
+        ASSERT_TRUE(inAddWindow([byKeys] {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(frm_add));
+            typeRecord("Mail", "bob", "1");
+            if (byKeys) {
+                frm_add->btn_rec->setFocus(Qt::TabFocusReason);
+                QTest::keyClick(frm_add->btn_rec, Qt::Key_Space);
+            } else {
+                click(frm_add->btn_rec);
+            }
+            ASSERT_FALSE(frm_add->btn_rec->isEnabled());
+            QTest::keyClicks(QApplication::focusWidget(), "carol");
+            EXPECT_EQ(frm_add->ed_name->text(), "carol") << (byKeys ? "keys" : "mouse");
+        }));
+    }
+}
+
 // Apply follows the two boxes, but only when the name box changes.
 TEST_F(AddRecord, ApplyIsEnabledByChangesOfTheNameBox) {
     startWithFile("");

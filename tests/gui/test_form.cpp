@@ -12,11 +12,34 @@
 #include "toolkit/Prompts.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 
 using namespace kvtest;
 
-class Form : public AppFixture {};
+class Form : public AppFixture {
+protected:
+    // Tab until a push button has the keys (as after working through a window), then Esc.
+    static void leaveFromAButton() {
+        for (int i = 0; i < 12 && !qobject_cast<QPushButton*>(QApplication::focusWidget()); ++i)
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        ASSERT_TRUE(qobject_cast<QPushButton*>(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+
+    // What a user types at once goes to BOX.
+    static void typedGoesTo(QWidget* box, const std::function<QString()>& text, const char* name) {
+        ASSERT_TRUE(waitFor([box] { return QApplication::focusWidget() == box; }))
+            << name << ": the keys are at "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : "nothing");
+        QTest::keyClicks(QApplication::focusWidget(), "zq");
+        EXPECT_TRUE(text().contains(QLatin1String("zq"))) << name;
+    }
+};
 
 struct Opener {
     const char* name;
@@ -48,6 +71,56 @@ TEST_F(Form, ClosingAModalWindowGivesTheKeysBackToTheMainWindow) {
         EXPECT_TRUE(wasActive) << o.name << " did not take the keys when it opened";
         EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; })) << o.name;
     }
+}
+
+// A window that starts afresh at each opening has the keys in its first box,
+// also after the last use ended on one of its buttons.
+TEST_F(Form, EachOpeningPutsTheKeysInTheBoxToTypeIn) {
+    startWithFile("[Mail]\r\nann=1\r\n");
+    struct Case {
+        Opener opener;
+        QWidget* (*box)();
+        QString (*text)();
+    };
+    const Case cases[] = {
+        {{"Add record", Qt::Key_A, Qt::ControlModifier, []() -> QWidget* { return frm_add; },
+          [] { return frm_add->btn_cencel; }},
+         []() -> QWidget* { return frm_add->ed_name; },
+         [] { return frm_add->ed_name->text(); }},
+        {{"File editor", Qt::Key_R, Qt::ControlModifier, []() -> QWidget* { return frm_redactor; },
+          [] { return frm_redactor->btn_cencel; }},
+         []() -> QWidget* { return frm_redactor->mm_red; },
+         [] { return frm_redactor->mm_red->toPlainText(); }},
+        {{"Set password", Qt::Key_S, Qt::ControlModifier | Qt::AltModifier,
+          []() -> QWidget* { return frm_setpass; }, [] { return frm_setpass->btn_cancel; }},
+         []() -> QWidget* { return frm_setpass->ed_pass; },
+         [] { return frm_setpass->ed_pass->text(); }},
+    };
+    for (const Case& c : cases) {
+        const Opener& o = c.opener;
+        EXPECT_TRUE(inWindowOpenedBy(o.window(), o.cancel(), o.key, o.mods, [&] {
+            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == o.window(); }));
+            leaveFromAButton();
+        })) << o.name;
+        EXPECT_TRUE(inWindowOpenedBy(o.window(), o.cancel(), o.key, o.mods, [&] {
+            typedGoesTo(c.box(), c.text, o.name);
+        })) << o.name;
+    }
+}
+
+TEST_F(Form, TheAddSectionWindowOpensWithTheKeysInItsBox) {
+    startWithFile("");
+    ASSERT_TRUE(inAddWindow([] {
+        ASSERT_TRUE(inAddSectionWindow([] {
+            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_addsec; }));
+            QTest::keyClicks(frm_addsec->ed_addsec, "Work"); // the add button takes the keys
+            leaveFromAButton();
+        }));
+        ASSERT_TRUE(inAddSectionWindow([] {
+            typedGoesTo(
+                frm_addsec->ed_addsec, [] { return frm_addsec->ed_addsec->text(); }, "Add section");
+        }));
+    }));
 }
 
 // The Add section window hands the keys back to the Add record window it came from.

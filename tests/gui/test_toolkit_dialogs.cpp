@@ -14,8 +14,11 @@
 #include <QMessageBox>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <functional>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -268,6 +271,51 @@ TEST_F(RealFileDialog, SaveWithoutThePromptDoesNotAsk) {
         save,
         [](QFileDialog* qt) { EXPECT_TRUE(qt->testOption(QFileDialog::DontConfirmOverwrite)); },
         QString());
+}
+
+// Every size, type and date the detail view shows fits its column.
+TEST_F(RealFileDialog, DetailColumnsShowTheirTextsWhole) {
+    // "1,023.44 KiB" is longer than the sample Qt sizes its column for.
+    for (const auto& [name, bytes] :
+         {std::pair{"picture.png", 1500}, {"notes.txt", 964}, {"archive.tar.gz", 1048000}}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(bytes, 'x'));
+    }
+    FileDialog open(FileDialog::Kind::Open);
+    open.initialDir = dir.path();
+    QStringList cut;
+    run(
+        open,
+        [&](QFileDialog* qt) {
+            auto* view = qt->findChild<QTreeView*>(QStringLiteral("treeView"));
+            ASSERT_NE(view, nullptr);
+            const auto cutTexts = [view] {
+                QStringList out;
+                const QModelIndex root = view->rootIndex();
+                const QAbstractItemModel* model = view->model();
+                // The text starts and ends a few pixels inside its cell.
+                const int margin =
+                    2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+                for (int row = 0; row < model->rowCount(root); ++row)
+                    for (int column = 1; column < model->columnCount(root); ++column) {
+                        const QString text = model->index(row, column, root).data().toString();
+                        if (view->fontMetrics().horizontalAdvance(text) + margin >
+                            view->columnWidth(column))
+                            out << text;
+                    }
+                return out;
+            };
+            (void)QTest::qWaitFor(
+                [&] {
+                    return view->model()->rowCount(view->rootIndex()) == 3 && cutTexts().isEmpty();
+                },
+                3000);
+            ASSERT_EQ(view->model()->rowCount(view->rootIndex()), 3);
+            cut = cutTexts();
+        },
+        QString());
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1String(", ")).toStdString();
 }
 
 TEST(FileDialogPattern, StarMatchesNamesWithoutADot) {

@@ -96,12 +96,12 @@ wait_active '^Korvalind$' "Esc in Set password" >/dev/null
 
 # F10 opens File; Left goes round to Help, whose first item is About.
 press F10
-for _ in $(seq 40); do tree | grep -q 'menu item|Open|.*showing' && break; sleep 0.05; done
-tree | grep -q 'menu item|Open|.*showing' || fail "F10 did not open the File menu"
+for _ in $(seq 40); do grep -q 'menu item|Open|.*showing' <<<"$(tree)" && break; sleep 0.05; done
+grep -q 'menu item|Open|.*showing' <<<"$(tree)" || fail "F10 did not open the File menu"
 press Left Return
 wait_active '^About\.\.\.$' "F10, Left, Enter" >/dev/null
 press Tab Tab
-tree | grep -q 'label|https://[^|]*|.*focused' || fail "two Tabs from OK do not reach the web link: $(tree | grep -A8 dialog)"
+grep -q 'label|https://[^|]*|.*focused' <<<"$(tree)" || fail "two Tabs from OK do not reach the web link: $(tree | grep -A8 dialog)"
 press Return Tab space
 for _ in $(seq 60); do [ "$(grep -c . "$work/opened" 2>/dev/null)" = 2 ] && break; sleep 0.05; done
 if ! grep -q '^https://' "$work/opened" || ! grep -q '^mailto:' "$work/opened"; then

@@ -71,3 +71,22 @@ echo "the error box: took the keys, gave them back to Добавить запи�
 press Up # from bob's login
 wait_clipboard alice "Up after all the windows"
 echo "the keys work in the main window after every window"
+
+# Left from a button, Add record opens again with the keys in its name box:
+# a record typed at once is written.
+press ctrl+a
+wait_active '^Добавить запись$' "Ctrl+A" >/dev/null
+press Tab Tab Escape # name, password, OK: closed from the button
+back_to_main "Добавить запись"
+press ctrl+a
+wait_active '^Добавить запись$' "Ctrl+A again" >/dev/null
+xdotool type --delay 60 carol
+press Tab
+xdotool type --delay 60 pw
+press Tab Tab Tab # OK, Cancel, section
+xdotool type --delay 60 Work
+press shift+Tab shift+Tab Return # back to OK
+back_to_main "the record typed at once"
+grep -q $'^\[Work\]\r$' "$cred" && grep -q $'^carol=pw\r$' "$cred" ||
+  fail "the record typed at the second opening is not in the file: $(od -c "$cred" | head)"
+echo "Добавить запись: opened again with the keys in the name box"

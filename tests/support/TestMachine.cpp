@@ -40,6 +40,14 @@ public:
         }
         return System::writeFileBytes(fd, bytes);
     }
+    int copyFileBytes(int in, qint64 at, qint64 length, int out) const override {
+        const qint64 after = failAfter.load();
+        if (after >= 0 && after < length) {
+            kv::platform::copyAllBytes(in, at, after, out);
+            return ENOSPC;
+        }
+        return System::copyFileBytes(in, at, length, out);
+    }
     int lockWaitMs() const override {
         const int ms = lockWait.load();
         return ms > 0 ? ms : System::lockWaitMs();

@@ -8,7 +8,8 @@
 
 namespace kvtest {
 
-// A file's new bytes stop after this many, with a full disk's error.
+// A file's new bytes stop after this many, with a full disk's error (counted
+// in each write, and in each stretch copied into them from the old file).
 void failWritesAfter(qint64 bytes);
 // How long a writer waits for a lock.
 void setLockWait(int ms);
