@@ -10,15 +10,17 @@
 # them): line (the one 1 MB line), editor, lockbox, start, mask, cell, memory,
 # growth (File > Open, one record write and Add record's memory at 10k, 100k,
 # 1M and 5M records beside grep and sed -i on the same files, and the in-process
-# write growth; the editor's growth comes with the editor group).
+# write growth; the editor's growth comes with the editor group), place (where the
+# main window stands from its map on, under openbox, started for these rows alone
+# once the others are done).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${2:-5}
-only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth}
+only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth place}
 for group in $only; do
     case $group in
-    line | editor | lockbox | start | mask | cell | memory | growth) ;;
+    line | editor | lockbox | start | mask | cell | memory | growth | place) ;;
     *) echo "unknown group $group in RATIOS_ONLY" >&2; exit 2 ;;
     esac
 done
@@ -33,6 +35,11 @@ for tool in "$probe" "$yard" "$mapwait" "$pixelwait" "$program" "$gbench"; do
     [ -x "$tool" ] || { echo "missing $tool: build first" >&2; exit 2; }
 done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+places=$build/tests/position_watcher
+if want place; then
+    [ -x "$places" ] || { echo "missing $places: build first" >&2; exit 2; }
+    command -v openbox >/dev/null || { echo "openbox is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+fi
 command -v dbus-daemon >/dev/null || { echo "dbus-daemon is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 
 work=$(mktemp -d)
@@ -40,6 +47,7 @@ display=""
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
     rm -rf "$work" "${run_dir:-}"
 }
 trap cleanup EXIT
@@ -124,7 +132,11 @@ sys.exit(r.returncode)' "$@"
 }
 
 root=$XDG_DATA_HOME/korvalind
-seed() { rm -rf "$root"; "$probe" seed "$root" "${1:-}" 2>/dev/null; }
+# A program ended just before may still be writing its settings on its way out.
+seed() {
+    rm -rf "$root" 2>/dev/null || { sleep 0.5; rm -rf "$root"; }
+    "$probe" seed "$root" "${1:-}" 2>/dev/null
+}
 
 # stats NAME VALUES...: "min median"
 stats() {
@@ -250,13 +262,34 @@ if want growth; then
     write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
 fi
 
+if want place; then
+    # Every place the main window is seen at from its map on (the watcher
+    # prints one line for the map and one for each move).
+    echo "the window's place under openbox ..." >&2
+    openbox >/dev/null 2>&1 &
+    wm_pid=$!
+    sleep 1
+    seed
+    for r in $(seq "$runs"); do
+        (cd "$work/small" && exec "$places" 1 "$program" >"$work/places" 2>/dev/null) || true
+        started=$(sed -n 's/^started //p' "$work/places")
+        [ -n "$started" ] && kill "$started" 2>/dev/null || true
+        add place "$(grep -cE '^(map|moved) ' "$work/places" || true)"
+    done
+    kill "$wm_pid" 2>/dev/null || true
+    wait "$wm_pid" 2>/dev/null || true
+    wm_pid=""
+fi
+
 if want line; then
     row "editor, one 1 MB line: open" "< 1000 ms" ms "${P[line_open]}" "" 1000
     row "editor, one 1 MB line: a key typed at its end, to its pixels" "<= 50 ms" ms "${P[line_type]}" "" 50
     row "editor, one 1 MB line: Page Down, to its pixels" "<= 10 ms" ms "${P[line_scroll]}" "" 10
     row "editor, next opening (10-byte file) after it" "< 1000 ms" ms "${P[line_next]}" "" 1000
-    row "editor idle, one 1 MB line: CPU per second (vs the same editor on 20 MB of short lines)" \
-        "<= 1.5x" ms "${P[line_idle]}" "${P[short_idle]}" 1.5
+    row "editor idle, one 1 MB line, nothing pressed: main-thread CPU per second" \
+        "<= 2 ms" ms "${P[line_idle]}" "" 2
+    row "editor idle: one 1 MB line vs 20 MB of short lines (for comparison)" \
+        "-" ms "${P[line_idle]}" "${P[short_idle]}" -
 fi
 want editor && row "editor, 20 MB of 470k lines (vs bare QPlainTextEdit)" "<= 1.3x" ms "${P[ed20]}" "${Y[ed20]}" 1.3
 if want lockbox; then
@@ -266,12 +299,14 @@ fi
 if want start; then
     row "start to mapped window, no file (vs bare Qt window)" "<= 1.3x" ms "${P[start]}" "${Y[start]}" 1.3
     row "start to mapped window, no file (vs a bare Qt window with the same menus, list and fonts)" \
-        "<= 1.3x" ms "${P[start]}" "${Y[start_widgets]}" 1.3
+        "<= 1.1x" ms "${P[start]}" "${Y[start_widgets]}" 1.1
     row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
 fi
 want mask && row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
 want cell && row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5
 want memory && row "memory per record at 1M records, peak (vs naive std::string split)" "<= 1.3x" B "${P[mem]}" "${Y[mem]}" 1.3
+want place && row "the main window's position at its map: places it is seen at from its map on (openbox)" \
+    "1" places "${P[place]}" "" 1
 if want growth; then
     for size in $sizes; do
         name=${size%%:*}

@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         kv::platform::completeStartupNotification(startupId);
         return 0;
     }
-    kv::createWindowSet();
+    kv::createMainWindow();
     // Asked to end from outside (a signal, the session's end): the window
     // closes as on Exit, and its close routine runs. Nobody may be there to
     // answer a box then: what it would say goes to stderr, and the program ends.
@@ -64,6 +64,8 @@ int main(int argc, char** argv) {
     QObject::connect(&instance, &kv::platform::SingleInstance::showRequested, frm_main,
                      [] { frm_main->SecondStartShow(); });
     frm_main->show();
+    // Mapped by now; the dialogs are made while the window server shows it.
+    kv::createDialogs();
     const int rc = app.exec();
     kv::destroyWindowSet();
     return rc;

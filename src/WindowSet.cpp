@@ -74,6 +74,11 @@ template <class T> void destroy(T*& w) {
 } // namespace
 
 void createWindowSet() {
+    createMainWindow();
+    createDialogs();
+}
+
+void createMainWindow() {
     // The windows are laid out in Russian until a language is applied, and so
     // are the boxes that start-up may show before that.
     g_shown = Language::Russian;
@@ -81,6 +86,9 @@ void createWindowSet() {
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
     frm_main = new Tfrm_main;
+}
+
+void createDialogs() {
     frm_add = new Tfrm_add(frm_main);
     frm_options = new Tfrm_options(frm_main);
     frm_redactor = new Tfrm_redactor(frm_main);

@@ -13,6 +13,10 @@ class Tfrm_setpass;
 namespace kv {
 
 void createWindowSet();
+// The same in two steps, so that start-up can show the main window before it
+// makes the dialogs, which nothing shows before the event loop runs.
+void createMainWindow();
+void createDialogs();
 void destroyWindowSet();
 
 } // namespace kv

@@ -129,6 +129,7 @@ void Tfrm_redactor::clearText() {
     fresh->setDefaultFont(old->defaultFont());
     mm_red->setDocument(fresh); // deletes the old one when the box owns it
     delete old.data();
+    keepBlocks_.reset();
     setShaping(true);
     loaded_.clear();
 }
@@ -176,8 +177,10 @@ void Tfrm_redactor::loadText(const QString& path) {
         setShaping(wrap != QTextOption::WrapAnywhere);
         setLeftToRight(wrap == QTextOption::WrapAnywhere);
         mm_red->setPlainText(text);
-        if (wrap == QTextOption::WrapAnywhere)
+        if (wrap == QTextOption::WrapAnywhere) {
             keepLongLinesLaidOut();
+            keepBlocks_.emplace();
+        }
         mm_red->document()->setModified(false);
         loaded_ = text;
     }

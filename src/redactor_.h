@@ -1,6 +1,7 @@
 #pragma once
 // The File editor window: the whole credential file as text, written back on OK.
 #include "captions.h"
+#include "platform/HeapReuse.h"
 #include "ui_redactor_.h"
 
 #include <QDialog>
@@ -50,5 +51,7 @@ private:
     QString filePath_;    // FilePath as last read
     QString loaded_;      // the text as last loaded; the box shows it while unedited
     QString loadFailure_; // the error of this opening's load; empty when it loaded
+    // While the box holds a long line, which it lays out whole at every key.
+    std::optional<kv::platform::KeepFreedBlocks> keepBlocks_;
     QWidget* owner_;
 };

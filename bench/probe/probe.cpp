@@ -34,8 +34,10 @@
 #include "toolkit/FileLists.h"
 #include "toolkit/Prompts.h"
 
+#include <QEventLoop>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <QFileInfo>
 
@@ -114,6 +116,14 @@ int editor(const QString& file, const QString& small) {
     return 0;
 }
 
+// The program's own event loop, which sleeps until something is due:
+// QTest::qWait() looks for events every 10 ms, and would count its looking.
+void runEventsFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // What the open editor costs while nobody touches it: the cursor blinks, and
 // every blink repaints the line it stands in.
 int idle(const QString& file) {
@@ -124,7 +134,10 @@ int idle(const QString& file) {
     frm_redactor->show();
     if (!QTest::qWaitForWindowExposed(frm_redactor))
         return 1;
-    QTest::qWait(1000); // the opening's own work is done
+    // The opening's own work is done by then: without a window manager, as
+    // here, the windows ask for their places for two seconds, since no frame
+    // ever comes.
+    runEventsFor(3000);
     const auto cpuMs = [] {
         timespec t{};
         clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
@@ -132,7 +145,7 @@ int idle(const QString& file) {
     };
     const double before = cpuMs();
     constexpr int kSeconds = 3;
-    QTest::qWait(kSeconds * 1000);
+    runEventsFor(kSeconds * 1000);
     std::printf("%.2f\n", (cpuMs() - before) / kSeconds);
     return 0;
 }

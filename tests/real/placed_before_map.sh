@@ -10,22 +10,20 @@ source "$(dirname "$0")/lib.sh"
 start_session tray
 machine_with_file '[Mail]\r\nalice=s3cret\r\n'
 
-"$watcher" Korvalind 2 >"$work/places.log" 2>&1 &
+unset QT_QPA_PLATFORM
+"$watcher" 2 "$bin" >"$work/places.log" 2>"$work/out.log" &
 watcher_pid=$!
 pids+=("$watcher_pid")
 for _ in $(seq 100); do
-  grep -q '^listening$' "$work/places.log" && break
+  grep -q '^started ' "$work/places.log" && break
   sleep 0.05
 done
-grep -q '^listening$' "$work/places.log" || fail "the watcher did not start: $(cat "$work/places.log")"
-start_program "$bin"
-for _ in $(seq 300); do
-  kill -0 "$watcher_pid" 2>/dev/null || break
-  sleep 0.05
-done
-kill -0 "$watcher_pid" 2>/dev/null && fail "the watcher saw no window titled Korvalind mapped"
+read -r _ program_pid < <(grep '^started ' "$work/places.log") ||
+  fail "the watcher did not start the program"
+pids+=("$program_pid")
+wait "$watcher_pid" || fail "the watcher saw no window of the program mapped"
 echo "seen from the map on:"
-sed 's/^/  /' "$work/places.log"
+grep -E '^(map|moved) ' "$work/places.log" | sed 's/^/  /' || true
 grep -q '^map ' "$work/places.log" || fail "no map of the main window was seen"
 grep -q '^moved ' "$work/places.log" && fail "the main window moved after it was mapped"
 

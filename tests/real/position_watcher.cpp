@@ -1,19 +1,21 @@
-// Watches where a window stands from the moment it can be seen: the first
-// top-level window titled TITLE that maps is followed for SECONDS from the
-// moment it is seen whole, its client area's corner on the screen read about
-// every millisecond. Prints "listening" once it watches, then "map X Y" where
-// it was first seen and "moved X Y after MS ms" at every other place it is
-// seen at, and ends.
+// Watches where a program's window stands from the moment it can be seen:
+// starts PROGRAM, prints "started PID", follows the first top-level window of
+// that process (_NET_WM_PID) that maps, for SECONDS from the moment it is seen
+// whole, its client area's corner on the screen read about every millisecond,
+// and prints "map X Y" where it was first seen and "moved X Y after MS ms" at
+// every other place it is seen at. Then it ends and leaves the program
+// running. The program's own output goes to this one's standard error.
 //
-//   position_watcher TITLE SECONDS
+//   position_watcher SECONDS PROGRAM [ARGS...]
 #include <xcb/xcb.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
+#include <poll.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -29,15 +31,15 @@ xcb_atom_t atom(xcb_connection_t* c, const char* name) {
     return a;
 }
 
-std::string property(xcb_connection_t* c, xcb_window_t w, xcb_atom_t name) {
+// The process that says it owns the window (0 when it does not say).
+long pidOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netPid) {
     xcb_get_property_reply_t* r = xcb_get_property_reply(
-        c, xcb_get_property(c, 0, w, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr);
-    std::string value;
-    if (r)
-        value.assign(static_cast<const char*>(xcb_get_property_value(r)),
-                     size_t(xcb_get_property_value_length(r)));
+        c, xcb_get_property(c, 0, w, netPid, XCB_ATOM_CARDINAL, 0, 1), nullptr);
+    long pid = 0;
+    if (r && r->format == 32 && xcb_get_property_value_length(r) == 4)
+        pid = long(*static_cast<const uint32_t*>(xcb_get_property_value(r)));
     std::free(r);
-    return value;
+    return pid;
 }
 
 struct Corner {
@@ -104,18 +106,17 @@ bool seenWhole(xcb_connection_t* c, xcb_window_t w, xcb_window_t root) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s TITLE SECONDS\n", argv[0]);
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s SECONDS PROGRAM [ARGS...]\n", argv[0]);
         return 2;
     }
-    const std::string title = argv[1];
-    const double seconds = std::atof(argv[2]);
+    const double seconds = std::atof(argv[1]);
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fputs("position_watcher: no display\n", stderr);
         return 1;
     }
-    const xcb_atom_t netName = atom(c, "_NET_WM_NAME");
+    const xcb_atom_t netPid = atom(c, "_NET_WM_PID");
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
     // Every window made from now on is followed from its creation, so that its
     // map and moves reach this client even after the window manager has
@@ -123,17 +124,33 @@ int main(int argc, char** argv) {
     const uint32_t rootMask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &rootMask);
     xcb_flush(c);
-    std::puts("listening");
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(STDERR_FILENO, STDOUT_FILENO);
+        execvp(argv[2], argv + 2);
+        std::perror("position_watcher: exec");
+        _exit(127);
+    }
+    std::printf("started %ld\n", long(child));
     std::fflush(stdout);
 
-    const auto titled = [&](xcb_connection_t* conn, xcb_window_t w) {
-        return property(conn, w, netName) == title || property(conn, w, XCB_ATOM_WM_NAME) == title;
-    };
+    const auto ours = [&](xcb_window_t w) { return pidOf(c, w, netPid) == long(child); };
     xcb_window_t watched = XCB_WINDOW_NONE;
+    const Clock::time_point started = Clock::now();
+    pollfd readable{xcb_get_file_descriptor(c), POLLIN, 0};
     while (watched == XCB_WINDOW_NONE) {
-        xcb_generic_event_t* e = xcb_wait_for_event(c);
-        if (!e)
+        if (Clock::now() - started > std::chrono::seconds(30)) {
+            std::fputs("position_watcher: no window of the program was mapped\n", stderr);
             return 1;
+        }
+        xcb_generic_event_t* e = xcb_poll_for_event(c);
+        if (!e) {
+            if (xcb_connection_has_error(c))
+                return 1;
+            poll(&readable, 1, 100);
+            continue;
+        }
         const uint8_t type = e->response_type & 0x7f;
         if (type == XCB_CREATE_NOTIFY) {
             const auto* n = reinterpret_cast<xcb_create_notify_event_t*>(e);
@@ -142,12 +159,12 @@ int main(int argc, char** argv) {
                 xcb_change_window_attributes(c, n->window, XCB_CW_EVENT_MASK, &mask);
                 // On a busy machine the window may have been mapped before
                 // the mask took hold: its map then sends this client nothing.
-                if (mapped(c, n->window) && titled(c, n->window))
+                if (mapped(c, n->window) && ours(n->window))
                     watched = n->window;
             }
         } else if (type == XCB_MAP_NOTIFY) {
             const auto* n = reinterpret_cast<xcb_map_notify_event_t*>(e);
-            if (n->event == n->window && titled(c, n->window))
+            if (n->event == n->window && !n->override_redirect && ours(n->window))
                 watched = n->window;
         }
         std::free(e);
