@@ -2,6 +2,7 @@
 
 #include "base/Error.h"
 #include "platform/Backups.h"
+#include "platform/Fd.h"
 #include "platform/NativePath.h"
 #include "platform/System.h"
 
@@ -29,31 +30,6 @@
 namespace kv::platform {
 
 namespace {
-
-// A descriptor that closes itself; close errors are checked where they matter.
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
-    int release() { return std::exchange(fd_, -1); }
-    // Returns 0 or the errno of close.
-    int close() {
-        const int fd = fd_;
-        fd_ = -1;
-        return ::close(fd) == 0 ? 0 : errno;
-    }
-
-private:
-    int fd_;
-};
 
 int openPath(const QString& path, int flags, mode_t mode = 0) {
     if (path.isEmpty()) {

@@ -1,5 +1,7 @@
 #include "platform/gui/SingleInstance.h"
 
+#include "platform/Fd.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
@@ -70,25 +72,6 @@ bool addressOf(const QByteArray& path, sockaddr_un& addr) {
     return true;
 }
 
-// Closes the descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int fd) : fd_(fd) {}
-    ~Descriptor() { reset(); }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_;
-};
-
 bool sendAll(int fd, const char* text, int flags) {
     for (size_t left = std::strlen(text); left > 0;) {
         const ssize_t n = ::send(fd, text, left, flags | MSG_NOSIGNAL);
@@ -153,7 +136,7 @@ private:
     }
 
     SingleInstance* owner_;
-    Descriptor fd_;
+    Fd fd_;
     QSocketNotifier notifier_;
     QByteArray said_;
 };
@@ -221,7 +204,7 @@ bool SingleInstance::askRunningCopy() const {
     sockaddr_un addr;
     if (!addressOf(QFile::encodeName(path_), addr))
         return false;
-    const Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    const Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (fd.get() < 0)
         return false;
     // Each step waits at most this long, the connection too while the running
@@ -252,7 +235,7 @@ bool SingleInstance::askRunningCopy() const {
 void SingleInstance::listen() {
     const QByteArray path = QFile::encodeName(path_);
     sockaddr_un addr;
-    Descriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    Fd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     // Whatever is in the socket's place was left by a copy that died: this
     // one holds the lock. The mode is set before anyone may connect.
     const bool ok = addressOf(path, addr) && fd.get() >= 0 &&
