@@ -7,6 +7,8 @@
 // running. The program's own output goes to this one's standard error.
 //
 //   position_watcher SECONDS PROGRAM [ARGS...]
+#include "xcb_atom.h"
+
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -20,16 +22,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_atom_t a = XCB_ATOM_NONE;
-    if (r)
-        a = r->atom;
-    std::free(r);
-    return a;
-}
 
 // The process that says it owns the window (0 when it does not say).
 long pidOf(xcb_connection_t* c, xcb_window_t w, xcb_atom_t netPid) {

@@ -2,6 +2,8 @@
 // root window (_NET_STARTUP_INFO_BEGIN and _NET_STARTUP_INFO client messages,
 // 20 bytes each, a message ending at its first zero byte) and prints every
 // whole message, one a line, until it is ended.
+#include "xcb_atom.h"
+
 #include <xcb/xcb.h>
 
 #include <cstdio>
@@ -9,20 +11,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-
-namespace {
-
-xcb_atom_t atom(xcb_connection_t* c, const char* name) {
-    xcb_intern_atom_reply_t* r =
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(std::strlen(name)), name), nullptr);
-    xcb_atom_t a = XCB_ATOM_NONE;
-    if (r)
-        a = r->atom;
-    std::free(r);
-    return a;
-}
-
-} // namespace
 
 int main() {
     xcb_connection_t* c = xcb_connect(nullptr, nullptr);
