@@ -1,5 +1,6 @@
 #include "platform/gui/WindowFunctions.h"
 
+#include "platform/gui/AfterShow.h"
 #include "platform/gui/Xcb.h"
 
 #include <QCursor>
@@ -10,7 +11,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QEvent>
 #include <QPointer>
-#include <QTimer>
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 #include <algorithm>
@@ -160,8 +160,10 @@ public:
         : QObject(w), widget_(w), minimiseTarget_(std::move(minimiseTarget)) {
         setObjectName(QLatin1String(kName));
         w->installEventFilter(this);
-        if (QWindow* handle = w->windowHandle())
-            handle->installEventFilter(this);
+        redoAfterEachShow(w, "korvalind-skip-taskbar-show", [self = QPointer(this)] {
+            if (self)
+                self->reapply();
+        });
         if (minimiseTarget_)
             followWindowManager();
     }
@@ -184,19 +186,9 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (watched == widget_ && e->type() == QEvent::Show) {
-            // The native window may have been made anew (a change of window flags).
-            if (QWindow* handle = widget_->windowHandle())
-                handle->installEventFilter(this);
-            reapply();
-            armed_ = true;
-            QTimer::singleShot(0, this, [this] { reapply(); });
-        } else if (watched == widget_ && e->type() == QEvent::WindowActivate && watching_) {
+        if (watched == widget_ && e->type() == QEvent::WindowActivate && watching_) {
             // A notification area started after the window was shown.
             readWindowManager();
-        } else if (watched != widget_ && e->type() == QEvent::Expose && armed_) {
-            armed_ = false;
-            reapply();
         }
         return false;
     }
@@ -257,7 +249,6 @@ private:
 
     QPointer<QWidget> widget_;
     std::function<bool()> minimiseTarget_;
-    bool armed_ = false;
     bool watching_ = false;
     Rule rule_ = Rule::Unknown;
     StateAtoms atoms_{};
