@@ -17,6 +17,10 @@ namespace kv {
 namespace {
 constexpr int kTrayIconId = 100;
 constexpr int kTrayCallbackMessage = platform::kWmUser;
+constexpr int kStepMs = 50;
+constexpr int kIconWaitSteps = 60;  // 3 s for the tray to take the icon
+constexpr int kShowWaitSteps = 100; // 5 s for the window manager to show the window
+constexpr int kTrayCheckMs = 1000;  // hidden: how often the tray is looked at
 
 QAction* named(QAction* item, const char* name) {
     item->setObjectName(QString::fromLatin1(name));
@@ -27,6 +31,8 @@ QAction* named(QAction* item, const char* name) {
 Tray::Tray(QWidget* window, platform::NotifyIconData& record, std::function<void()> onMinimised)
     : QObject(window), window_(window), onMinimised_(std::move(onMinimised)), record_(record) {
     window->installEventFilter(this);
+    timer_ = new QTimer(this);
+    connect(timer_, &QTimer::timeout, this, [this] { ui::guarded([this] { step(); }); });
     menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("TrayPopupMenu"));
     addItem = named(menu->addAction(QStringLiteral("Добавить")), "N4");
@@ -66,21 +72,64 @@ void Tray::setUp(std::function<void(int mouseMessage)> onMessage) {
     record_.menu = menu;
 }
 
+// Asked of the window manager now, not taken from the event: a late
+// minimised state of a window that is shown again must not hide it.
 void Tray::hideWindow() {
-    // While a modal window is open the iconify is undone, not hidden behind the icon.
-    if (!(window_->windowState() & Qt::WindowMinimized) || ui::modalWindowOpen())
+    if (window_->isHidden() || !platform::isIconified(window_) || ui::modalWindowOpen())
         return;
-    // Without a notification area the window stays shown: with no taskbar
-    // button and no icon it could never be reached again.
-    if (!platform::shellNotifyIcon(platform::NIM_ADD, record_)) {
-        window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
+    const bool iconThere = platform::shellNotifyIcon(platform::NIM_MODIFY, record_);
+    if (!iconThere && !platform::shellNotifyIcon(platform::NIM_ADD, record_)) {
+        // Without a notification area the window comes back: with no
+        // taskbar button and no icon it could never be reached again.
+        platform::bringBack(window_);
         return;
     }
-    // Hidden as it is, minimised. Restored first, it would be mapped again by
-    // the window manager just before the hide: the window would come back for
-    // a moment (long on a busy machine) and the hide would race that map.
-    window_->hide();
     showItem->setEnabled(true);
+    follow(Wait::IconShown);
+}
+
+void Tray::follow(Wait what) {
+    waiting_ = what;
+    steps_ = 0;
+    if (what == Wait::Nothing)
+        timer_->stop();
+    else
+        timer_->start(what == Wait::TrayGone ? kTrayCheckMs : kStepMs);
+}
+
+void Tray::step() {
+    switch (waiting_) {
+    case Wait::IconShown:
+        if (!platform::isIconified(window_)) {
+            removeIcon(); // given back meanwhile by the window manager
+        } else if (platform::notifyIconInTray(record_)) {
+            // Hidden as it is, minimised. Restored first, it would be mapped
+            // again by the window manager just before the hide: the window
+            // would come back for a moment and the hide would race that map.
+            window_->hide();
+            follow(Wait::TrayGone);
+        } else if (++steps_ >= kIconWaitSteps) {
+            removeIcon(); // the tray did not take the icon
+            platform::bringBack(window_);
+        }
+        break;
+    case Wait::WindowShown:
+        if (platform::isShownNormally(window_)) {
+            // Asked once more now that the window manager has the window.
+            platform::bringBack(window_);
+            ui::bringModalWindowForward();
+            removeIcon();
+        } else if (++steps_ >= kShowWaitSteps) {
+            follow(Wait::Nothing); // the icon stays, a way back still
+        }
+        break;
+    case Wait::TrayGone:
+        if (!platform::notifyIconInTray(record_))
+            showWindow(); // a panel restarted, a tray extension switched off
+        break;
+    case Wait::Nothing:
+        break;
+    }
 }
 
 void Tray::mouseMessage(int message) {
@@ -94,24 +143,17 @@ void Tray::mouseMessage(int message) {
 }
 
 void Tray::showWindow() {
-    window_->show();
-    window_->setWindowState(window_->windowState() & ~Qt::WindowMinimized);
-    window_->raise();
-    window_->activateWindow();
-    removeIcon();
+    platform::bringBack(window_);
     ui::bringModalWindowForward(); // a modal window left open stays in front
-}
-
-void Tray::bringForward() {
-    if (window_->isHidden()) {
-        showWindow();
-        return;
-    }
-    platform::setForegroundWindow(window_);
-    ui::bringModalWindowForward();
+    // The icon stays until the window manager shows the window.
+    if (platform::isShownNormally(window_))
+        removeIcon();
+    else
+        follow(Wait::WindowShown);
 }
 
 void Tray::removeIcon() {
+    follow(Wait::Nothing);
     platform::shellNotifyIcon(platform::NIM_DELETE, record_);
 }
 

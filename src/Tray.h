@@ -7,6 +7,7 @@
 
 class QAction;
 class QMenu;
+class QTimer;
 class QWidget;
 namespace kv::platform {
 struct NotifyIconData;
@@ -29,27 +30,37 @@ public:
 
     // The taskbar style and the record; the icon's mouse messages go to onMessage.
     void setUp(std::function<void(int mouseMessage)> onMessage);
-    // Minimised, the window hides behind the icon; without a notification
-    // area it stays shown.
+    // Minimised, the window hides behind the icon, once the tray shows it;
+    // without a notification area, or when the tray does not take the icon,
+    // it comes back.
     void hideWindow();
     // A double click shows the window, a right press opens the menu.
     void mouseMessage(int message);
-    // The window was hidden minimised. It is shown so first, with all its
-    // states (on top, no taskbar button) for the window manager to read, and
-    // then restored, which asks the window manager to map it as it should.
+    // The one way back, for the icon, its menu and a second start: the window
+    // comes back from every state (hidden behind the icon, iconified, shaded,
+    // on another workspace), with a modal window still in front of it; the
+    // icon goes once the window is shown.
     void showWindow();
-    // A second start: the window comes forward, from the icon too, with a
-    // modal window still in front of it.
-    void bringForward();
+    void bringForward() { showWindow(); }
     void removeIcon();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+    // What the window is waiting for: the tray to show the icon before it
+    // hides, the window manager to show it before the icon goes, or, hidden,
+    // the tray to go away.
+    enum class Wait { Nothing, IconShown, WindowShown, TrayGone };
+    void follow(Wait what);
+    void step();
+
     QWidget* window_;
     std::function<void()> onMinimised_;
     platform::NotifyIconData& record_;
+    QTimer* timer_ = nullptr;
+    Wait waiting_ = Wait::Nothing;
+    int steps_ = 0;
 };
 
 } // namespace kv

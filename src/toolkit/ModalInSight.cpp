@@ -2,7 +2,6 @@
 
 #include "platform/gui/NotifyArea.h"
 #include "platform/gui/WindowFunctions.h"
-#include "toolkit/Form.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -102,22 +101,18 @@ bool modalWindowOpen() {
 }
 
 // A window that is shown but iconified comes back as it was (its frame, its
-// place, its text); one the program hid (the main window behind the tray
-// icon) stays hidden. A window manager that unmaps an iconified window maps it
-// again when the program does; one that keeps it mapped (mutter) gives it
-// back when it is activated. The modal window is activated last.
+// place, its text), the way every window comes back; one the program hid (the
+// main window behind the tray icon) stays hidden. The modal window comes last
+// and takes the keys.
 bool bringModalWindowForward() {
     QPointer<QWidget> modal = QApplication::activeModalWidget();
     if (!modal)
         return false;
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        if (!w->isVisible() || !w->isMinimized())
-            continue;
-        platform::restoreIconified(w);
-        if (w != modal)
-            activate(w);
-    }
-    activate(modal);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != modal && w->isVisible() && w->isMinimized())
+            platform::bringBack(w);
+    if (modal)
+        platform::bringBack(modal);
     return true;
 }
 

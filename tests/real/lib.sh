@@ -113,12 +113,25 @@ tray_kind() { [ "$wm" = xfwm4 ] && echo sni || echo xembed; }
 # start_session [tray]: Xvfb on a free display, a session bus
 # of its own, the window manager and, with "tray", its tray (see above).
 start_session() {
-  need_tools Xvfb "$(wm_tool)" xdotool xclip xprop xwininfo xdpyinfo dbus-daemon
+  need_tools "$(wm_tool)"
   if [ "${1:-}" = tray ] && [ "$(tray_kind)" = sni ]; then
     need_tools xfce4-panel
   elif [ "${1:-}" = tray ]; then
     need_tools trayer
   fi
+  start_display
+  local wm_cmd
+  set_wm_command
+  "${wm_cmd[@]}" >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  wait_window_manager
+  [ "${1:-}" = tray ] && start_tray
+  return 0
+}
+
+# start_display: Xvfb on a free display and a session bus of its own.
+start_display() {
+  need_tools Xvfb xdotool xclip xprop xwininfo xdpyinfo dbus-daemon
   export HOME=$work/home XDG_CONFIG_HOME=$work/home/.config XDG_RUNTIME_DIR=$work/run
   mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
   chmod 700 "$XDG_RUNTIME_DIR"
@@ -142,13 +155,6 @@ start_session() {
   DBUS_SESSION_BUS_ADDRESS=$(head -1 "$work/session-bus")
   [ -n "$DBUS_SESSION_BUS_ADDRESS" ] || fail "no session bus: $(cat "$work/session-bus.log")"
   export DBUS_SESSION_BUS_ADDRESS
-  local wm_cmd
-  set_wm_command
-  "${wm_cmd[@]}" >"$work/wm.log" 2>&1 &
-  pids+=($!)
-  wait_window_manager
-  [ "${1:-}" = tray ] && start_tray
-  return 0
 }
 
 # The window manager has started once it names its check window and manages
@@ -489,11 +495,14 @@ start_xfce_panel() {
 # panel_icon_position: the middle ("X Y") of the program's icon on the Xfce
 # panel, which draws its items in its own window: found by the icon's yellow
 # (the lock), nowhere else on the panel. Fails while there is none.
+# panel_icon_position [TOP HEIGHT]: in the strip of the screen that many pixels
+# high from TOP down (the top 40 by default).
 panel_icon_position() {
   need_tools import convert
-  import -window root -crop 1280x40+0+0 "$work/panel.png"
-  convert "$work/panel.png" txt:- | awk -F'[,: ]+' '/#FFFF00/{x += $1; y += $2; n++}
-    END{if (n < 8) exit 1; print int(x / n), int(y / n)}'
+  local top=${1:-0} height=${2:-40}
+  import -window root -crop "1280x$height+0+$top" +repage "$work/panel.png"
+  convert "$work/panel.png" txt:- | awk -F'[,: ]+' -v top="$top" '/#FFFF00/{x += $1; y += $2; n++}
+    END{if (n < 8) exit 1; print int(x / n), int(top + y / n)}'
 }
 
 # hidden_behind_icon WIN WHERE WHAT: waits until WIN is hidden and the icon
@@ -605,4 +614,108 @@ sni_items() {
   dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
     org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
     string:RegisteredStatusNotifierItems 2>/dev/null | sed -n 's/^ *string "\(.*\)"$/\1/p'
+}
+
+# Whole desktops: KORVALIND_DESKTOP names one, with its window manager and its tray.
+#   gnome     GNOME Shell on X11 (mutter inside), the AppIndicator extension as
+#             its tray (StatusNotifierItem); it needs root here: a mount
+#             namespace hides the host's logind, a bus of its own stands in for
+#             the system bus
+#   plasma    KDE Plasma on X11: kwin_x11, plasmashell (its system tray is a
+#             StatusNotifierItem host) and kded5's StatusNotifierWatcher
+#   openbox, metacity, mutter, kwin   with trayer (XEmbed)
+#   xfwm4     with xfce4-panel's status tray (StatusNotifierItem)
+# start_desktop: that desktop, started once; its tray is up on return. Sets wm
+# for the window managers' rules above (mutter for GNOME, kwin for Plasma).
+start_desktop() {
+  desktop=${KORVALIND_DESKTOP:-openbox}
+  case $desktop in
+    gnome) wm=mutter; start_gnome_shell ;;
+    plasma) wm=kwin; start_plasma ;;
+    openbox | xfwm4 | metacity | mutter | kwin) wm=$desktop; start_session tray ;;
+    *) fail "unknown desktop '$desktop' (KORVALIND_DESKTOP)" ;;
+  esac
+  trap 'end_bus_services; cleanup' EXIT
+}
+
+# The desktop's tray speaks StatusNotifierItem (else XEmbed).
+desktop_tray_is_sni() { case $desktop in gnome | plasma | xfwm4) return 0 ;; *) return 1 ;; esac; }
+
+# wait_bus_name NAME SECONDS: NAME has an owner on the session bus.
+wait_bus_name() {
+  for _ in $(seq $(($2 * 10))); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.NameHasOwner "string:$1" 2>/dev/null | grep -q 'boolean true' && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_gnome_shell() {
+  need_tools gnome-shell gsettings unshare mount
+  [ -d /usr/share/gnome-shell/extensions/ubuntu-appindicators@ubuntu.com ] ||
+    fail "the AppIndicator extension is missing (bash scripts/deps.sh test installs gnome-shell-extension-appindicator)"
+  [ "$(id -u)" = 0 ] || fail "GNOME Shell needs root here (a mount namespace and a bus of its own)"
+  start_display
+  dbus-daemon --session --nofork --print-address=1 >"$work/system-bus" 2>"$work/system-bus.log" &
+  pids+=($!)
+  for _ in $(seq 100); do [ -s "$work/system-bus" ] && break; sleep 0.05; done
+  DBUS_SYSTEM_BUS_ADDRESS=$(head -1 "$work/system-bus")
+  [ -n "$DBUS_SYSTEM_BUS_ADDRESS" ] || fail "no stand-in system bus"
+  export DBUS_SYSTEM_BUS_ADDRESS
+  gsettings set org.gnome.shell enabled-extensions "['ubuntu-appindicators@ubuntu.com']"
+  gsettings set org.gnome.shell disable-user-extensions false
+  gsettings set org.gnome.shell welcome-dialog-last-shown-version '999'
+  XDG_SESSION_TYPE=x11 XDG_CURRENT_DESKTOP=GNOME unshare -m --propagation private \
+    sh -c 'mount -t tmpfs none /run/systemd 2>/dev/null; exec gnome-shell --x11' >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  wait_window_manager
+  wait_bus_name org.kde.StatusNotifierWatcher 30 ||
+    fail "GNOME Shell's AppIndicator extension did not start: $(tail -20 "$work/wm.log")"
+  # It opens with the overview: left by its key.
+  sleep 1
+  press Escape
+  sleep 0.5
+}
+
+start_plasma() {
+  need_tools kwin_x11 plasmashell kded5
+  start_display
+  QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 >"$work/wm.log" 2>&1 &
+  pids+=($!)
+  wait_window_manager
+  QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP=KDE plasmashell >"$work/plasmashell.log" 2>&1 &
+  pids+=($!)
+  local host=""
+  for _ in $(seq 300); do
+    host=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames \
+      2>/dev/null | grep -o 'org.kde.StatusNotifierHost[^"]*' || true)
+    [ -n "$host" ] && break
+    sleep 0.1
+  done
+  [ -n "$host" ] || fail "plasmashell's system tray did not start: $(tail -20 "$work/plasmashell.log")"
+  QT_QPA_PLATFORM=xcb kded5 >"$work/kded.log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.kde.kded5 /kded org.kde.kded5.loadModule \
+      string:statusnotifierwatcher >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  for _ in $(seq 100); do sni_host_registered && break; sleep 0.1; done
+  sni_host_registered || fail "no StatusNotifierItem host under Plasma: $(tail -20 "$work/kded.log")"
+  sleep 2 # the panel lays itself out
+}
+
+# end_bus_services: what the session bus started on the desktop's behalf
+# (dconf, kglobalaccel, portals) would outlive it.
+end_bus_services() {
+  [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || return 0
+  local n p
+  for n in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames \
+    2>/dev/null | awk -F'"' '/string ":/{print $2}'); do
+    p=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$n" 2>/dev/null | awk '/uint32/{print $2}')
+    [ -n "$p" ] && [ "$p" != $$ ] && pids+=("$p")
+  done
+  return 0
 }

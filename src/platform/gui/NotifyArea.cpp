@@ -1,12 +1,18 @@
 #include "platform/gui/NotifyArea.h"
 
+#include "platform/gui/Xcb.h"
+
 #include <QApplication>
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusInterface>
+#include <QDBusReply>
+#include <QDBusVariant>
 #include <QPointer>
 #include <QSystemTrayIcon>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -162,6 +168,72 @@ void keepNotifyIconsAnswering(QWidget* modal) {
 bool notifyIconShown() {
     for (const auto& [key, icon] : icons())
         if (icon && icon->isVisible())
+            return true;
+    return false;
+}
+
+namespace {
+
+QVariant watcherProperty(const char* name) {
+    QDBusMessage get = QDBusMessage::createMethodCall(
+        QStringLiteral("org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    get << QStringLiteral("org.kde.StatusNotifierWatcher") << QString::fromLatin1(name);
+    constexpr int kTimeoutMs = 1000;
+    const QDBusReply<QDBusVariant> reply =
+        QDBusConnection::sessionBus().call(get, QDBus::Block, kTimeoutMs);
+    return reply.isValid() ? reply.value().variant() : QVariant();
+}
+
+// Qt's items stand on a bus connection of their own, named after the
+// process; a host may list them by that name or by the connection's unique name.
+bool ownItem(const QString& item) {
+    const QString bus = item.section(QLatin1Char('/'), 0, 0);
+    const auto pid = QCoreApplication::applicationPid();
+    if (bus.startsWith(QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid)))
+        return true;
+    if (!bus.startsWith(QLatin1Char(':')))
+        return false;
+    QDBusConnectionInterface* daemon = QDBusConnection::sessionBus().interface();
+    const QDBusReply<uint> owner = daemon ? daemon->servicePid(bus) : QDBusReply<uint>();
+    return owner.isValid() && qint64(owner.value()) == pid;
+}
+
+bool itemRegistered() {
+    if (!watcherProperty("IsStatusNotifierHostRegistered").toBool())
+        return false;
+    const QStringList items = watcherProperty("RegisteredStatusNotifierItems").toStringList();
+    return std::any_of(items.begin(), items.end(), ownItem);
+}
+
+// Qt's window for the icon, held (reparented) by the tray: back on the root
+// window when the tray has gone.
+bool iconWindowEmbedded(const QWidget* w) {
+#if defined(KORVALIND_HAVE_XCB) && QT_CONFIG(xcb)
+    xcb_connection_t* c = xcb::connection();
+    const QWindow* handle = w->windowHandle();
+    if (c && handle && handle->handle()) {
+        const auto win = xcb_window_t(handle->winId());
+        const auto tree = xcb::owned(xcb_query_tree_reply(c, xcb_query_tree(c, win), nullptr));
+        const auto attributes = xcb::owned(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
+        return tree && tree->parent != tree->root && attributes &&
+               attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+#endif
+    return w->isVisible();
+}
+
+} // namespace
+
+bool notifyIconInTray(const NotifyIconData& data) {
+    QSystemTrayIcon* icon = find({data.hWnd, data.uID});
+    if (!icon || !icon->isVisible())
+        return false;
+    if (onStatusNotifierHost())
+        return itemRegistered();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QSystemTrayIconSys") && iconWindowEmbedded(w))
             return true;
     return false;
 }

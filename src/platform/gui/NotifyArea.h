@@ -41,6 +41,11 @@ constexpr int kWmRButtonDown = 516;
 // without an icon (nothing would be shown).
 bool shellNotifyIcon(NotifyMessage message, const NotifyIconData& data);
 bool notifyIconShown();
+// Whether the notification area shows the record's icon now, as the user
+// sees it: a StatusNotifierItem host is there and has the item registered, or
+// an XEmbed tray holds the icon's window. False before the host has taken the
+// icon and once the host or the tray has gone.
+bool notifyIconInTray(const NotifyIconData& data);
 // Whether an icon added now would be shown: a notification area is there.
 bool notifyAreaAvailable();
 

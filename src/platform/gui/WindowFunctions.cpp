@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <xcb/xcb.h>
 #endif
@@ -290,15 +291,108 @@ void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget* w, std::function<bool()> 
     keeper->reapply();
 }
 
-void restoreIconified(QWidget* w) {
+namespace {
+
+constexpr uint32_t kNormalState = 1;
+constexpr uint32_t kIconicState = 3;
+constexpr uint32_t kSourcePager = 2;
+constexpr uint32_t kAllDesktops = 0xFFFFFFFF;
+
+// The first 32-bit value of a property, if it has one.
+std::optional<uint32_t> firstValue(xcb_connection_t* c, xcb_window_t win, xcb_atom_t property) {
+    const auto reply = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, win, property, XCB_ATOM_ANY, 0, 1), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+}
+
+std::optional<uint32_t> wmState(const QWidget* w) {
     xcb_connection_t* c = xcbConnection();
     const xcb_window_t win = onX11(w) ? nativeWindow(w) : 0;
-    if (!c || !win) {
-        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
-        return;
-    }
-    xcb_map_window(c, win);
+    if (!c || !win)
+        return std::nullopt;
+    return firstValue(c, win, atom(c, "WM_STATE")).value_or(0);
+}
+
+void sendToRoot(xcb_connection_t* c, xcb_window_t win, xcb_atom_t type, uint32_t d0, uint32_t d1,
+                uint32_t d2) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = type;
+    ev.data.data32[0] = d0;
+    ev.data.data32[1] = d1;
+    ev.data.data32[2] = d2;
+    xcb_send_event(c, 0, rootOf(c, win),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+}
+
+// The requests of a client whose window is to come back: mapped again when
+// iconified (ICCCM), onto the current workspace, unshaded, then activated,
+// which also deiconifies where the window manager keeps iconified windows
+// mapped.
+void askBack(xcb_connection_t* c, xcb_window_t win) {
+    const std::optional<uint32_t> state = firstValue(c, win, atom(c, "WM_STATE"));
+    if (state == kIconicState)
+        xcb_map_window(c, win);
+    const xcb_window_t root = rootOf(c, win);
+    const xcb_atom_t desktopAtom = atom(c, "_NET_WM_DESKTOP");
+    const std::optional<uint32_t> current = firstValue(c, root, atom(c, "_NET_CURRENT_DESKTOP"));
+    const std::optional<uint32_t> desktop = firstValue(c, win, desktopAtom);
+    if (current && desktop && *desktop != *current && *desktop != kAllDesktops)
+        sendToRoot(c, win, desktopAtom, *current, kSourcePager, 0);
+    const StateAtoms a = stateAtoms(c);
+    const xcb_atom_t shaded = atom(c, "_NET_WM_STATE_SHADED");
+    if (atomsOf(c, win, a.state).contains(shaded))
+        sendToRoot(c, win, a.state, 0 /* remove */, shaded, kSourcePager);
+    sendToRoot(c, win, atom(c, "_NET_ACTIVE_WINDOW"), kSourcePager, XCB_CURRENT_TIME, 0);
     xcb_flush(c);
+}
+
+} // namespace
+
+void bringBack(QWidget* w) {
+    if (!w)
+        return;
+    if (w->isHidden()) {
+        // Qt maps the window when its minimised state is cleared: cleared
+        // just before the show, the window is mapped once, as a normal
+        // window. Shown first, it would be mapped with the minimised state
+        // Qt still holds, and mutter maps such a window iconified.
+        if (w->windowState() & Qt::WindowMinimized)
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        w->show();
+    }
+    xcb_connection_t* c = xcbConnection();
+    const xcb_window_t win = onX11(w) ? nativeWindow(w) : 0;
+    if (c && win)
+        askBack(c, win);
+    else if (w->windowState() & Qt::WindowMinimized)
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->raise();
+    w->activateWindow();
+}
+
+bool isIconified(const QWidget* w) {
+    const std::optional<uint32_t> state = wmState(w);
+    return state ? *state == kIconicState : w && w->isMinimized();
+}
+
+bool isShownNormally(const QWidget* w) {
+    if (!w || !w->isVisible())
+        return false;
+    const std::optional<uint32_t> state = wmState(w);
+    if (!state)
+        return !w->isMinimized();
+    // No WM_STATE on a mapped window: no window manager that keeps one.
+    xcb_connection_t* c = xcbConnection();
+    const auto attributes = owned(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, nativeWindow(w)), nullptr));
+    return (*state == kNormalState || *state == 0) && attributes &&
+           attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 void completeStartupNotification(const QByteArray& startupId) {
@@ -336,8 +430,20 @@ void completeStartupNotification(const QByteArray& startupId) {
 
 void setNoTaskbarButton(QWidget*) {}
 void completeStartupNotification(const QByteArray&) {}
-void restoreIconified(QWidget* w) {
-    w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+void bringBack(QWidget* w) {
+    if (!w)
+        return;
+    if (w->windowState() & Qt::WindowMinimized)
+        w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+bool isIconified(const QWidget* w) {
+    return w && w->isMinimized();
+}
+bool isShownNormally(const QWidget* w) {
+    return w && w->isVisible() && !w->isMinimized();
 }
 void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget*, std::function<bool()>) {}
 

@@ -18,11 +18,20 @@ void setNoTaskbarButton(QWidget* w);
 // it, so that minimise stays reachable. A window manager that offers minimise
 // anyway, or no notification area, leaves the window without one.
 void setNoTaskbarButtonUnlessMinimiseWithheld(QWidget* w, std::function<bool()> minimiseTarget);
-// Asks the window manager to give an iconified window back as it was (on X11
-// the client maps it again, as ICCCM has it). The toolkit's own restore would
-// also write the window manager's state property back as it had read it, and
-// so race the window manager's own change to it.
-void restoreIconified(QWidget* w);
+// The one way a window comes back, from every state it can be in: hidden by
+// the program, iconified, shaded (rolled up) or on another workspace. It is
+// shown on the current workspace, raised and asked for the keys. On X11 the
+// window manager is asked as ICCCM and EWMH have it (a map for an iconified
+// window, the workspace and shade requests, then an activation as a pager
+// asks, since the user asked for the window); Qt's window state alone is not
+// enough (mutter keeps iconified windows mapped). Call it again once the
+// window is shown: a request for a window not managed yet is dropped.
+void bringBack(QWidget* w);
+// What the window manager says now (ICCCM's WM_STATE, asked of the server,
+// not taken from an event that may come late): iconified, or shown as a
+// normal window. Without a window manager's word, Qt's own window state.
+bool isIconified(const QWidget* w);
+bool isShownNormally(const QWidget* w);
 QPoint cursorPos();
 void setForegroundWindow(QWidget* w);
 // Ends the launcher's busy cursor for a start that shows no window of its own
