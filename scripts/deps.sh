@@ -6,12 +6,16 @@ pkgs=(g++ cmake ninja-build pkg-config qt6-base-dev qt6-qpa-plugins qt6-svg-dev 
       libxcb1-dev libxcb-xtest0-dev libfontconfig-dev qt6-translations-l10n fonts-wine googletest libgtest-dev libbenchmark-dev)
 if [ "${1:-}" = test ]; then
   # X session for the real-window checks, under each window manager they run
-  # under (kwin's own frame style comes apart from it) with its tray, Qt's
+  # under (kwin's own frame style comes apart from it) with its tray, the
+  # whole GNOME and Plasma desktops (the AppIndicator extension, Plasma's
+  # shell and its StatusNotifierWatcher in kded5), Qt's
   # Wayland plugin, and an assistive client (AT-SPI) for them; the install
   # check's validators and man; clang and clang-format for the second build and
   # the format check; dpkg-buildflags for Debian's default flags; ImageMagick
   # for screenshots.
   pkgs+=(xvfb openbox xfwm4 xfce4-panel metacity mutter kwin-x11 kwin-style-breeze
+         gnome-shell gnome-shell-extension-appindicator libglib2.0-bin
+         plasma-workspace plasma-desktop kded5
          xdotool xclip x11-utils trayer dbus-daemon dbus-bin qt6-wayland qt6-base-dev-tools
          at-spi2-core python3-pyatspi
          desktop-file-utils appstream man-db clang clang-format dpkg-dev imagemagick)

@@ -70,6 +70,10 @@ void Tray::setUp(std::function<void(int mouseMessage)> onMessage) {
         ui::guarded([&] { onMessage(message); });
     };
     record_.menu = menu;
+    platform::whenNotifyHostGoes(this, [this] {
+        if (waiting_ == Wait::TrayGone)
+            ui::guarded([this] { showWindow(); });
+    });
 }
 
 // Asked of the window manager now, not taken from the event: a late

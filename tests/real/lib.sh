@@ -203,6 +203,7 @@ start_tray() {
 PANEL
     xfce4-panel >"$work/tray.log" 2>&1 &
     pids+=($!)
+    tray_pid=$!
     for _ in $(seq 200); do
       dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher /StatusNotifierWatcher \
         org.freedesktop.DBus.Properties.Get string:org.kde.StatusNotifierWatcher \
@@ -217,6 +218,7 @@ PANEL
     trayer --edge top --align left --widthtype request --height 24 --SetDockType true \
       --transparent false --expand true >"$work/tray.log" 2>&1 &
     pids+=($!)
+    tray_pid=$!
     for _ in $(seq 200); do
       xdotool search --class trayer >/dev/null 2>&1 && break
       sleep 0.05
@@ -492,16 +494,18 @@ start_xfce_panel() {
   sleep 0.5
 }
 
-# panel_icon_position: the middle ("X Y") of the program's icon on the Xfce
-# panel, which draws its items in its own window: found by the icon's yellow
-# (the lock), nowhere else on the panel. Fails while there is none.
+# panel_icon_position: the middle ("X Y") of the program's icon on a panel
+# that draws its items in its own window (Xfce's, GNOME Shell's top bar,
+# Plasma's): found by the icon's yellow (the lock, drawn smaller and blended
+# by some), nowhere else on the panel. Fails while there is none.
 # panel_icon_position [TOP HEIGHT]: in the strip of the screen that many pixels
 # high from TOP down (the top 40 by default).
 panel_icon_position() {
   need_tools import convert
   local top=${1:-0} height=${2:-40}
   import -window root -crop "1280x$height+0+$top" +repage "$work/panel.png"
-  convert "$work/panel.png" txt:- | awk -F'[,: ]+' -v top="$top" '/#FFFF00/{x += $1; y += $2; n++}
+  convert "$work/panel.png" txt:- | awk -F'[,: ()]+' -v top="$top" \
+    'NR > 1 && $3 >= 180 && $4 >= 180 && $5 <= 100 {x += $1; y += $2; n++}
     END{if (n < 8) exit 1; print int(x / n), int(top + y / n)}'
 }
 
@@ -533,7 +537,7 @@ xembed_icon_position() {
   for w in $(xdotool search --onlyvisible --class korvalind 2>/dev/null || true); do
     [[ $managed == *" $(printf '0x%x' "$w") "* ]] && continue
     xwininfo -id "$w" -tree 2>/dev/null | grep -q "^ *Parent window id: .*(the root window)" && continue
-    xwininfo -id "$w" | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
+    xwininfo -id "$w" 2>/dev/null | awk '/Absolute upper-left X/{x=$NF} /Absolute upper-left Y/{y=$NF}
       /Width:/{w=$NF} /Height:/{h=$NF} END{print int(x + w / 2), int(y + h / 2)}'
     return 0
   done
@@ -686,6 +690,7 @@ start_plasma() {
   wait_window_manager
   QT_QPA_PLATFORM=xcb XDG_CURRENT_DESKTOP=KDE plasmashell >"$work/plasmashell.log" 2>&1 &
   pids+=($!)
+  tray_pid=$!
   local host=""
   for _ in $(seq 300); do
     host=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames \
@@ -711,11 +716,22 @@ start_plasma() {
 end_bus_services() {
   [ -n "${DBUS_SESSION_BUS_ADDRESS:-}" ] || return 0
   local n p
+  # A name may go while it is asked about: nothing here may end the cleanup.
   for n in $(dbus-send --session --print-reply --dest=org.freedesktop.DBus / org.freedesktop.DBus.ListNames \
-    2>/dev/null | awk -F'"' '/string ":/{print $2}'); do
+    2>/dev/null | awk -F'"' '/string ":/{print $2}' || true); do
     p=$(dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
-      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$n" 2>/dev/null | awk '/uint32/{print $2}')
-    [ -n "$p" ] && [ "$p" != $$ ] && pids+=("$p")
+      org.freedesktop.DBus.GetConnectionUnixProcessID "string:$n" 2>/dev/null | awk '/uint32/{print $2}' || true)
+    if [ -n "$p" ] && [ "$p" != $$ ]; then pids+=("$p"); fi
   done
   return 0
+}
+
+# take_tray_away: the desktop's tray goes, as when its panel is restarted or
+# GNOME's AppIndicator extension is switched off.
+take_tray_away() {
+  if [ "$desktop" = gnome ]; then
+    gsettings set org.gnome.shell enabled-extensions "[]"
+  else
+    kill "$tray_pid"
+  fi
 }

@@ -71,7 +71,7 @@ minimise() {
   case $desktop in
     gnome | mutter | metacity) press super+h ;;
     xfwm4) press alt+F9 ;;
-    openbox) press alt+space i ;;
+    openbox) press alt+space n ;; # the window menu's Ico_nify
     kwin | plasma) press super+Next ;;
   esac
 }
@@ -114,10 +114,25 @@ shown_again() {
   return 0
 }
 
+# GNOME Shell draws the icon's menu in its own stage, with no window of its
+# own to wait for: it is open once the double-click time is over.
+shell_menu() {
+  click_icon "$1"
+  sleep 1
+}
 way_double_click() { click_icon 1 2; }
-way_click() { click_icon 1; }
+# GNOME Shell's AppIndicator opens the menu on a single click (a double click
+# activates): there the single click's way back is the menu's Show.
+way_click() {
+  if [ "$desktop" = gnome ]; then
+    shell_menu 1
+    press Down Down Return
+  else
+    click_icon 1
+  fi
+}
 way_menu_show() {
-  open_icon_menu "$1"
+  if [ "$desktop" = gnome ]; then shell_menu 3; else open_icon_menu "$1"; fi
   press Down Down Return # Add record, Show
 }
 way_second_start() { second_start "$1"; }
@@ -129,6 +144,7 @@ press Down
 wait_clipboard s3cret "Down at start"
 watch_for_lost_window &
 pids+=($!)
+watcher_pid=$!
 
 ways=(double_click menu_show second_start)
 desktop_tray_is_sni && ways=(click double_click menu_show second_start)
@@ -158,3 +174,33 @@ echo "ways back: $row"
 [ -s "$work/lost" ] && fail "the window was lost: $(cat "$work/lost")"
 [ "$bad" = 0 ] || fail "not every way back worked the first time: $row"
 echo "the watcher never fired"
+
+# back_by_second_start WHAT: a second start gives the window back with the keys.
+back_by_second_start() {
+  second_start "$1"
+  [ "$(wait_active '^Korvalind$' "$1: the second start")" = "$main" ] ||
+    fail "$1: the second start gave the keys to another window"
+  xwininfo -id "$main" | grep -q IsViewable || fail "$1: the second start left the window unseen"
+  ! has_state "$main" SHADED || fail "$1: the window stays rolled up"
+  echo "$1: a second start brings the window back"
+}
+# Openbox's keys for the window menu's Roll up and for the next workspace.
+if [ "$desktop" = openbox ]; then
+  press alt+space r
+  for _ in $(seq 100); do has_state "$main" SHADED && break; sleep 0.05; done
+  has_state "$main" SHADED || fail "the window menu did not roll the window up"
+  back_by_second_start "rolled up"
+  press ctrl+alt+Right
+  for _ in $(seq 100); do xwininfo -id "$main" | grep -q IsViewable || break; sleep 0.05; done
+  xwininfo -id "$main" | grep -q IsViewable && fail "the next workspace shows the window"
+  back_by_second_start "on another workspace"
+fi
+
+# The tray goes while the window is hidden behind its icon: the window comes back.
+minimise
+hidden "before the tray goes"
+kill "$watcher_pid" # the watcher: the window is hidden and the icon goes with the tray
+take_tray_away
+for _ in $(seq 100); do xwininfo -id "$main" | grep -q IsViewable && break; sleep 0.05; done
+xwininfo -id "$main" | grep -q IsViewable || fail "the tray went and the window stayed hidden"
+echo "the tray went and the window came back"

@@ -7,6 +7,7 @@
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QDBusServiceWatcher>
 #include <QDBusVariant>
 #include <QPointer>
 #include <QSystemTrayIcon>
@@ -186,9 +187,12 @@ QVariant watcherProperty(const char* name) {
 }
 
 // Qt's items stand on a bus connection of their own, named after the
-// process; a host may list them by that name or by the connection's unique name.
+// process; a host may list them by that name or by the connection's unique
+// name, before the object's path ("name/path", GNOME's "name@/path").
 bool ownItem(const QString& item) {
-    const QString bus = item.section(QLatin1Char('/'), 0, 0);
+    QString bus = item.section(QLatin1Char('/'), 0, 0);
+    if (bus.endsWith(QLatin1Char('@')))
+        bus.chop(1);
     const auto pid = QCoreApplication::applicationPid();
     if (bus.startsWith(QStringLiteral("org.kde.StatusNotifierItem-%1-").arg(pid)))
         return true;
@@ -226,6 +230,35 @@ bool iconWindowEmbedded(const QWidget* w) {
 
 } // namespace
 
+namespace {
+
+class HostWatch : public QObject {
+    Q_OBJECT
+public:
+    HostWatch(QObject* receiver, std::function<void()> gone)
+        : QObject(receiver), gone_(std::move(gone)) {
+        const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        auto* names = new QDBusServiceWatcher(watcher, bus,
+                                              QDBusServiceWatcher::WatchForUnregistration, this);
+        connect(names, &QDBusServiceWatcher::serviceUnregistered, this, &HostWatch::hostGone);
+        bus.connect(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher,
+                    QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(hostGone()));
+    }
+
+public slots:
+    void hostGone() { gone_(); }
+
+private:
+    std::function<void()> gone_;
+};
+
+} // namespace
+
+void whenNotifyHostGoes(QObject* receiver, std::function<void()> gone) {
+    new HostWatch(receiver, std::move(gone));
+}
+
 bool notifyIconInTray(const NotifyIconData& data) {
     QSystemTrayIcon* icon = find({data.hWnd, data.uID});
     if (!icon || !icon->isVisible())
@@ -239,3 +272,5 @@ bool notifyIconInTray(const NotifyIconData& data) {
 }
 
 } // namespace kv::platform
+
+#include "NotifyArea.moc"

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QMenu;
+class QObject;
 class QWidget;
 
 namespace kv::platform {
@@ -46,6 +47,11 @@ bool notifyIconShown();
 // an XEmbed tray holds the icon's window. False before the host has taken the
 // icon and once the host or the tray has gone.
 bool notifyIconInTray(const NotifyIconData& data);
+// Calls gone, for as long as receiver lives, whenever a StatusNotifierItem
+// host or its watcher leaves the session bus (a panel restarted, GNOME's
+// AppIndicator extension switched off): a host that comes back at once
+// would otherwise go unseen. An XEmbed tray is looked at by notifyIconInTray().
+void whenNotifyHostGoes(QObject* receiver, std::function<void()> gone);
 // Whether an icon added now would be shown: a notification area is there.
 bool notifyAreaAvailable();
 
