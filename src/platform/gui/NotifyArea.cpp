@@ -244,6 +244,18 @@ public:
         connect(names, &QDBusServiceWatcher::serviceUnregistered, this, &HostWatch::hostGone);
         bus.connect(watcher, QStringLiteral("/StatusNotifierWatcher"), watcher,
                     QStringLiteral("StatusNotifierHostUnregistered"), this, SLOT(hostGone()));
+        // A host names itself after its process in these namespaces; kded's
+        // watcher goes on calling a host registered after the host has gone.
+        auto* hosts = new QDBusServiceWatcher(this);
+        hosts->setConnection(bus);
+        hosts->setWatchMode(QDBusServiceWatcher::WatchForUnregistration);
+        hosts->setWatchedServices({QStringLiteral("org.kde*"), QStringLiteral("org.freedesktop*")});
+        connect(hosts, &QDBusServiceWatcher::serviceUnregistered, this,
+                [this](const QString& name) {
+                    if (name.startsWith(QLatin1String("org.kde.StatusNotifierHost-")) ||
+                        name.startsWith(QLatin1String("org.freedesktop.StatusNotifierHost-")))
+                        hostGone();
+                });
     }
 
 public slots:
