@@ -98,13 +98,6 @@ QByteArray recordLine(QByteArrayView key, QByteArrayView value) {
     return out;
 }
 
-QByteArray spliced(QByteArrayView file, qsizetype from, qsizetype to, QByteArrayView insert) {
-    QByteArray out;
-    out.reserve(file.size() - (to - from) + insert.size());
-    out.append(file.first(from)).append(insert).append(file.sliced(to));
-    return out;
-}
-
 // Where the record goes: the key's line in the first section of that name, or
 // else that section's header or last non-empty line (blank lines that follow
 // stay below the new record); neither when the section is missing.
@@ -329,15 +322,6 @@ void writeRecord(const QString& section, const QString& key, const QString& valu
 }
 
 } // namespace
-
-QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value, const TextCodec& codec) {
-    PlaceFinder finder(section, key, codec);
-    findIn(file, 0, finder);
-    const FileEnd end{file.size(), file.isEmpty() ? '\0' : file.back()};
-    const Edit edit = editAt(finder.place(), end, section, key, value, codec);
-    return spliced(file, edit.from, edit.to, edit.insert);
-}
 
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file) {
