@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
@@ -292,20 +293,7 @@ void checkFields(const QString& section, const QString& key, const QString& valu
 std::optional<platform::FileBlocks> openCurrent(const QString& file) {
     if (!platform::pathExists(file))
         return std::nullopt;
-    try {
-        return platform::openWholeFile(file);
-    } catch (const platform::FileTooLarge&) {
-        throw;
-    } catch (const Error&) {
-        throw Error("Unable to write to %s", file);
-    }
-}
-
-void throwIfUnread(const platform::FileBlocks& blocks, const QString& file) {
-    if (blocks.tooLarge())
-        throw platform::FileTooLarge(file);
-    if (blocks.error() != 0)
-        throw Error("Unable to write to %s", file);
+    return platform::openWholeFile(file);
 }
 
 // The three fields in the file's page.
@@ -325,7 +313,7 @@ struct Scan {
 // The file is read a block at a time and never held whole. One pass gives its
 // page, its end and the place of the record as the system's page finds it;
 // only a file in a legacy page is read a second time for the place.
-Scan scanFile(platform::FileBlocks& blocks, const Fields& plain, const QString& file) {
+Scan scanFile(platform::FileBlocks& blocks, const Fields& plain) {
     platform::BytesKind kind;
     Scan scan;
     PlaceFinder finder(plain.section, plain.key, scan.codec);
@@ -335,22 +323,39 @@ Scan scanFile(platform::FileBlocks& blocks, const Fields& plain, const QString& 
         scan.end = {qsizetype(blocks.offset() + block->size()), block->back()};
         found = found || findIn(*block, qsizetype(blocks.offset()), finder);
     }
-    throwIfUnread(blocks, file);
     scan.place = finder.place();
     scan.codec = TextCodec::forKind(kind);
     return scan;
 }
 
-Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec,
-                const QString& file) {
-    if (!blocks.rewind())
-        throw Error("Unable to write to %s", file);
+Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec) {
+    blocks.rewind();
     PlaceFinder finder(fields.section, fields.key, codec);
     while (const auto block = blocks.next())
         if (findIn(*block, qsizetype(blocks.offset()), finder))
             return finder.place();
-    throwIfUnread(blocks, file);
     return finder.place();
+}
+
+void writeRecord(const QString& section, const QString& key, const QString& value,
+                 const QString& file) {
+    FileLock lock(file, FileLock::Missing::Create);
+    std::optional<platform::FileBlocks> blocks = openCurrent(file);
+    const Fields plain(TextCodec(), section, key, value);
+    Scan scan = blocks ? scanFile(*blocks, plain) : Scan{TextCodec::forBytes({}), {}, {}};
+    const TextCodec& codec = scan.codec;
+    const Fields fields(codec, section, key, value);
+    if (codec.isLegacy() && scan.end.size > 0)
+        scan.place = scanPlace(*blocks, fields, codec);
+    const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
+    platform::Splice splice;
+    if (blocks)
+        splice = {blocks->fd(), scan.end.size, {}};
+    for (const Change& change : edit)
+        splice.stretches.push_back({change.from, change.to, change.insert});
+    // A write in place keeps a copy first, so that a crash in its middle loses nothing.
+    replaceFile(file, splice, platform::FileMode::OwnerOnly, platform::KeepCopy::BeforeInPlace);
+    lock.keep();
 }
 
 } // namespace
@@ -366,27 +371,14 @@ QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByte
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file) {
     checkFields(section, key, value);
-    if (file.isEmpty())
-        throw Error("Unable to write to %s", file);
-    FileLock lock(file, FileLock::Missing::Create);
-    std::optional<platform::FileBlocks> blocks = openCurrent(file);
-    const Fields plain(TextCodec(), section, key, value);
-    Scan scan = blocks ? scanFile(*blocks, plain, file) : Scan{TextCodec::forBytes({}), {}, {}};
-    const TextCodec& codec = scan.codec;
-    const Fields fields(codec, section, key, value);
-    if (codec.isLegacy() && scan.end.size > 0)
-        scan.place = scanPlace(*blocks, fields, codec, file);
-    const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
-    platform::Splice splice;
-    if (blocks)
-        splice = {blocks->fd(), scan.end.size, {}};
-    for (const Change& change : edit)
-        splice.stretches.push_back({change.from, change.to, change.insert});
-    // A write in place keeps a copy first, so that a crash in its middle loses nothing.
-    if (!replaceFile(file, splice, platform::FileMode::OwnerOnly, nullptr,
-                     platform::KeepCopy::BeforeInPlace))
-        throw Error("Unable to write to %s", file);
-    lock.keep();
+    // Whatever of the file's access fails, the writer says it in its own words.
+    try {
+        if (file.isEmpty())
+            throw platform::FileError(platform::FileOp::Profile, ENOENT, file);
+        writeRecord(section, key, value, file);
+    } catch (const platform::FileError& e) {
+        throw platform::FileError(platform::FileOp::Profile, e.errorNumber(), file);
+    }
 }
 
 } // namespace kv
