@@ -335,7 +335,6 @@ TEST_F(LegacyFile, ARecordUnderAPastedHeaderTakesTheHeaderIntoThePage) {
         const QStringList lines = kv::loadWhole(file());
         EXPECT_EQ(lines.count(c.stored), 1) << c.what;
         EXPECT_TRUE(lines.contains(u"Анна=ёлка"_qs)) << c.what;
-        if (c.after.contains(work))
-            EXPECT_TRUE(now.contains(work)) << c.what;
+        EXPECT_EQ(now.contains(work), c.after.contains(work)) << c.what;
     }
 }

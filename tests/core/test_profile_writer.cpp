@@ -330,10 +330,11 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
         }
         EXPECT_EQ(text, QString()) << c.what;
         EXPECT_TRUE(readBytes(file) == expected) << c.what;
-        if (!c.before.isEmpty()) // the header in the page, the rest as it was
+        if (!c.before.isEmpty()) { // the header in the page, the rest as it was
             EXPECT_TRUE(readBytes(file).startsWith("[\xc1\xe0\xed\xea]\r\nok=1\r\nann=changed\r\n" +
                                                    c.before.sliced(c.before.indexOf("\n[") + 1)))
                 << c.what;
+        }
         setMachineRoot(root);
         const QStringList copies = copiesOf(file);
         setMachineRoot(QString());
