@@ -12,6 +12,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -102,6 +103,8 @@ QByteArray recordLine(QByteArrayView key, QByteArrayView value) {
 // else that section's header or last non-empty line (blank lines that follow
 // stay below the new record); neither when the section is missing.
 struct Place {
+    std::optional<LineSpan> header; // the section's line, a mark before it included
+    QByteArray headerText;          // that line as it stands, without the mark
     std::optional<LineSpan> keyLine;
     QByteArray keyText; // the key's line as it stands
     std::optional<LineSpan> sectionEnd;
@@ -123,7 +126,8 @@ public:
                 return true;
             if (wantedSection_.matches(*name, text)) {
                 inSection_ = true;
-                place_.sectionEnd = line;
+                place_.header = place_.sectionEnd = line;
+                place_.headerText = text.toByteArray();
             }
         } else if (inSection_) {
             if (const auto name = keyName(text); name && wantedKey_.matches(*name, text)) {
@@ -182,11 +186,13 @@ bool findIn(QByteArrayView text, qsizetype at, PlaceFinder& finder) {
     }
 }
 
-// The change to the file: [from, to) becomes `insert`.
-struct Edit {
+// One change to the file: [from, to) becomes `insert`.
+struct Change {
     qsizetype from = 0, to = 0;
     QByteArray insert;
 };
+// The changes of one write, in the file's order.
+using Edit = std::vector<Change>;
 
 // What the file's end is: its size and its last byte.
 struct FileEnd {
@@ -194,31 +200,52 @@ struct FileEnd {
     char last = '\0';
 };
 
-Edit editAt(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
-            QByteArrayView value, const TextCodec& codec) {
+// Part of a line of a file written in its legacy page, in that page: a line
+// read as UTF-8 there (this program's own, or pasted) goes into the page when
+// it is written to, so that the Windows program reads it as this one does.
+// Nothing when the line is in the page already.
+std::optional<QByteArray> intoPage(QByteArrayView part, QByteArrayView line,
+                                   const TextCodec& codec) {
+    const TextCodec read = codec.lineCodec(line);
+    if (read.isLegacy() == codec.isLegacy())
+        return std::nullopt;
+    return codec.encodeOrThrow(read.decode(part));
+}
+
+Change recordChange(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
+                    QByteArrayView value, const TextCodec& codec) {
     // Only the value changes: the stored name keeps its spelling and its
-    // blanks, as a login is often case-sensitive where it is used. A name
-    // read as UTF-8 in a file written in its legacy page goes into that page,
-    // so that the whole line is in one.
+    // blanks, as a login is often case-sensitive where it is used.
     if (place.keyLine) {
         const QByteArrayView stored = *keyName(place.keyText);
-        const TextCodec read = codec.lineCodec(place.keyText);
-        const QByteArray name = read.isLegacy() == codec.isLegacy()
-                                    ? stored.toByteArray()
-                                    : codec.encode(read.decode(stored));
+        const QByteArray name =
+            intoPage(stored, place.keyText, codec).value_or(stored.toByteArray());
         return {place.keyLine->begin, place.keyLine->next, recordLine(name, value)};
     }
-    Edit edit{end.size, end.size, {}};
+    Change change{end.size, end.size, {}};
     if (const auto& after = place.sectionEnd) {
-        edit.from = edit.to = after->next;
+        change.from = change.to = after->next;
         if (!after->hasLineEnd())
-            edit.insert.append(kCrLf);
+            change.insert.append(kCrLf);
     } else {
         if (end.size > 0 && end.last != '\n' && end.last != '\r')
-            edit.insert.append(kCrLf);
-        edit.insert.append('[').append(section).append(']').append(kCrLf);
+            change.insert.append(kCrLf);
+        change.insert.append('[').append(section).append(']').append(kCrLf);
     }
-    edit.insert.append(recordLine(key, value));
+    change.insert.append(recordLine(key, value));
+    return change;
+}
+
+// The record, and the section's line when it is not in the file's page (a
+// header pasted in UTF-8 into a file of the Windows program's): else the
+// Windows program would not find the section, and start another of that name.
+Edit editAt(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
+            QByteArrayView value, const TextCodec& codec) {
+    Edit edit;
+    if (place.header)
+        if (auto header = intoPage(place.headerText, place.headerText, codec))
+            edit.push_back({place.header->begin, place.header->end, std::move(*header)});
+    edit.push_back(recordChange(place, end, section, key, value, codec));
     return edit;
 }
 
@@ -313,9 +340,9 @@ void writeRecord(const QString& section, const QString& key, const QString& valu
     const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
     platform::Splice splice;
     if (blocks)
-        splice = {blocks->fd(), scan.end.size, edit.from, edit.to, edit.insert};
-    else
-        splice.insert = edit.insert;
+        splice = {blocks->fd(), scan.end.size, {}};
+    for (const Change& change : edit)
+        splice.stretches.push_back({change.from, change.to, change.insert});
     // A write in place keeps a copy first, so that a crash in its middle loses nothing.
     replaceFile(file, splice, platform::FileMode::OwnerOnly, platform::KeepCopy::BeforeInPlace);
     lock.keep();

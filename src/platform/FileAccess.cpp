@@ -172,11 +172,15 @@ public:
         if (!splice_)
             return writeNewBytes(fd, bytes_);
         const Splice& s = *splice_;
-        if (const int err = system().copyFileBytes(s.fd, 0, s.from, fd))
-            return err;
-        if (const int err = writeNewBytes(fd, s.insert))
-            return err;
-        return system().copyFileBytes(s.fd, s.to, s.size - s.to, fd);
+        qint64 at = 0;
+        for (const Splice::Stretch& stretch : s.stretches) {
+            if (const int err = system().copyFileBytes(s.fd, at, stretch.from - at, fd))
+                return err;
+            if (const int err = writeNewBytes(fd, stretch.insert))
+                return err;
+            at = stretch.to;
+        }
+        return system().copyFileBytes(s.fd, at, s.size - at, fd);
     }
     // The whole text in memory, for the writers that need it so; nullopt when
     // the old file cannot be read.
@@ -186,19 +190,32 @@ public:
         QByteArray old(qsizetype(splice_->size), Qt::Uninitialized);
         if (!readAt(splice_->fd, 0, old.size(), old.data()))
             return std::nullopt;
-        return old.first(qsizetype(splice_->from)) +
-               tail(QByteArrayView(old).sliced(qsizetype(splice_->from)));
+        return old.first(qsizetype(head())) + tail(QByteArrayView(old).sliced(qsizetype(head())));
     }
     // How many bytes at the start stay as they are.
-    qint64 head() const { return splice_ ? splice_->from : 0; }
+    qint64 head() const {
+        if (!splice_)
+            return 0;
+        return splice_->stretches.empty() ? splice_->size : splice_->stretches.front().from;
+    }
     // The new bytes after the head, given the old ones after it.
     QByteArray tail(QByteArrayView oldAfterHead) const {
         if (!splice_)
             return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
         const Splice& s = *splice_;
+        const qint64 head = this->head();
         QByteArray out;
-        out.reserve(s.insert.size() + qsizetype(s.size - s.to));
-        out.append(s.insert).append(oldAfterHead.sliced(qsizetype(s.to - s.from)));
+        qsizetype room = qsizetype(s.size - head);
+        for (const Splice::Stretch& stretch : s.stretches)
+            room += stretch.insert.size() - qsizetype(stretch.to - stretch.from);
+        out.reserve(room);
+        qint64 at = head;
+        for (const Splice::Stretch& stretch : s.stretches) {
+            out.append(oldAfterHead.sliced(qsizetype(at - head), qsizetype(stretch.from - at)));
+            out.append(stretch.insert);
+            at = stretch.to;
+        }
+        out.append(oldAfterHead.sliced(qsizetype(at - head)));
         return out;
     }
 
@@ -746,10 +763,14 @@ void replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, KeepC
 }
 
 void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepCopy keep) {
-    if (splice.fd < 0)
-        replaceWith(path, NewText(splice.insert), mode, keep);
-    else
+    if (splice.fd >= 0) {
         replaceWith(path, NewText(splice), mode, keep);
+        return;
+    }
+    QByteArray bytes;
+    for (const Splice::Stretch& stretch : splice.stretches)
+        bytes.append(stretch.insert);
+    replaceWith(path, NewText(bytes), mode, keep);
 }
 
 FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(path)) {

@@ -11,6 +11,7 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace kv::platform {
 
@@ -170,15 +171,18 @@ enum class KeepCopy {
 void replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
                  KeepCopy keep = KeepCopy::Never);
 
-// A file's new bytes as its old ones with one stretch replaced, for a write
-// that changes one line of a large file: the old bytes on either side are
-// copied from the old file by the kernel, never held in memory.
+// A file's new bytes as its old ones with a few stretches replaced, for a
+// write that changes a line or two of a large file: the old bytes between them
+// are copied from the old file by the kernel, never held in memory.
 struct Splice {
-    int fd = -1;             // the old file, open for reading; -1: there is none, the
-                             // new bytes are `insert` alone
-    qint64 size = 0;         // its size
-    qint64 from = 0, to = 0; // the stretch [from, to) that `insert` takes the place of
-    QByteArrayView insert;
+    struct Stretch {
+        qint64 from = 0, to = 0; // the old bytes [from, to) that `insert` takes the place of
+        QByteArrayView insert;
+    };
+    int fd = -1;                    // the old file, open for reading; -1: there is none, the new
+                                    // bytes are the inserts alone
+    qint64 size = 0;                // its size
+    std::vector<Stretch> stretches; // in the file's order, none overlapping
 };
 // replaceFile for those bytes.
 void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepCopy keep);
