@@ -155,9 +155,8 @@ LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
 }
 
 ListFile::ListFile(const QString& path, ListSplit split)
-    : path_(path), split_(split),
-      blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
-                                        : platform::openTextFile(path)) {
+    : split_(split), blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
+                                                       : platform::openTextFile(path)) {
     platform::BytesKind kind;
     bool cut = false;
     while (const std::optional<QByteArrayView> block = blocks_.next()) {
@@ -169,20 +168,8 @@ ListFile::ListFile(const QString& path, ListSplit split)
         lines_ += std::count(text.begin(), text.end(), '\n');
         cut = text.size() < block->size();
     }
-    throwIfUnread();
-    if (!blocks_.rewind())
-        throwIfUnread();
+    blocks_.rewind();
     codec_ = platform::TextCodec::forKind(kind);
-}
-
-void ListFile::throwIfUnread() const {
-    if (blocks_.tooLarge())
-        throw platform::FileTooLarge(path_);
-    if (blocks_.error() == 0)
-        return;
-    if (split_ == ListSplit::Whole)
-        throw Error("Cannot open file %s", path_);
-    throw Error(platform::runtimeErrorText(blocks_.error(), path_));
 }
 
 LineStore ListFile::store() {
@@ -190,7 +177,6 @@ LineStore ListFile::store() {
     out.reserve(chars_, std::min(lines_ + 1, mostLines(split_, chars_)));
     splitBlocks(
         out, [this] { return blocks_.next(); }, codec_, split_);
-    throwIfUnread();
     return std::move(out.lines);
 }
 

@@ -46,9 +46,6 @@ public:
     LineStore store();
 
 private:
-    void throwIfUnread() const;
-
-    QString path_;
     ListSplit split_;
     platform::FileBlocks blocks_;
     platform::TextCodec codec_;

@@ -287,20 +287,29 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
     kvtest::TempDir data;
     ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), kPlainUser, kPlainUser), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0); // root's folder
-    QByteArray old = "[first]\r\nbob=old\r\n[mail]\r\n";
-    for (int i = 0; old.size() < (3 << 20); ++i)
-        old += "login" + QByteArray::number(i) + "=password\r\n";
+    QByteArray oldAscii = "[first]\r\nbob=old\r\n[mail]\r\n";
+    for (int i = 0; oldAscii.size() < (3 << 20); ++i)
+        oldAscii += "login" + QByteArray::number(i) + "=password\r\n";
+    // A section pasted in UTF-8 before a file of the Windows program's: its
+    // line goes into the page with the record, two stretches of one write.
+    const QByteArray pasted = u"[Банк]\r\nok=1\r\n[\xd0\x9f"_qs.toUtf8() + "\xef\xf7]\r\n";
     const struct {
         const char* what;
-        QByteArray section, key;
+        QString section, key;
         qint64 cut; // the disk is full after this many bytes of a write; -1: never
+        QByteArray before;
     } cases[] = {
-        {"a key near the start, the rest moved", "first", "bob", -1},
-        {"a record at the end", "mail", "ann", -1},
-        {"the disk full as the rest is written", "first", "bob", 1000},
+        {"a key near the start, the rest moved", "first", "bob", -1, ""},
+        {"a record at the end", "mail", "ann", -1, ""},
+        {"the disk full as the rest is written", "first", "bob", 1000, ""},
+        {"a pasted header and a record after it", u"банк"_qs, "ann", -1, pasted},
     };
     const QString file = path("cred.txt"), root = data.path();
     for (const auto& c : cases) {
+        const QByteArray old = c.before + oldAscii;
+        const TextCodec codec = TextCodec::forBytes(old);
+        const QByteArray expected =
+            applyProfileString(old, codec.encode(c.section), codec.encode(c.key), "changed", codec);
         writeBytes(file, old, 0600);
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kPlainUser, kPlainUser), 0);
         struct stat before {};
@@ -308,10 +317,7 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
         const QString text = kvtest::asUser(kPlainUser, [&] {
             setMachineRoot(root);
             kvtest::failWritesAfter(c.cut);
-            return errorOf([&] {
-                writePrivateProfileString(QString::fromLatin1(c.section),
-                                          QString::fromLatin1(c.key), "changed", file);
-            });
+            return errorOf([&] { writePrivateProfileString(c.section, c.key, "changed", file); });
         });
         EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << c.what;
         struct stat after {};
@@ -323,8 +329,12 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
             continue;
         }
         EXPECT_EQ(text, QString()) << c.what;
-        EXPECT_TRUE(readBytes(file) == applyProfileString(old, c.section, c.key, "changed"))
-            << c.what;
+        EXPECT_TRUE(readBytes(file) == expected) << c.what;
+        if (!c.before.isEmpty()) { // the header in the page, the rest as it was
+            EXPECT_TRUE(readBytes(file).startsWith("[\xc1\xe0\xed\xea]\r\nok=1\r\nann=changed\r\n" +
+                                                   c.before.sliced(c.before.indexOf("\n[") + 1)))
+                << c.what;
+        }
         setMachineRoot(root);
         const QStringList copies = copiesOf(file);
         setMachineRoot(QString());
