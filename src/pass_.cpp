@@ -21,7 +21,7 @@ Tfrm_setpass::Tfrm_setpass(QWidget* owner) : QDialog(owner), owner_(owner) {
                          .onClose = [this] { ed_pass->clear(); }});
     ui::maskWithStars(ed_pass);
     connectHandlers();
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_setpass::retranslate(kv::Language lang) {
