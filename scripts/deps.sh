@@ -10,11 +10,11 @@ if [ "${1:-}" = test ]; then
   # Wayland plugin, and an assistive client (AT-SPI) for them; the install
   # check's validators and man; clang and clang-format for the second build and
   # the format check; dpkg-buildflags for Debian's default flags; ImageMagick
-  # for screenshots.
+  # for screenshots; gdb's gcore to look through the program's memory.
   pkgs+=(xvfb openbox xfwm4 xfce4-panel metacity mutter kwin-x11 kwin-style-breeze
          xdotool xclip x11-utils trayer dbus-daemon dbus-bin qt6-wayland qt6-base-dev-tools
          at-spi2-core python3-pyatspi
-         desktop-file-utils appstream man-db clang clang-format dpkg-dev imagemagick)
+         desktop-file-utils appstream man-db clang clang-format dpkg-dev imagemagick gdb)
 fi
 missing=()
 for p in "${pkgs[@]}"; do
