@@ -56,7 +56,7 @@ protected:
         AppFixture::TearDown();
     }
     bool listShows(const QStringList& rows) {
-        return waitFor([&] { return listRows() == rows; });
+        return QTest::qWaitFor([&] { return listRows() == rows; });
     }
 };
 

@@ -79,9 +79,9 @@ protected:
         QWidget other;
         other.show();
         other.activateWindow();
-        waitFor([&] { return QApplication::activeWindow() == &other; }, 1000);
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 1000);
         frm_main->activateWindow();
-        waitFor([] { return QApplication::activeWindow() == frm_main; });
+        (void)QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; });
     }
 
     // The hive turns into a folder: it can be neither read nor replaced.
