@@ -43,16 +43,8 @@ protected:
     // Help > About, the steps inside the window, then OK if it is still open.
     // True when the steps ran in the About window.
     static bool inAbout(const std::function<void()>& steps) {
-        bool ran = false;
-        whenModal([&] {
-            ran = QApplication::activeModalWidget() == frm_about;
-            if (ran)
-                steps();
-            if (frm_about->isVisible())
-                QTest::mouseClick(frm_about->btn_close, Qt::LeftButton);
-        });
-        frm_main->N13->trigger();
-        return ran;
+        return inModal(
+            frm_about, frm_about->btn_close, [] { frm_main->N13->trigger(); }, steps);
     }
 
     // The offscreen platform sends a pointer move to the first window that holds
@@ -60,12 +52,7 @@ protected:
     // Just after start-up it may still be settling at its designed place, which
     // undoes a move; the move is made again until it holds.
     static void keepTheMainWindowFromUnderThePointer() {
-        const QPoint away(0, QGuiApplication::primaryScreen()->geometry().height() / 2);
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            frm_main->move(away);
-            QTest::qWait(100);
-            return frm_main->pos() == away;
-        }));
+        ASSERT_TRUE(moveMainTo(0, QGuiApplication::primaryScreen()->geometry().height() / 2));
     }
 
     static bool atTopRight() {

@@ -156,9 +156,7 @@ TEST_F(PlacementOptions, ButtonsOnAtStartOffByTheShortcut) {
 TEST_F(PlacementOptions, AlwaysOnTopFlipsTheStyleAtOnceInPlace) {
     seedFirstRunSettings();
     start();
-    QTest::qWait(500); // the first show's placement has settled
-    kv::ui::moveOuter(frm_main, 60, 50);
-    QApplication::processEvents();
+    ASSERT_TRUE(moveMainTo(60, 50));
     const QSize size = kv::ui::outerSize(frm_main);
 
     for (bool expected : {false, true, false}) {

@@ -7,6 +7,7 @@
 #include "platform/gui/Clipboard.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/Geometry.h"
 #include "toolkit/Prompts.h"
 
 #include <QAbstractButton>
@@ -214,6 +215,14 @@ void AppFixture::stopPendingPollers() {
             delete t.data();
         }
     pendingPollers().clear();
+}
+
+bool AppFixture::moveMainTo(int left, int top) {
+    return QTest::qWaitFor([=] {
+        kv::ui::moveOuter(frm_main, left, top);
+        QTest::qWait(50); // long enough for a placement that was on its way
+        return kv::ui::outerLeft(frm_main) == left && kv::ui::outerTop(frm_main) == top;
+    });
 }
 
 void click(QWidget* w) {

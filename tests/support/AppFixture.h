@@ -68,6 +68,11 @@ protected:
     void deleteValue(const QString& name);
     QString hiveText() const;
 
+    // Moves the main window's outer edges there. Just after start-up it may
+    // still be settling at its designed place, which undoes a move: the move
+    // is made again until it holds.
+    static bool moveMainTo(int left, int top);
+
     // What the list shows, one "login|pass" item a row.
     QStringList listRows() const;
     // A click on a cell of the list (col 0 Login, 1 Pass; rows from 0).
