@@ -9,6 +9,7 @@
 #include "pass_.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/AccessibleReach.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
@@ -85,6 +86,7 @@ void createMainWindow() {
     ui::useQtTranslations(QLocale::Russian);
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
+    ui::keepHiddenOutOfReach();
     frm_main = new Tfrm_main;
 }
 

@@ -88,6 +88,13 @@ const CaptionRow kCaptions[] = {
     {"frm_setpass", "chb_showpass", Prop::Caption, "Show password", "Показать пароль"},
     // Names for assistive tools.
     {"frm_main", "str_vernat", Prop::Name, "Logins and passwords", "Имена и пароли"},
+    // The button bar's pictures say what each button does, and so do their
+    // names; three of the hints name another button's command.
+    {"frm_main", "SpeedButton1", Prop::Name, "New file", "Новый файл"},
+    {"frm_main", "SpeedButton2", Prop::Name, "Open file", "Открыть файл"},
+    {"frm_main", "SpeedButton3", Prop::Name, "Edit file", "Редактировать файл"},
+    {"frm_main", "SpeedButton4", Prop::Name, "Add record", "Добавить запись"},
+    {"frm_main", "SpeedButton5", Prop::Name, "Exit", "Выход"},
     // Qt's button for the menus that do not fit in the bar.
     {"frm_main", "qt_menubar_ext_button", Prop::Name, "More menus", "Другие меню"},
     {"frm_add", "btn_addsec", Prop::Name, "Add section", "Добавить секцию"},
