@@ -4,6 +4,7 @@
 #include "MainMenus.h"
 #include "WindowTexts.h"
 #include "base/Error.h"
+#include "base/Steps.h"
 #include "core/CredentialFile.h"
 #include "core/SectionsList.h"
 #include "platform/gui/Clipboard.h"
@@ -160,26 +161,17 @@ void Tfrm_main::retranslate(kv::Language lang) {
     dlg_save.filter = kv::captionText("frm_main", "dlg_save", kv::Prop::Filter, lang);
 }
 
-void Tfrm_main::loadListWhole(const QString& path) {
-    list_->loadWhole(path);
-}
-
 // Creation routine: runs once while the window is created. The taskbar style
 // and the tray record do not depend on the store, so they are carried out also
 // when an earlier step fails: without them a minimise would hide the window
 // behind an icon that is never shown.
 void Tfrm_main::FormCreate() {
-    std::exception_ptr failure;
-    try {
-        readStartSettings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    kv::Steps steps;
+    steps.run([this] { readStartSettings(); });
     tray_->setUp([this](int message) { TrayNotify(message); });
-    if (kv::Lock::inForce(options_, failure))
+    if (kv::Lock::inForce(options_, steps))
         lock_->lockAtCreation();
-    if (failure)
-        std::rethrow_exception(failure);
+    steps.throwFirst();
     // The added option is used last: a value of the wrong type, edited in by
     // hand, is reported without cutting the routine's own steps short.
     N26->setChecked(options_.clearClipboard.get());
@@ -197,7 +189,7 @@ void Tfrm_main::readStartSettings() {
         const QString path = options_.filePath.get();
         if (!path.isEmpty()) {
             try {
-                loadListWhole(path);
+                list_->loadWhole(path);
             } catch (const std::exception&) {
                 ui::messageBox(QStringLiteral(
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
@@ -232,18 +224,13 @@ void Tfrm_main::readStartSettings() {
 // A step that fails before the lock step must not leave the list open: the
 // locked layout is applied all the same, and the first error is reported after it.
 void Tfrm_main::FormActivate() {
-    std::exception_ptr failure;
-    try {
-        activationSteps();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (kv::Lock::inForce(options_, failure))
+    kv::Steps steps;
+    steps.run([this] { activationSteps(); });
+    if (kv::Lock::inForce(options_, steps))
         lock_->showLocked();
-    else if (!failure)
+    else if (!steps.failed())
         lock_->showOpen(options_);
-    if (failure)
-        std::rethrow_exception(failure);
+    steps.throwFirst();
 }
 
 // The language, the list reloaded without empty lines.
@@ -334,7 +321,7 @@ void Tfrm_main::N2Click() {
     if (!chosen)
         return;
     const QString path = *chosen;
-    loadListWhole(path);
+    list_->loadWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }
@@ -345,7 +332,7 @@ void Tfrm_main::N3Click() {
         return;
     const QString path = dlg_save.fileName;
     kv::credentials::makeEmpty(path);
-    loadListWhole(path);
+    list_->loadWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }
