@@ -7,6 +7,7 @@
 #include "ScriptedPrompts.h"
 #include "ShownForAMoment.h"
 
+#include "CredentialList.h"
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "about_.h"
@@ -651,7 +652,7 @@ TEST_F(Accessibility, TheListAnswersEveryQuestionOfATable) {
     // again gives the new ones.
     QAccessibleInterface* last = table->cellAt(2, 1);
     const QAccessible::Id lastId = QAccessible::uniqueId(last);
-    frm_main->loadListWhole(files.write("short.txt", "x=1\r\n"));
+    frm_main->list().loadWhole(files.write("short.txt", "x=1\r\n"));
     EXPECT_FALSE(QAccessible::accessibleInterface(lastId));
     EXPECT_EQ(listTable()->rowCount(), 1);
     EXPECT_EQ(listTable()->cellAt(0, 1)->text(QAccessible::Name), QStringLiteral("1"));
