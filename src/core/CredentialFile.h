@@ -39,7 +39,7 @@ enum class ListSplit { Whole, NonEmptyLines };
 // once for its code page and its size, and throws what loadWhole or
 // loadNonEmptyLines throws: a failure comes before the list lets go of its
 // lines. store() reads it again and splits it (the same errors, should the
-// file change meanwhile).
+// file change meanwhile). A UTF-16 file is held as its text bytes instead.
 class ListFile {
 public:
     ListFile(const QString& path, ListSplit split);
@@ -49,6 +49,7 @@ private:
     ListSplit split_;
     platform::FileBlocks blocks_;
     platform::TextCodec codec_;
+    QByteArray text_; // a UTF-16 file's text bytes, read whole
     qsizetype chars_ = 0;
     qsizetype lines_ = 0;
 };
@@ -90,7 +91,8 @@ void addRecord(const QString& path, const QString& section, const QString& login
 // largestText() characters, told from the file's size before it is read.
 QString readText(const QString& path);
 // The whole text replaced: in the file's own code page (a mixed one in its
-// legacy page); a new file in the page CodePage names, or UTF-8. A character
+// legacy page, a UTF-16 one in UTF-16 LE after its mark); a new file in the
+// page CodePage names, or UTF-8. A character
 // the page cannot hold is refused before anything is written.
 void replaceText(const QString& path, const QString& text);
 
