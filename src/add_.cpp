@@ -32,7 +32,7 @@ Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
     setWindowModality(Qt::ApplicationModal);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_add::connectHandlers() {
