@@ -21,6 +21,7 @@ enum class Message {
     FileTooLarge,
     NotAFile,
     CopyNotKept,
+    NoRoomForCopy,
     CutShortWrite,
 };
 
@@ -65,6 +66,9 @@ constexpr const char* englishWording(Message m) {
         return "%s is not a file but a device, a pipe or a socket. Nothing was written.";
     case Message::CopyNotKept:
         return "A copy of %s could not be kept in %s: %s. Nothing was written.";
+    case Message::NoRoomForCopy:
+        return "The disk is full: a copy of %s could not be kept in %s, where the older copies "
+               "are. Nothing was written. Make room on the disk and try again.";
     case Message::CutShortWrite:
         return "A write to %s was cut short. The bytes it held before are kept in %s.";
     }
