@@ -203,7 +203,7 @@ QString keepFilled(const QString& file, const Source& source) {
     if (QString same = newestHolding(file, source); !same.isEmpty())
         return same; // failed saves of one text keep no row of copies of it
     const QString prefix = folder + QLatin1Char('/') + prefixOf(file);
-    removeStaleTemporaries(prefix); // of a writer killed while it kept a copy
+    removeStaleCopyTemporaries(file);
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
     const QString base = prefix + stamp;
@@ -254,6 +254,11 @@ QString keepCopy(const QString& file, int fd, qint64 size) {
                                  return copyAllBytes(fd, 0, size, copy);
                              },
                              [fd, size](int copy) { return sameBytes(fd, copy, size); }});
+}
+
+// They are named as temporaries beside "<folder>/cred.txt.1a2b3c4d.".
+void removeStaleCopyTemporaries(const QString& file) {
+    removeStaleBeside(backupFolder() + QLatin1Char('/') + prefixOf(file));
 }
 
 void pruneCopies(const QString& file) {

@@ -43,6 +43,10 @@ QString keepCopy(const QString& file, int fd, qint64 size);
 // above keeps stay.
 void pruneCopies(const QString& file);
 
+// Temporary copies of this file that a writer killed while it kept one left
+// (where the file system has no unnamed files): removed.
+void removeStaleCopyTemporaries(const QString& file);
+
 // The copies of one file, oldest first (full paths).
 QStringList copiesOf(const QString& file);
 

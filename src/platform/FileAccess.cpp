@@ -805,8 +805,15 @@ FileLock::~FileLock() {
 }
 
 void removeStaleTemporaries(const QString& path) {
-    if (!path.isEmpty())
-        removeStaleOf(nativePath(targetOf(path)));
+    if (path.isEmpty())
+        return;
+    const QString file = targetOf(path);
+    removeStaleBeside(file);
+    removeStaleCopyTemporaries(file);
+}
+
+void removeStaleBeside(const QString& name) {
+    removeStaleOf(nativePath(name));
 }
 
 } // namespace kv::platform

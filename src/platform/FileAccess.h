@@ -177,7 +177,10 @@ struct TemporaryFile {
 std::optional<TemporaryFile> makeTemporaryBeside(const QByteArray& target);
 
 // Temporary files of ours beside this file that a killed writer left (named
-// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
+// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone), and those of
+// its copies: removed.
 void removeStaleTemporaries(const QString& path);
+// The same beside this name alone, links not followed, copies left alone.
+void removeStaleBeside(const QString& name);
 
 } // namespace kv::platform
