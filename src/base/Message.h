@@ -22,6 +22,7 @@ enum class Message {
     NotAFile,
     CopyNotKept,
     NoRoomForCopy,
+    ListFileNotAFile,
     CutShortWrite,
 };
 
@@ -69,6 +70,9 @@ constexpr const char* englishWording(Message m) {
     case Message::NoRoomForCopy:
         return "The disk is full: a copy of %s could not be kept in %s, where the older copies "
                "are. Nothing was written. Make room on the disk and try again.";
+    case Message::ListFileNotAFile:
+        return "%s is no longer a file: a folder or a device is in its place. The list shows "
+               "nothing of it until it is a file again.";
     case Message::CutShortWrite:
         return "A write to %s was cut short. The bytes it held before are kept in %s.";
     }
