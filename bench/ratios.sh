@@ -12,7 +12,9 @@
 # 1M and 5M records beside grep and sed -i on the same files, and the in-process
 # write growth; the editor's growth comes with the editor group), place (where the
 # main window stands from its map on, under openbox, started for these rows alone
-# once the others are done).
+# once the others are done). The start group also starts the program under
+# openbox and under fluxbox (which never answers the frame request), each on a
+# display of its own, once the other rows are measured.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
@@ -41,13 +43,21 @@ if want place; then
     command -v openbox >/dev/null || { echo "openbox is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 fi
 command -v dbus-daemon >/dev/null || { echo "dbus-daemon is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+if want start; then
+    for tool in openbox fluxbox xprop; do
+        command -v "$tool" >/dev/null || { echo "$tool is needed (bash scripts/deps.sh test)" >&2; exit 2; }
+    done
+fi
 
 work=$(mktemp -d)
 display=""
+wm_session_pids=()
 cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+    local p
+    for p in "${wm_session_pids[@]}"; do kill "$p" 2>/dev/null || true; done
     rm -rf "$work" "${run_dir:-}"
 }
 trap cleanup EXIT
@@ -262,6 +272,34 @@ if want growth; then
     write1=$(gtime BM_WritePrivateProfileString/25000); write10=$(gtime BM_WritePrivateProfileString/250000)
 fi
 
+if want start; then
+    # The same start under a window manager on a display of its own: openbox
+    # answers the frame request the program sends before its first map,
+    # fluxbox lists it and never answers. Interleaved as above.
+    echo "the start under openbox and under fluxbox ..." >&2
+    declare -A wm_display
+    for wmname in openbox fluxbox; do
+        Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display.$wmname" >/dev/null 2>&1 &
+        wm_session_pids+=($!)
+        for _ in $(seq 100); do [ -s "$work/display.$wmname" ] && break; sleep 0.05; done
+        wm_display[$wmname]=:$(head -1 "$work/display.$wmname")
+        DISPLAY=${wm_display[$wmname]} "$wmname" >/dev/null 2>&1 &
+        wm_session_pids+=($!)
+        for _ in $(seq 100); do
+            DISPLAY=${wm_display[$wmname]} xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null |
+                grep -q 'window id' && break
+            sleep 0.1
+        done
+    done
+    sleep 1
+    for r in $(seq "$runs"); do
+        for wmname in $( [ $((r % 2)) = 1 ] && echo "openbox fluxbox" || echo "fluxbox openbox"); do
+            seed
+            add "start_$wmname" "$(cd "$work/small" && DISPLAY=${wm_display[$wmname]} "$mapwait" "$program" 2>/dev/null)"
+        done
+    done
+fi
+
 if want place; then
     # Every place the main window is seen at from its map on (the watcher
     # prints one line for the map and one for each move).
@@ -301,6 +339,8 @@ if want start; then
     row "start to mapped window, no file (vs a bare Qt window with the same menus, list and fonts)" \
         "<= 1.1x" ms "${P[start]}" "${Y[start_widgets]}" 1.1
     row "start in a folder of 10k subfolders (vs a small folder)" "<= 1.2x" ms "${P[start_big]}" "${P[start_small]}" 1.2
+    row "start to mapped window under fluxbox, which never answers the frame request (vs under openbox)" \
+        "<= 1.3x" ms "${P[start_fluxbox]}" "${P[start_openbox]}" 1.3
 fi
 want mask && row "chooser mask *.txt over 10k names (vs a regex built once)" "<= 2x" ms "${P[mask]}" "${Y[mask]}" 2
 want cell && row "repaint of a list holding a 1 MB cell" "<= 5 ms" ms "${P[cell]}" "" 5

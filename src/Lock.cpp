@@ -4,6 +4,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/LatestCheck.h"
+#include "toolkit/SecretBox.h"
 
 #include <QMainWindow>
 #include <QSignalBlocker>
@@ -27,14 +28,9 @@ Lock::Lock(QMainWindow* window, Ui::Tfrm_main& controls, QAction* trayAdd)
     connect(check_, &ui::LatestCheck::answered, c_.btn_okpassw, &QPushButton::setEnabled);
 }
 
-bool Lock::inForce(const settings::Options& options, std::exception_ptr& failure) {
-    try {
-        return options.keyFound.get() && options.lock.get();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-        return passwordRecordStored();
-    }
+bool Lock::inForce(const settings::Options& options, Steps& steps) {
+    return steps.value([&] { return options.keyFound.get() && options.lock.get(); },
+                       [] { return passwordRecordStored(); });
 }
 
 void Lock::lockAtCreation() {
@@ -122,26 +118,21 @@ void Lock::unlock(const settings::Options& options) {
     c_.N21->setChecked(buttons);
     // A Lock that cannot be read (the window was kept locked for it) leaves
     // the mark as it is; the window still gets its unlocked height.
-    std::exception_ptr failure;
-    try {
-        c_.N23->setChecked(options.lock.get());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Steps steps;
+    steps.run([&] { c_.N23->setChecked(options.lock.get()); });
     if (buttons)
         ui::setOuterHeight(window_, ui::outerSize(window_).height() + kUnlockButtonBarGrowth);
     else
         ui::setClientHeight(window_, kUnlockClientHeight);
     c_.N21->setIcon(ui::buttonsIcon(buttons));
-    if (failure)
-        std::rethrow_exception(failure);
+    steps.throwFirst();
 }
 
 // The master password must not stay in the hidden box for the rest of the run.
-// setText drops the box's undo history too; no check runs, the window is open.
+// No check runs, the window is open.
 void Lock::forgetTypedPassword() {
     const QSignalBlocker quiet(c_.ed_passw);
-    c_.ed_passw->setText(QString());
+    ui::wipeTypedText(c_.ed_passw);
 }
 
 } // namespace kv

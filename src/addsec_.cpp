@@ -20,7 +20,7 @@ Tfrm_addsec::Tfrm_addsec(QWidget* owner, QWidget* below) : QDialog(owner), below
     ui::setUpForm(this, {.clientSize = {225, 69}, .cancel = btn_cencel, .focusAtOpen = ed_addsec});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_addsec::retranslate(kv::Language lang) {

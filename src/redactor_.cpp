@@ -65,7 +65,7 @@ Tfrm_redactor::Tfrm_redactor(QWidget* owner) : QDialog(owner), owner_(owner) {
                          .onClose = [this] { clearText(); }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_redactor::retranslate(kv::Language lang) {

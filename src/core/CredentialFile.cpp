@@ -136,28 +136,9 @@ QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& code
     return splitText<ListOut>(bytes, codec, ListSplit::Whole).lines;
 }
 
-QStringList splitNonEmptyLines(QByteArrayView bytes) {
-    return splitNonEmptyLines(bytes, platform::TextCodec::forBytes(bytes));
-}
-
-QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return splitText<ListOut>(bytes, codec, ListSplit::NonEmptyLines).lines;
-}
-
-LineStore splitWholeTextStore(QByteArrayView bytes) {
-    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes), ListSplit::Whole).lines;
-}
-
-LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
-    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes),
-                               ListSplit::NonEmptyLines)
-        .lines;
-}
-
 ListFile::ListFile(const QString& path, ListSplit split)
-    : path_(path), split_(split),
-      blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
-                                        : platform::openTextFile(path)) {
+    : split_(split), blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
+                                                       : platform::openTextFile(path)) {
     platform::BytesKind kind;
     bool cut = false;
     while (const std::optional<QByteArrayView> block = blocks_.next()) {
@@ -169,20 +150,8 @@ ListFile::ListFile(const QString& path, ListSplit split)
         lines_ += std::count(text.begin(), text.end(), '\n');
         cut = text.size() < block->size();
     }
-    throwIfUnread();
-    if (!blocks_.rewind())
-        throwIfUnread();
+    blocks_.rewind();
     codec_ = platform::TextCodec::forKind(kind);
-}
-
-void ListFile::throwIfUnread() const {
-    if (blocks_.tooLarge())
-        throw platform::FileTooLarge(path_);
-    if (blocks_.error() == 0)
-        return;
-    if (split_ == ListSplit::Whole)
-        throw Error("Cannot open file %s", path_);
-    throw Error(platform::runtimeErrorText(blocks_.error(), path_));
 }
 
 LineStore ListFile::store() {
@@ -190,16 +159,7 @@ LineStore ListFile::store() {
     out.reserve(chars_, std::min(lines_ + 1, mostLines(split_, chars_)));
     splitBlocks(
         out, [this] { return blocks_.next(); }, codec_, split_);
-    throwIfUnread();
     return std::move(out.lines);
-}
-
-QStringList loadWhole(const QString& path) {
-    return splitWholeText(platform::readWholeFile(path));
-}
-
-QStringList loadNonEmptyLines(const QString& path) {
-    return splitNonEmptyLines(platform::readTextFile(path));
 }
 
 RecordCells splitRecord(QStringView line) {
@@ -259,11 +219,6 @@ bool exists(const QString& path) {
 
 void makeEmpty(const QString& path) {
     platform::emptyCredentialFile(path);
-}
-
-void addRecord(const QString& path, const QString& section, const QString& login,
-               const QString& password) {
-    writePrivateProfileString(section, login, password, path);
 }
 
 // A byte of the file is at least one character of the text (in a single-byte

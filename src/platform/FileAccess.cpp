@@ -67,7 +67,24 @@ bool folderOfFileExists(const QString& path) {
 }
 
 [[noreturn]] void throwRuntime(int err, const QString& path) {
-    throw Error(runtimeErrorText(err, path));
+    throw FileError(FileOp::Text, err, path);
+}
+
+// The one place a file access's failure is worded.
+Error errorFor(FileOp op, int err, const QString& path) {
+    switch (op) {
+    case FileOp::Open:
+        return Error("Cannot open file %s", path);
+    case FileOp::Create:
+        return Error("Cannot create file %s", path);
+    case FileOp::Write:
+        return Error(QStringLiteral("Stream write error"));
+    case FileOp::Profile:
+        return Error("Unable to write to %s", path);
+    case FileOp::Text:
+        break;
+    }
+    return Error(runtimeErrorText(err, path));
 }
 
 // Reads everything from fd; the size hint saves reallocations for regular files.
@@ -142,11 +159,15 @@ public:
         if (!splice_)
             return writeNewBytes(fd, bytes_);
         const Splice& s = *splice_;
-        if (const int err = system().copyFileBytes(s.fd, 0, s.from, fd))
-            return err;
-        if (const int err = writeNewBytes(fd, s.insert))
-            return err;
-        return system().copyFileBytes(s.fd, s.to, s.size - s.to, fd);
+        qint64 at = 0;
+        for (const Splice::Stretch& stretch : s.stretches) {
+            if (const int err = system().copyFileBytes(s.fd, at, stretch.from - at, fd))
+                return err;
+            if (const int err = writeNewBytes(fd, stretch.insert))
+                return err;
+            at = stretch.to;
+        }
+        return system().copyFileBytes(s.fd, at, s.size - at, fd);
     }
     // The whole text in memory, for the writers that need it so; nullopt when
     // the old file cannot be read.
@@ -156,19 +177,32 @@ public:
         QByteArray old(qsizetype(splice_->size), Qt::Uninitialized);
         if (!readBytesAt(splice_->fd, 0, old.size(), old.data()))
             return std::nullopt;
-        return old.first(qsizetype(splice_->from)) +
-               tail(QByteArrayView(old).sliced(qsizetype(splice_->from)));
+        return old.first(qsizetype(head())) + tail(QByteArrayView(old).sliced(qsizetype(head())));
     }
     // How many bytes at the start stay as they are.
-    qint64 head() const { return splice_ ? splice_->from : 0; }
+    qint64 head() const {
+        if (!splice_)
+            return 0;
+        return splice_->stretches.empty() ? splice_->size : splice_->stretches.front().from;
+    }
     // The new bytes after the head, given the old ones after it.
     QByteArray tail(QByteArrayView oldAfterHead) const {
         if (!splice_)
             return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
         const Splice& s = *splice_;
+        const qint64 head = this->head();
         QByteArray out;
-        out.reserve(s.insert.size() + qsizetype(s.size - s.to));
-        out.append(s.insert).append(oldAfterHead.sliced(qsizetype(s.to - s.from)));
+        qsizetype room = qsizetype(s.size - head);
+        for (const Splice::Stretch& stretch : s.stretches)
+            room += stretch.insert.size() - qsizetype(stretch.to - stretch.from);
+        out.reserve(room);
+        qint64 at = head;
+        for (const Splice::Stretch& stretch : s.stretches) {
+            out.append(oldAfterHead.sliced(qsizetype(at - head), qsizetype(stretch.from - at)));
+            out.append(stretch.insert);
+            at = stretch.to;
+        }
+        out.append(oldAfterHead.sliced(qsizetype(at - head)));
         return out;
     }
 
@@ -314,8 +348,10 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     }
     Fd fd(raw);
     auto fail = [&](Outcome o) {
+        const int err = errno; // the failure's, for its text
         if (!named.isEmpty())
             ::unlink(named.constData());
+        errno = err;
         return o;
     };
     if (old && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
@@ -430,6 +466,9 @@ bool linkUnnamedFile(int fd, const QByteArray& name) {
     return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+FileError::FileError(FileOp op, int err, const QString& path)
+    : Error(errorFor(op, err, path)), op_(op), err_(err), path_(path) {}
+
 QString runtimeErrorText(int err, const QString& path) {
     if (path.isEmpty())
         return QStringLiteral("Invalid filename");
@@ -462,12 +501,14 @@ QByteArray readWholeFile(const QString& path) {
 
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
-    if (!fd.valid() || !isRegularFile(fd.get()))
-        throw Error("Cannot open file %s", path);
+    if (!fd.valid())
+        throw FileError(FileOp::Open, errno, path);
+    if (!isRegularFile(fd.get()))
+        throw FileError(FileOp::Open, EISDIR, path);
     int err = 0;
     std::optional<QByteArray> bytes = readUpTo(fd.get(), maxBytes, err);
     if (bytes && err != 0)
-        throw Error("Cannot open file %s", path);
+        throw FileError(FileOp::Open, err, path);
     return bytes;
 }
 
@@ -488,13 +529,14 @@ qsizetype wholeLines(QByteArrayView bytes, FileBlocks::Ends ends) {
 
 } // namespace
 
-FileBlocks::FileBlocks(int fd, qint64 limit, Ends ends) : fd_(fd), limit_(limit), ends_(ends) {}
+FileBlocks::FileBlocks(int fd, qint64 limit, Ends ends, QString path, FileOp op)
+    : fd_(fd), limit_(limit), ends_(ends), path_(std::move(path)), op_(op) {}
 
 FileBlocks::FileBlocks(FileBlocks&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), limit_(other.limit_), ends_(other.ends_),
-      buf_(std::move(other.buf_)), used_(other.used_), given_(other.given_),
-      bufOffset_(other.bufOffset_), offset_(other.offset_), eof_(other.eof_),
-      tooLarge_(other.tooLarge_), err_(other.err_) {}
+      path_(std::move(other.path_)), op_(other.op_), buf_(std::move(other.buf_)),
+      used_(other.used_), given_(other.given_), bufOffset_(other.bufOffset_),
+      offset_(other.offset_), eof_(other.eof_) {}
 
 FileBlocks::~FileBlocks() {
     if (fd_ >= 0)
@@ -516,39 +558,44 @@ std::optional<QByteArrayView> FileBlocks::next() {
             offset_ = bufOffset_;
             return QByteArrayView(buf_).first(whole);
         }
-        if (eof_ || err_ != 0 || tooLarge_)
+        if (eof_)
             return std::nullopt;
         if (used_ == buf_.size())
             buf_.resize(std::max(kBlock, buf_.size() * 2));
         const ssize_t n = ::read(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
         if (n < 0) {
             if (errno != EINTR)
-                err_ = errno;
+                throw FileError(op_, errno, path_);
             continue;
         }
         eof_ = n == 0;
         used_ += n;
         if (bufOffset_ + used_ > limit_)
-            tooLarge_ = true;
+            throw FileTooLarge(path_);
     }
 }
 
-bool FileBlocks::rewind() {
+void FileBlocks::rewind() {
     used_ = given_ = 0;
     bufOffset_ = offset_ = 0;
-    eof_ = tooLarge_ = false;
-    err_ = ::lseek(fd_, 0, SEEK_SET) == 0 ? 0 : errno;
-    return err_ == 0;
+    eof_ = false;
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw FileError(op_, errno, path_);
 }
 
 FileBlocks openWholeFile(const QString& path) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    if (!fd.valid())
+        throw FileError(FileOp::Open, errno, path);
     struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw Error("Cannot open file %s", path);
+    if (::fstat(fd.get(), &st) != 0)
+        throw FileError(FileOp::Open, errno, path);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(FileOp::Open, EISDIR, path);
     if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
-    return FileBlocks(fd.release(), system().largestFile());
+    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::Any, path,
+                      FileOp::Open);
 }
 
 FileBlocks openTextFile(const QString& path) {
@@ -562,7 +609,8 @@ FileBlocks openTextFile(const QString& path) {
         throwRuntime(EISDIR, path); // a folder or a device: access denied
     if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
-    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::LfOnly);
+    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::LfOnly, path,
+                      FileOp::Text);
 }
 
 QByteArray readTextFile(const QString& path) {
@@ -667,46 +715,45 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
 
 void writeWholeFile(const QString& path, QByteArrayView bytes) {
     FileLock lock(path, FileLock::Missing::Leave);
-    bool openFailed = false;
-    if (replaceFile(path, bytes, FileMode::OwnerOnly, &openFailed, KeepCopy::Always))
-        return;
-    if (openFailed)
-        throw Error("Cannot create file %s", path);
-    throw Error(QStringLiteral("Stream write error"));
+    replaceFile(path, bytes, FileMode::OwnerOnly, KeepCopy::Always);
 }
 
 namespace {
 
 // A write that succeeded: only then do older copies make room for the one that
 // guarded it (see Backups.h).
-bool succeeded(const QString& file, KeepCopy keep) {
+void succeeded(const QString& file, KeepCopy keep) {
     if (keep != KeepCopy::Never)
         pruneCopies(file);
-    return true;
 }
 
-bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* openFailed,
-                 KeepCopy keep) {
-    bool ignored = false;
-    bool& cannotOpen = openFailed ? *openFailed : ignored;
-    cannotOpen = true;
+// A failure of the replace: Create until the file is open, Write after.
+[[noreturn]] void failReplace(FileOp op, const QString& path, int err = errno) {
+    throw FileError(op, err != 0 ? err : EIO, path);
+}
+
+void replaceWith(const QString& path, const NewText& text, FileMode mode, KeepCopy keep) {
     if (path.isEmpty())
-        return false;
+        failReplace(FileOp::Create, path, ENOENT);
     const QString file = targetOf(path);
     const QByteArray target = nativePath(file);
     const QByteArray folder = nativePath(QFileInfo(file).absolutePath());
     struct stat st;
     if (::stat(target.constData(), &st) != 0) {
-        if (errno != ENOENT || !folderWritable(folder))
-            return false;
-        cannotOpen = false;
+        if (errno != ENOENT)
+            failReplace(FileOp::Create, path);
+        if (!folderWritable(folder))
+            failReplace(FileOp::Create, path);
         removeStaleOf(target);
-        return replaceByRename(target, nullptr, newFileMode(mode), text) == Outcome::Done;
+        if (replaceByRename(target, nullptr, newFileMode(mode), text) != Outcome::Done)
+            failReplace(FileOp::Write, path);
+        return;
     }
     // A folder or a device in the file's place, or a file the user may not write.
-    if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        return false;
-    cannotOpen = false;
+    if (!S_ISREG(st.st_mode))
+        failReplace(FileOp::Create, path, EISDIR);
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        failReplace(FileOp::Create, path);
     removeStaleOf(target);
     mode_t keptMode = st.st_mode & 07777;
     if (mode == FileMode::Private)
@@ -715,38 +762,42 @@ bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* 
     if (keep == KeepCopy::Always) {
         const std::optional<QByteArray> whole = text.whole();
         if (!whole)
-            return false;
+            failReplace(FileOp::Write, path);
         copy = copyOfOld(file, target, *whole);
     }
     if (folderWritable(folder)) {
         switch (replaceByRename(target, &st, keptMode, text)) {
         case Outcome::Done:
-            return succeeded(file, keep);
+            succeeded(file, keep);
+            return;
         case Outcome::Failed:
-            return false;
+            failReplace(FileOp::Write, path);
         case Outcome::InPlace:
             break;
         }
     }
     if (!replaceInPlace(file, text, keep == KeepCopy::Never ? QString() : file, copy))
-        return false;
+        failReplace(FileOp::Write, path);
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);
-    return succeeded(file, keep);
+    succeeded(file, keep);
 }
 
 } // namespace
 
-bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
-                 KeepCopy keep) {
-    return replaceWith(path, NewText(bytes), mode, openFailed, keep);
+void replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, KeepCopy keep) {
+    replaceWith(path, NewText(bytes), mode, keep);
 }
 
-bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
-                 KeepCopy keep) {
-    if (splice.fd < 0)
-        return replaceWith(path, NewText(splice.insert), mode, openFailed, keep);
-    return replaceWith(path, NewText(splice), mode, openFailed, keep);
+void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepCopy keep) {
+    if (splice.fd >= 0) {
+        replaceWith(path, NewText(splice), mode, keep);
+        return;
+    }
+    QByteArray bytes;
+    for (const Splice::Stretch& stretch : splice.stretches)
+        bytes.append(stretch.insert);
+    replaceWith(path, NewText(bytes), mode, keep);
 }
 
 // The lock is taken on the file the name leads to, so that a link to a file

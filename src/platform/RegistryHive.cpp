@@ -654,7 +654,13 @@ template <typename F> bool modifyHive(const QString& path, F change) {
     case Change::Made:
         break;
     }
-    return replaceFile(path, hiveFileBytes(text.bytes(), *content), machineFileMode());
+    // The hive answers as the registry does: with a status, the text is the caller's.
+    try {
+        replaceFile(path, hiveFileBytes(text.bytes(), *content), machineFileMode());
+    } catch (const FileError&) {
+        return false;
+    }
+    return true;
 }
 
 } // namespace

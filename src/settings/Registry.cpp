@@ -1,6 +1,7 @@
 #include "settings/Registry.h"
 
 #include "base/Error.h"
+#include "base/Languages.h"
 #include "platform/CodePage.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
@@ -78,9 +79,10 @@ QString Registry::readString(const QString& name) const {
 
 qint32 Registry::readInteger(const QString& name) const {
     // The size is checked before the type, as the registry call fails first
-    // on a value that does not fit the 4-byte buffer.
+    // on a value that does not fit the 4-byte buffer. A value of no bytes
+    // holds no number: read as 0 it would switch the lock off unseen.
     const auto v = currentValue(name);
-    if (!v || v->data.size() > 4)
+    if (!v || v->data.isEmpty() || v->data.size() > 4)
         throw Error("Failed to get data for '%s'", name);
     if (v->type != platform::REG_DWORD)
         throw Error("Invalid data type for '%s'", name);
@@ -146,7 +148,7 @@ void writeFirstRunValues(Registry& reg) {
     reg.writeBool(kPosition, false);
     reg.writeBool(kButtons, false);
     reg.writeBool(kLock, false);
-    reg.writeString(kLang, kLangRussian);
+    reg.writeString(kLang, storedValue(kFirstLanguage));
 }
 
 } // namespace kv::settings

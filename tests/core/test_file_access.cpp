@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,6 +71,41 @@ TEST_F(FileAccessTest, WholeReadReportsCannotOpenWithThePathForEachBadPath) {
     for (const BadPath& c : kBadPaths) {
         const QString p = scratchPath(dir, c.name);
         EXPECT_EQ(errorOf([&] { readWholeFile(p); }), "Cannot open file " + p) << c.what;
+    }
+}
+
+// Every failing access throws the same error, which says what was done, to
+// which path, and the errno; the text follows from those.
+TEST_F(FileAccessTest, AFailureCarriesTheOperationThePathAndTheErrno) {
+    struct Case {
+        const char* what;
+        std::function<void()> access;
+        FileOp op;
+        QString path;
+        int err;
+    };
+    const QString missing = path("missing.txt");
+    const QString inMissingFolder = path("nowhere/new.txt");
+    const std::vector<Case> cases = {
+        {"whole read", [&] { readWholeFile(missing); }, FileOp::Open, missing, ENOENT},
+        {"text read", [&] { readTextFile(missing); }, FileOp::Text, missing, ENOENT},
+        {"blocks", [&] { openWholeFile(missing); }, FileOp::Open, missing, ENOENT},
+        {"append", [&] { appendToFile(missing, "x"); }, FileOp::Text, missing, ENOENT},
+        {"replace", [&] { replaceFile(inMissingFolder, "x"); }, FileOp::Create, inMissingFolder,
+         ENOENT},
+        {"whole write", [&] { writeWholeFile(path("folder"), "x"); }, FileOp::Create,
+         path("folder"), EISDIR},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.access();
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const FileError& e) {
+            EXPECT_EQ(int(e.op()), int(c.op)) << c.what;
+            EXPECT_EQ(e.path(), c.path) << c.what;
+            EXPECT_EQ(e.errorNumber(), c.err) << c.what;
+            EXPECT_EQ(e.text(), FileError(c.op, c.err, c.path).text()) << c.what;
+        }
     }
 }
 

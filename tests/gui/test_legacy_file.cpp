@@ -3,6 +3,7 @@
 // letters are shown and copied, and whatever is written stays in that page.
 #include "AddWindowSteps.h"
 #include "ScriptedPrompts.h"
+#include "WindowsProfile.h"
 
 #include "platform/gui/Clipboard.h"
 #include "redactor_.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace kvtest;
+namespace windows = kvtest::windows;
 
 namespace {
 
@@ -146,6 +148,24 @@ TEST_F(LegacyCredentialFile, AddRecordIntoAMixedFileWritesInTheLegacyPage) {
     EXPECT_EQ(credBytes(), kUtf8Record + kFile1251 + "\xef\xb8\xf2\xf0=\xea\xeb\xfe\xf7\r\n");
     EXPECT_EQ(listRows().last(), u"пётр|ключ"_qs);
     EXPECT_EQ(listRows().first(), u"Иван|пароль"_qs);
+}
+
+// A section pasted in UTF-8 from a browser: the record goes under it, and the
+// header into the page, so that the Windows program finds that section too.
+TEST_F(LegacyCredentialFile, AddRecordUnderAPastedHeaderKeepsOneSectionForBothPrograms) {
+    startWithFile(kFile1251 + u"[Банк]\r\n"_qs.toUtf8());
+    EXPECT_EQ(listRows().last(), u"|[Банк]"_qs);
+    ASSERT_TRUE(inAddWindow([] {
+        enterRecord(u"Банк"_qs, u"Анна"_qs, u"ёлка"_qs);
+        click(frm_add->btn_close);
+    }));
+    EXPECT_EQ(credBytes(),
+              kFile1251 + "[\xc1\xe0\xed\xea]\r\n\xc0\xed\xed\xe0=\xb8\xeb\xea\xe0\r\n");
+    EXPECT_EQ(windows::readValue(credBytes(), u"Банк"_qs, u"Анна"_qs), u"ёлка"_qs);
+    EXPECT_EQ(
+        windows::sectionCount(windows::writeValue(credBytes(), u"Банк"_qs, "x", "1"), u"Банк"_qs),
+        1);
+    EXPECT_EQ(listRows().mid(2), (QStringList{u"|[Банк]"_qs, u"Анна|ёлка"_qs}));
 }
 
 // CodePage set once: the files this program makes or finds without a letter in

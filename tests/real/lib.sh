@@ -50,6 +50,7 @@ need_tools() {
 #   metacity  with "tray": trayer
 #   mutter    (--x11) with "tray": trayer
 #   kwin      (kwin_x11) with "tray": trayer
+#   fluxbox   (only where a check names it) with "tray": trayer
 # What differs between them is named where it matters (wm_*), never skipped.
 wm=${KORVALIND_WM:-openbox}
 
@@ -62,6 +63,7 @@ set_wm_command() {
     metacity) wm_cmd=(metacity --no-composite) ;;
     mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
     kwin) wm_cmd=(env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace) ;;
+    fluxbox) wm_cmd=(fluxbox) ;;
     *) fail "unknown window manager '$wm' (KORVALIND_WM)" ;;
   esac
 }
@@ -101,6 +103,9 @@ wm_heightens_low_windows() { [ "$wm" = kwin ]; }
 # - mutter gives a dialog whose owner is not shown a taskbar button, whatever
 #   the dialog asks for: the box shown before the main window keeps one there.
 wm_lists_dialogs_without_a_shown_owner() { [ "$wm" = mutter ]; }
+# - fluxbox lists _NET_REQUEST_FRAME_EXTENTS among what it supports but never
+#   answers it: it gives a window its frame extents once it frames it.
+wm_answers_frame_requests() { [ "$wm" != fluxbox ]; }
 
 # asked_height WIN: the fixed height the window asks for (WM_NORMAL_HINTS).
 asked_height() {

@@ -78,16 +78,40 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, const char* n
 }
 
 // The window manager answers the request by setting the property, as a rule
-// within a millisecond; one that does not answer soon costs the wait once for
-// each window.
-constexpr auto kFrameAnswerWait = std::chrono::milliseconds(100);
+// within a millisecond: the window's thread waits one frame at most. Some list
+// the request and never answer it (fluxbox). A window manager that has left
+// it unanswered once is marked so on its own check window, which lives as long
+// as it runs: no window of this or a later start of the program waits for it
+// again, and a window manager started anew is asked anew.
+constexpr auto kFrameAnswerWait = std::chrono::milliseconds(16);
+constexpr const char* kUnansweredMark = "_KORVALIND_FRAME_REQUEST_UNANSWERED";
+
+bool markedUnanswered(xcb_connection_t* c, xcb_window_t wm) {
+    const auto reply = xcb::owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, xcb::atom(c, kUnansweredMark), XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
+    return reply && reply->type == XCB_ATOM_CARDINAL;
+}
+
+void markUnanswered(xcb_connection_t* c, xcb_window_t wm) {
+    const uint32_t one = 1;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wm, xcb::atom(c, kUnansweredMark),
+                        XCB_ATOM_CARDINAL, 32, 1, &one);
+    xcb_flush(c);
+}
 
 std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_window_t win) {
-    static std::unordered_set<xcb_window_t> unanswered;
-    if (unanswered.contains(win))
-        return std::nullopt;
+    // The window managers (by their check windows) that did not answer this
+    // program, should the mark on theirs be lost.
+    static std::unordered_set<xcb_window_t> unanswering;
     const xcb_window_t root = xcb::rootOf(c, win);
-    if (root == XCB_WINDOW_NONE || !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
+    if (root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // Without a running window manager nobody answers (_NET_SUPPORTED may be
+    // left from one that has ended).
+    const xcb_window_t wm = xcb::windowManagerCheck(c, root);
+    if (wm == XCB_WINDOW_NONE || unanswering.contains(wm) || markedUnanswered(c, wm) ||
+        !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
         return std::nullopt;
     xcb_client_message_event_t ask{};
     ask.response_type = XCB_CLIENT_MESSAGE;
@@ -104,11 +128,14 @@ std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_
     for (;;) {
         if (auto e = frameExtents(c, win))
             return e;
-        if (std::chrono::steady_clock::now() > until) {
-            unanswered.insert(win);
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) {
+            unanswering.insert(wm);
+            markUnanswered(c, wm);
             return std::nullopt;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::microseconds(250), until - now));
     }
 }
 
