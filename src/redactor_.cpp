@@ -101,7 +101,8 @@ void Tfrm_redactor::fitOuterWidth() {
     if (!isVisible() || ui::outerSize(this).width() == width)
         return;
     ui::setOuterWidth(this, width);
-    ui::moveOuter(this, ui::primaryScreenWidth() - width, ui::outerTop(this));
+    ui::moveOuter(this, ui::leftAgainstRightEdge(ui::outerRect(owner_).width()),
+                  ui::outerTop(this));
 }
 
 void Tfrm_redactor::FormActivate() {
