@@ -93,6 +93,13 @@ const CaptionRow kCaptions[] = {
     {"frm_setpass", "chb_showpass", Prop::Caption, {"Показать пароль", "Show password"}},
     // Names for assistive tools.
     {"frm_main", "str_vernat", Prop::Name, {"Имена и пароли", "Logins and passwords"}},
+    // The button bar's pictures say what each button does, and so do their
+    // names; three of the hints name another button's command.
+    {"frm_main", "SpeedButton1", Prop::Name, {"Новый файл", "New file"}},
+    {"frm_main", "SpeedButton2", Prop::Name, {"Открыть файл", "Open file"}},
+    {"frm_main", "SpeedButton3", Prop::Name, {"Редактировать файл", "Edit file"}},
+    {"frm_main", "SpeedButton4", Prop::Name, {"Добавить запись", "Add record"}},
+    {"frm_main", "SpeedButton5", Prop::Name, {"Выход", "Exit"}},
     // Qt's button for the menus that do not fit in the bar.
     {"frm_main", "qt_menubar_ext_button", Prop::Name, {"Другие меню", "More menus"}},
     {"frm_add", "btn_addsec", Prop::Name, {"Добавить секцию", "Add section"}},
@@ -157,6 +164,14 @@ const MessageRow kMessages[] = {
      {"Символ «%s» нельзя записать в этот файл: в его кодовой странице %s нет такого символа. "
       "Ничего не записано.",
       nullptr}},
+    {Message::UnknownUnicode,
+     {"Файл %s записан в кодировке %s, которую эта программа не читает и не записывает. Файл "
+      "оставлен как есть.",
+      nullptr}},
+    {Message::CutShortUtf16,
+     {"Файл %s записан в UTF-16, но число байтов в нём нечётное: последний символ обрезан. Файл "
+      "оставлен как есть.",
+      nullptr}},
     {Message::PasswordLibrary, {"Не удаётся запустить библиотеку паролей", nullptr}},
     {Message::FileTooLarge,
      {"Файл %s больше 128 МБ — больше, чем читает эта программа. Ничего не прочитано и не "
@@ -166,8 +181,22 @@ const MessageRow kMessages[] = {
      {"%s — не файл, а устройство, канал или сокет. Ничего не записано.", nullptr}},
     {Message::CopyNotKept,
      {"Не удалось сохранить копию %s в %s: %s. Ничего не записано.", nullptr}},
+    {Message::NoRoomForCopy,
+     {"Диск заполнен: не удалось сохранить копию %s в %s, где лежат прежние копии. Ничего не "
+      "записано. Освободите место на диске и попробуйте ещё раз.",
+      nullptr}},
+    {Message::ListFileNotAFile,
+     {"%s больше не файл: на его месте папка или устройство. Список ничего из него не "
+      "показывает, пока это снова не станет файлом.",
+      nullptr}},
     {Message::CutShortWrite,
      {"Запись в файл %s была прервана. Прежнее содержимое файла сохранено в %s.", nullptr}},
+    {Message::ChangedMeanwhile,
+     {"Файл %s изменён другой программой, пока был открыт здесь.\n\nЗаменить его показанным "
+      "здесь текстом? То, что в нём сейчас, сохранится копией в %s.",
+      nullptr}},
+    {Message::ReplaceIt, {"Заменить", nullptr}},
+    {Message::KeepEditing, {"Продолжить правку", nullptr}},
 };
 
 // The texts of controls that are made in code, as the windows are laid out.

@@ -33,7 +33,8 @@ enum class ListSplit { Whole, NonEmptyLines };
 // whole load "Cannot open file %s", the reload the runtime's texts) or
 // FileTooLarge: a failure comes before the list lets go of its lines.
 // store() reads it again and splits it into one compact store (the same
-// errors, should the file change meanwhile).
+// errors, should the file change meanwhile). A UTF-16 file is held as its text
+// bytes instead.
 class ListFile {
 public:
     ListFile(const QString& path, ListSplit split);
@@ -43,6 +44,7 @@ private:
     ListSplit split_;
     platform::FileBlocks blocks_;
     platform::TextCodec codec_;
+    QByteArray text_; // a UTF-16 file's text bytes, read whole
     qsizetype chars_ = 0;
     qsizetype lines_ = 0;
 };
@@ -75,8 +77,28 @@ void makeEmpty(const QString& path);
 // Throws "Text exceeds memo capacity" for more than the machine's
 // largestText() characters, told from the file's size before it is read.
 QString readText(const QString& path);
+
+// What a file held when it was read: whether it was there and a digest of its
+// bytes, so that a change another program made meanwhile is seen.
+struct FileStamp {
+    bool exists = false;
+    QByteArray digest; // empty: too large to have been read
+    bool operator==(const FileStamp&) const = default;
+};
+struct StampedText {
+    QString text;
+    FileStamp stamp;
+};
+// readText, with the stamp of the very bytes the text came from.
+StampedText readStampedText(const QString& path);
+// The stamp of the file as it is now; a file that is not there has the stamp
+// of none. Throws the runtime's error when the file is there but unreadable.
+FileStamp stampOf(const QString& path);
+// Where the copies kept before each write are.
+QString copiesFolder();
 // The whole text replaced: in the file's own code page (a mixed one in its
-// legacy page); a new file in the page CodePage names, or UTF-8. A character
+// legacy page, a UTF-16 one in UTF-16 LE after its mark); a new file in the
+// page CodePage names, or UTF-8. A character
 // the page cannot hold is refused before anything is written.
 void replaceText(const QString& path, const QString& text);
 
