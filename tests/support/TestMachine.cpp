@@ -3,9 +3,11 @@
 #include "platform/Countdown.h"
 #include "platform/System.h"
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 #include <atomic>
 #include <cerrno>
 
@@ -60,6 +62,13 @@ public:
     std::atomic<qsizetype> largestTextUnits{0};
     std::atomic<bool> libraryFails{false};
     std::atomic<bool> noUnnamedFiles{false};
+    mutable std::atomic<int> held{0};
+
+    void holdReads(bool hold) {
+        const QMutexLocker lock(&readsMutex_);
+        holding_ = hold;
+        readsLetGo_.wakeAll();
+    }
 
     void setCodeset(const QByteArray& name) {
         const QMutexLocker hold(&mutex_);
@@ -78,6 +87,19 @@ public:
             return ENOSPC;
         }
         return System::writeFileBytes(fd, bytes);
+    }
+    ssize_t readFileBytes(int fd, char* to, size_t most) const override {
+        {
+            QMutexLocker lock(&readsMutex_);
+            if (holding_) {
+                ++held;
+                QDeadlineTimer deadline(5000);
+                while (holding_ && !deadline.hasExpired())
+                    readsLetGo_.wait(&readsMutex_, deadline);
+                --held;
+            }
+        }
+        return System::readFileBytes(fd, to, most);
     }
     int copyFileBytes(int in, qint64 at, qint64 length, int out) const override {
         const qint64 after = failAfter.load();
@@ -117,6 +139,9 @@ public:
     }
 
 private:
+    mutable QMutex readsMutex_;
+    mutable QWaitCondition readsLetGo_;
+    bool holding_ = false;
     mutable QMutex mutex_;
     QByteArray codeset_;
 };
@@ -139,6 +164,14 @@ void failWritesAfter(qint64 bytes) {
 
 void withoutUnnamedFiles(bool without) {
     machine().noUnnamedFiles.store(without);
+}
+
+void holdFileReads(bool hold) {
+    machine().holdReads(hold);
+}
+
+int heldReads() {
+    return machine().held.load();
 }
 
 void setLockWait(int ms) {
