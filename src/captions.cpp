@@ -191,6 +191,12 @@ const MessageRow kMessages[] = {
       nullptr}},
     {Message::CutShortWrite,
      {"Запись в файл %s была прервана. Прежнее содержимое файла сохранено в %s.", nullptr}},
+    {Message::ChangedMeanwhile,
+     {"Файл %s изменён другой программой, пока был открыт здесь.\n\nЗаменить его показанным "
+      "здесь текстом? То, что в нём сейчас, сохранится копией в %s.",
+      nullptr}},
+    {Message::ReplaceIt, {"Заменить", nullptr}},
+    {Message::KeepEditing, {"Продолжить правку", nullptr}},
 };
 
 // The texts of controls that are made in code, as the windows are laid out.
