@@ -1,17 +1,31 @@
 // The two line splitters on arbitrary bytes: no crash, and the lines put back
 // together read as the input does, line ends aside (each line in the page it is
-// read in).
+// read in). The line-by-line split is the list's reader on a file in memory.
 #include "core/CredentialFile.h"
 #include "platform/CodePage.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace {
 
 void check(bool ok) {
     if (!ok)
         std::abort();
+}
+
+QStringList nonEmptyLines(QByteArrayView input) {
+    const int fd = ::memfd_create("input", MFD_CLOEXEC);
+    check(fd >= 0);
+    check(::write(fd, input.data(), size_t(input.size())) == ssize_t(input.size()));
+    const QStringList lines =
+        kv::ListFile("/proc/self/fd/" + QString::number(fd), kv::ListSplit::NonEmptyLines)
+            .store()
+            .toStringList();
+    ::close(fd);
+    return lines;
 }
 
 // The whole-text split: up to the first NUL, every line end made one LF.
@@ -44,7 +58,7 @@ void checkNonEmptyLines(QByteArrayView input) {
     dropBom(expected, codec);
     expected.replace("\r", "");
     QString joined;
-    for (const QString& line : kv::splitNonEmptyLines(input)) {
+    for (const QString& line : nonEmptyLines(input)) {
         check(!line.isEmpty() && !line.contains(u'\r') && !line.contains(u'\n'));
         joined += line + u'\n';
     }

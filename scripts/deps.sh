@@ -20,13 +20,13 @@ if [ "${1:-}" = test ]; then
   # install check's validators and man; clang and clang-format for the second
   # build and the format check; dpkg-buildflags for Debian's default flags,
   # build-essential, debhelper, fakeroot and lintian for the package; ImageMagick for
-  # screenshots.
+  # screenshots; gdb's gcore to look through the program's memory.
   pkgs+=(libbenchmark-dev libxcb-xtest0-dev
          xvfb openbox xfwm4 xfce4-panel metacity mutter kwin-x11 kwin-style-breeze fluxbox
          xdotool xclip x11-utils trayer dbus-daemon dbus-bin qt6-wayland qt6-base-dev-tools
          at-spi2-core python3-pyatspi
          desktop-file-utils appstream man-db clang clang-format dpkg-dev build-essential debhelper fakeroot lintian
-         imagemagick)
+         imagemagick gdb)
 fi
 if [ "$list" = yes ]; then
   printf '%s\n' "${pkgs[@]}"

@@ -4,6 +4,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/LatestCheck.h"
+#include "toolkit/SecretBox.h"
 
 #include <QMainWindow>
 #include <QSignalBlocker>
@@ -128,10 +129,10 @@ void Lock::unlock(const settings::Options& options) {
 }
 
 // The master password must not stay in the hidden box for the rest of the run.
-// setText drops the box's undo history too; no check runs, the window is open.
+// No check runs, the window is open.
 void Lock::forgetTypedPassword() {
     const QSignalBlocker quiet(c_.ed_passw);
-    c_.ed_passw->setText(QString());
+    ui::wipeTypedText(c_.ed_passw);
 }
 
 } // namespace kv

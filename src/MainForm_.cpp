@@ -152,10 +152,6 @@ void Tfrm_main::retranslate(kv::Language lang) {
     dlg_save.filter = kv::captionText("frm_main", "dlg_save", kv::Prop::Filter, lang);
 }
 
-void Tfrm_main::loadListWhole(const QString& path) {
-    list_->loadWhole(path);
-}
-
 // Creation routine: runs once while the window is created. The taskbar style
 // and the tray record do not depend on the store, so they are carried out also
 // when an earlier step fails: without them a minimise would hide the window
@@ -184,7 +180,7 @@ void Tfrm_main::readStartSettings() {
         const QString path = options_.filePath.get();
         if (!path.isEmpty()) {
             try {
-                loadListWhole(path);
+                list_->loadWhole(path);
             } catch (const std::exception&) {
                 ui::messageBox(QStringLiteral(
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
@@ -316,7 +312,7 @@ void Tfrm_main::N2Click() {
     if (!chosen)
         return;
     const QString path = *chosen;
-    loadListWhole(path);
+    list_->loadWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }
@@ -327,7 +323,7 @@ void Tfrm_main::N3Click() {
         return;
     const QString path = dlg_save.fileName;
     kv::credentials::makeEmpty(path);
-    loadListWhole(path);
+    list_->loadWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }

@@ -31,8 +31,8 @@ public:
     void iniRegistry(); // reads the options
     void LangSelect();
 
-    // The list filled from the whole file.
-    void loadListWhole(const QString& path);
+    // The list and the file it shows.
+    kv::CredentialList& list() { return *list_; }
 
     // The Open dialog (its filter, folder and the name last chosen), also for
     // another window: the chosen file, or nothing when the user cancelled.

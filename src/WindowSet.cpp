@@ -1,5 +1,6 @@
 #include "WindowSet.h"
 
+#include "CredentialList.h"
 #include "MainForm_.h"
 #include "about_.h"
 #include "add_.h"
@@ -58,7 +59,7 @@ void wire() {
                          .about = [] { frm_about->exec(); }};
     frm_main->showLanguage = showLanguage;
     frm_main->closed = [] { QCoreApplication::quit(); };
-    const auto showInTheList = [](const QString& path) { frm_main->loadListWhole(path); };
+    const auto showInTheList = [](const QString& path) { frm_main->list().loadWhole(path); };
     frm_add->fileChanged = showInTheList;
     frm_add->addSection = [] { frm_addsec->exec(); };
     frm_addsec->sectionAdded = [](const QString& name) { frm_add->sectionAdded(name); };

@@ -2,6 +2,7 @@
 
 #include "WindowTexts.h"
 #include "core/CredentialFile.h"
+#include "core/ProfileWriter.h"
 #include "platform/gui/WindowFrame.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
@@ -90,8 +91,8 @@ void Tfrm_add::ed_nameChange() {
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
-    kv::credentials::addRecord(filePath_, cmb_section->currentText(), ed_name->text(),
-                               ed_pass->text());
+    kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
+                                  filePath_);
     fileChanged(filePath_);
 }
 

@@ -23,6 +23,7 @@
 //                                          writes it (a whole command, no display)
 #include "Harness.h"
 
+#include "CredentialList.h"
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "add_.h"
@@ -190,7 +191,7 @@ int load(const QString& file) {
     if (!startProgram())
         return 1;
     const double ms = bench::timeUntilPaintDone(frm_main->str_vernat->viewport(),
-                                                [&] { frm_main->loadListWhole(file); });
+                                                [&] { frm_main->list().loadWhole(file); });
     std::printf("%.2f\n", ms);
     return frm_main->str_vernat->rowCountShown() > 1 ? 0 : 1;
 }
@@ -222,7 +223,7 @@ int add(const QString& file, const QString& section, const QString& key) {
     QApplication::processEvents();
     const long long before = residentBytes();
     kv::settings::writeAutoLoadPath(file);
-    frm_main->loadListWhole(file);
+    frm_main->list().loadWhole(file);
     frm_add->show();
     QApplication::processEvents();
     frm_add->cmb_section->setEditText(section);

@@ -136,24 +136,6 @@ QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& code
     return splitText<ListOut>(bytes, codec, ListSplit::Whole).lines;
 }
 
-QStringList splitNonEmptyLines(QByteArrayView bytes) {
-    return splitNonEmptyLines(bytes, platform::TextCodec::forBytes(bytes));
-}
-
-QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return splitText<ListOut>(bytes, codec, ListSplit::NonEmptyLines).lines;
-}
-
-LineStore splitWholeTextStore(QByteArrayView bytes) {
-    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes), ListSplit::Whole).lines;
-}
-
-LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
-    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes),
-                               ListSplit::NonEmptyLines)
-        .lines;
-}
-
 ListFile::ListFile(const QString& path, ListSplit split)
     : split_(split), blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
                                                        : platform::openTextFile(path)) {
@@ -178,14 +160,6 @@ LineStore ListFile::store() {
     splitBlocks(
         out, [this] { return blocks_.next(); }, codec_, split_);
     return std::move(out.lines);
-}
-
-QStringList loadWhole(const QString& path) {
-    return splitWholeText(platform::readWholeFile(path));
-}
-
-QStringList loadNonEmptyLines(const QString& path) {
-    return splitNonEmptyLines(platform::readTextFile(path));
 }
 
 RecordCells splitRecord(QStringView line) {
@@ -245,11 +219,6 @@ bool exists(const QString& path) {
 
 void makeEmpty(const QString& path) {
     platform::emptyCredentialFile(path);
-}
-
-void addRecord(const QString& path, const QString& section, const QString& login,
-               const QString& password) {
-    writePrivateProfileString(section, login, password, path);
 }
 
 // A byte of the file is at least one character of the text (in a single-byte

@@ -249,16 +249,6 @@ Edit editAt(const Place& place, FileEnd end, QByteArrayView section, QByteArrayV
     return edit;
 }
 
-QByteArray spliced(QByteArrayView file, const Edit& edit) {
-    QByteArray out;
-    qsizetype at = 0;
-    for (const Change& change : edit) {
-        out.append(file.sliced(at, change.from - at)).append(change.insert);
-        at = change.to;
-    }
-    return out.append(file.sliced(at));
-}
-
 bool holdsAny(const QString& s, std::initializer_list<char16_t> chars) {
     for (char16_t c : chars)
         if (s.contains(QChar(c)))
@@ -359,14 +349,6 @@ void writeRecord(const QString& section, const QString& key, const QString& valu
 }
 
 } // namespace
-
-QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value, const TextCodec& codec) {
-    PlaceFinder finder(section, key, codec);
-    findIn(file, 0, finder);
-    const FileEnd end{file.size(), file.isEmpty() ? '\0' : file.back()};
-    return spliced(file, editAt(finder.place(), end, section, key, value, codec));
-}
 
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file) {

@@ -21,10 +21,4 @@ namespace kv {
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 
-// The pure edit: the file's new bytes. Fields are bytes of the file's code
-// page, already checked; names outside ASCII are matched in that page.
-QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value,
-                              const platform::TextCodec& codec = platform::TextCodec());
-
 } // namespace kv

@@ -78,9 +78,10 @@ QString Registry::readString(const QString& name) const {
 
 qint32 Registry::readInteger(const QString& name) const {
     // The size is checked before the type, as the registry call fails first
-    // on a value that does not fit the 4-byte buffer.
+    // on a value that does not fit the 4-byte buffer. A value of no bytes
+    // holds no number: read as 0 it would switch the lock off unseen.
     const auto v = currentValue(name);
-    if (!v || v->data.size() > 4)
+    if (!v || v->data.isEmpty() || v->data.size() > 4)
         throw Error("Failed to get data for '%s'", name);
     if (v->type != platform::REG_DWORD)
         throw Error("Invalid data type for '%s'", name);

@@ -3,6 +3,7 @@
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
+#include "toolkit/PasteGuard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -275,6 +276,7 @@ void setUpForm(QWidget* w, FormSetup setup) {
         setClientSize(w, setup.clientSize.width(), setup.clientSize.height());
     w->setFixedSize(w->size());
     w->setProperty(kKeepOnScreen, setup.keepOnScreen);
+    pasteNothingFromAnEmptyClipboard(w);
     new Form(w, std::move(setup));
 }
 

@@ -9,6 +9,7 @@
 #include "platform/FileAccess.h"
 #include "settings/Registry.h"
 
+#include "ListReads.h"
 #include "MachineRootTest.h"
 #include "TestFiles.h"
 #include "WindowsProfile.h"
@@ -93,7 +94,7 @@ TEST(TextCodec, AMixedFileReadsEveryLineRight) {
     };
     for (const MixedCase& c : cases) {
         EXPECT_EQ(kv::splitWholeText(c.file), c.lines) << c.what;
-        EXPECT_EQ(kv::splitNonEmptyLines(c.file), c.lines) << c.what;
+        EXPECT_EQ(kvtest::linesOfBytes(c.file, kv::ListSplit::NonEmptyLines), c.lines) << c.what;
         // The whole text (the editor's) reads the same, and the page can write it all.
         const TextCodec codec = TextCodec::forBytes(c.file);
         const QString text = codec.decode(c.file.sliced(codec.markLength(c.file)));
@@ -175,8 +176,8 @@ protected:
 TEST_F(LegacyFile, TheListShowsTheLetters) {
     writeBytes(file(), "[" + kMail1251 + "]\r\n" + kMail1251 + "=" + kPass1251 + "\r\n");
     const QStringList expected{u"[Почта]"_qs, u"Почта=пароль"_qs};
-    EXPECT_EQ(kv::loadWhole(file()), expected);
-    EXPECT_EQ(kv::loadNonEmptyLines(file()), expected);
+    EXPECT_EQ(kvtest::loadWhole(file()), expected);
+    EXPECT_EQ(kvtest::loadNonEmptyLines(file()), expected);
     writeBytes(file("sections.ini"), kMail1251 + "\r\nBank\r\n");
     EXPECT_EQ(kv::readSectionsList(file("sections.ini")), (QStringList{u"Почта"_qs, "Bank"}));
 }
@@ -184,9 +185,9 @@ TEST_F(LegacyFile, TheListShowsTheLetters) {
 TEST_F(LegacyFile, TheSettingsValueCodePageNamesAnotherPage) {
     const QByteArray koi8 = "\xf0\xcf\xde\xd4\xc1"; // "Почта" in KOI8-R
     writeBytes(file(), koi8 + "=1\r\n");
-    EXPECT_EQ(kv::loadWhole(file()), QStringList{u"рПЮФБ=1"_qs}); // read as windows-1251
+    EXPECT_EQ(kvtest::loadWhole(file()), QStringList{u"рПЮФБ=1"_qs}); // read as windows-1251
     setCodePage(QStringLiteral("KOI8-R"));
-    EXPECT_EQ(kv::loadWhole(file()), QStringList{u"Почта=1"_qs});
+    EXPECT_EQ(kvtest::loadWhole(file()), QStringList{u"Почта=1"_qs});
     setCodePage(QStringLiteral("no-such-page"));
     EXPECT_NE(errorOf([&] { TextCodec::forBytes(koi8); }).indexOf("\"no-such-page\""), -1);
 }
@@ -229,7 +230,7 @@ TEST_F(LegacyFile, ARecordWrittenIntoAMixedFileIsInTheLegacyPage) {
     kv::writePrivateProfileString(u"Почта"_qs, u"Ёж"_qs, "1", file());
     EXPECT_EQ(readBytes(file()), "[" + kMail1251 + "]\r\n\xc8\xe2\xe0\xed=" + kPass1251 +
                                      "\r\nbob=" + kPass1251 + "\r\n\xa8\xe6=1\r\n");
-    EXPECT_EQ(kv::loadWhole(file()),
+    EXPECT_EQ(kvtest::loadWhole(file()),
               (QStringList{u"[Почта]"_qs, u"Иван=пароль"_qs, u"bob=пароль"_qs, u"Ёж=1"_qs}));
 }
 
@@ -262,7 +263,7 @@ TEST_F(LegacyFile, CodePageSetsThePageOfNewEmptyAndAsciiFiles) {
     EXPECT_EQ(readBytes(file("ascii.txt")), "[mail]\r\nbob=1\r\n" + koi8Record);
     EXPECT_EQ(readBytes(file("utf8.txt")),
               utf8 + "[\xd0\x91\xd0\xb0\xd0\xbd\xd0\xba]\r\n\xd1\x91\xd0\xb6=1\r\n");
-    EXPECT_EQ(kv::loadWhole(file("new.txt")), (QStringList{u"[Банк]"_qs, u"ёж=1"_qs}));
+    EXPECT_EQ(kvtest::loadWhole(file("new.txt")), (QStringList{u"[Банк]"_qs, u"ёж=1"_qs}));
 }
 
 TEST_F(LegacyFile, UndecodableBytesSurviveARecordWrite) {
@@ -332,7 +333,7 @@ TEST_F(LegacyFile, ARecordUnderAPastedHeaderTakesTheHeaderIntoThePage) {
         ASSERT_GE(at, 0) << c.what;
         const QByteArray before = c.before.startsWith("\xef\xbb\xbf") ? "" : c.before;
         EXPECT_EQ(now.first(at), before) << c.what;
-        const QStringList lines = kv::loadWhole(file());
+        const QStringList lines = kvtest::loadWhole(file());
         EXPECT_EQ(lines.count(c.stored), 1) << c.what;
         EXPECT_TRUE(lines.contains(u"Анна=ёлка"_qs)) << c.what;
         EXPECT_EQ(now.contains(work), c.after.contains(work)) << c.what;

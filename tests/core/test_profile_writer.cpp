@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 using namespace kv::platform;
-using kv::applyProfileString;
 using kv::writePrivateProfileString;
 using kvtest::entriesOf;
 using kvtest::errorOf;
@@ -21,6 +20,17 @@ using kvtest::readBytes;
 using kvtest::writeBytes;
 
 namespace {
+
+// The file's bytes once the writer has put one record into a file of these
+// bytes, in a folder of its own.
+QByteArray afterWrite(const QByteArray& before, const QByteArray& section, const QByteArray& key,
+                      const QByteArray& value) {
+    const kvtest::TempDir dir;
+    const QString file = dir.write("cred.txt", before);
+    writePrivateProfileString(QString::fromUtf8(section), QString::fromUtf8(key),
+                              QString::fromUtf8(value), file);
+    return readBytes(file);
+}
 
 struct EditCase {
     const char* what;
@@ -41,8 +51,8 @@ const EditCase kEdits[] = {
      "[A] ;x\r\nbob=2\r\n"},
     {"text glued to the bracket: still the section", "[A]x\r\n", "A", "bob", "2",
      "[A]x\r\nbob=2\r\n"},
-    {"the name runs to the last bracket", "[A]b]\r\nbob=1\r\n", "A]b", "bob", "2",
-     "[A]b]\r\nbob=2\r\n"},
+    {"the name runs to the last bracket: \"[A]b]\" is no section A", "[A]b]\r\nbob=1\r\n", "A",
+     "bob", "2", "[A]b]\r\nbob=1\r\n[A]\r\nbob=2\r\n"},
     {"a section line after text ends the section before it", "[A]\r\nann=1\r\n[B] x\r\n", "A",
      "bob", "2", "[A]\r\nann=1\r\nbob=2\r\n[B] x\r\n"},
     {"a byte-order mark before the first section", "\xEF\xBB\xBF[mail]\r\nbob=1\r\n", "mail", "bob",
@@ -112,17 +122,17 @@ const EditCase kEdits[] = {
      QByteArray("[mail]\r\nx=\0y\r\nbob=pw\r\n", 22)},
 };
 
-TEST(ApplyProfileString, Table) {
+TEST(ProfileEdit, Table) {
     for (const EditCase& c : kEdits)
-        EXPECT_EQ(applyProfileString(c.before, c.section, c.key, c.value), c.after) << c.what;
+        EXPECT_EQ(afterWrite(c.before, c.section, c.key, c.value), c.after) << c.what;
 }
 
-TEST(ApplyProfileString, LargeFileChangesOnlyTheOneLine) {
+TEST(ProfileEdit, LargeFileChangesOnlyTheOneLine) {
     QByteArray file;
     for (int i = 0; i < 20000; ++i)
         file +=
             "[s" + QByteArray::number(i % 100) + "]\r\nlogin" + QByteArray::number(i) + "=pw\r\n";
-    const QByteArray after = applyProfileString(file, "s7", "LOGIN7", "changed");
+    const QByteArray after = afterWrite(file, "s7", "LOGIN7", "changed");
     QByteArray expected = file;
     expected.replace("login7=pw\r\n", "login7=changed\r\n"); // "login7=" occurs once
     EXPECT_EQ(after, expected);
@@ -233,29 +243,31 @@ TEST_F(ProfileWriterTest, LargeFilesAreWrittenAsTheEditGives) {
         return out;
     };
     const QByteArray longLine = "long=" + QByteArray(3 << 20, 'x') + "\r\n";
+    const QByteArray crLf = lines(300000, "\r\n"), lf = lines(300000, "\n");
     const struct {
         const char* what;
         QByteArray file;
         QByteArray section, key;
+        QByteArray after;
     } cases[] = {
-        {"CR LF lines, the key near the end", "[a]\r\n" + lines(300000, "\r\n") + "[b]\r\nk=1\r\n",
-         "B", "K"},
-        {"lines ended by a lone CR", "[a]\r" + lines(300000, "\r") + "[b]\rk=1\r", "b", "k"},
-        {"LF lines, a new record at the end of the first section",
-         "[a]\n" + lines(300000, "\n") + "\n[b]\nk=1\n", "a", "new"},
-        {"a line longer than a piece", "[a]\r\n" + longLine + "[b]\r\nk=1\r\n", "b", "k"},
-        {"a section missing, no line end at the end", "[a]\r\n" + lines(300000, "\r\n") + "k=1",
-         "c", "k"},
+        {"CR LF lines, the key near the end", "[a]\r\n" + crLf + "[b]\r\nk=1\r\n", "B", "K",
+         "[a]\r\n" + crLf + "[b]\r\nk=changed\r\n"},
+        {"lines ended by a lone CR", "[a]\r" + lines(300000, "\r") + "[b]\rk=1\r", "b", "k",
+         "[a]\r" + lines(300000, "\r") + "[b]\rk=changed\r\n"},
+        {"LF lines, a new record at the end of the first section", "[a]\n" + lf + "\n[b]\nk=1\n",
+         "a", "new", "[a]\n" + lf + "new=changed\r\n\n[b]\nk=1\n"},
+        {"a line longer than a piece", "[a]\r\n" + longLine + "[b]\r\nk=1\r\n", "b", "k",
+         "[a]\r\n" + longLine + "[b]\r\nk=changed\r\n"},
+        {"a section missing, no line end at the end", "[a]\r\n" + crLf + "k=1", "c", "k",
+         "[a]\r\n" + crLf + "k=1\r\n[c]\r\nk=changed\r\n"},
         {"a section line after blanks, after a long line", "[a]\n" + longLine + " \t[b] ;x\nk=1\n",
-         "b", "k"},
+         "b", "k", "[a]\n" + longLine + " \t[b] ;x\nk=changed\r\n"},
     };
     for (const auto& c : cases) {
         writeBytes(path("cred.txt"), c.file);
         writePrivateProfileString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
                                   "changed", path("cred.txt"));
-        EXPECT_EQ(readBytes(path("cred.txt")),
-                  applyProfileString(c.file, c.section, c.key, "changed"))
-            << c.what;
+        EXPECT_TRUE(readBytes(path("cred.txt")) == c.after) << c.what;
     }
 }
 
@@ -307,9 +319,8 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
     const QString file = path("cred.txt"), root = data.path();
     for (const auto& c : cases) {
         const QByteArray old = c.before + oldAscii;
-        const TextCodec codec = TextCodec::forBytes(old);
-        const QByteArray expected =
-            applyProfileString(old, codec.encode(c.section), codec.encode(c.key), "changed", codec);
+        // As the same write gives where the folder can be written.
+        const QByteArray expected = afterWrite(old, c.section.toUtf8(), c.key.toUtf8(), "changed");
         writeBytes(file, old, 0600);
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kPlainUser, kPlainUser), 0);
         struct stat before {};

@@ -9,6 +9,7 @@
 #include "platform/System.h"
 #include "settings/Registry.h"
 
+#include "ListReads.h"
 #include "MachineRootTest.h"
 #include "TestMachine.h"
 
@@ -233,20 +234,20 @@ TEST_F(SettingsFaults, AnUnknownCodePageIsNamedInAnError) {
         QStringLiteral("The settings value CodePage names the code page \"no-such-page\", which "
                        "is not known here. Name a known one, such as windows-1251, or remove the "
                        "value.");
-    EXPECT_EQ(errorOf([&] { kv::loadWhole(cred); }), unknown);
+    EXPECT_EQ(errorOf([&] { kvtest::loadWhole(cred); }), unknown);
     EXPECT_EQ(errorOf([&] { kv::writePrivateProfileString("mail", "bob", "pw", cred); }), unknown);
     EXPECT_EQ(readBytes(cred), old);
     // A file in UTF-8 needs no legacy page: it reads as before. (A plain-ASCII
     // one takes its writing page from CodePage, so it meets the error too.)
     writeBytes(cred, "\xd0\xb1\xd0\xbe\xd0\xb1=pw\r\n");
-    EXPECT_EQ(kv::loadWhole(cred), QStringList{QStringLiteral(u"боб=pw")});
+    EXPECT_EQ(kvtest::loadWhole(cred), QStringList{QStringLiteral(u"боб=pw")});
 
     writeBytes(cred, old);
     reg.writeInteger(QStringLiteral("CodePage"), 1251);
-    EXPECT_EQ(errorOf([&] { kv::loadWhole(cred); }),
+    EXPECT_EQ(errorOf([&] { kvtest::loadWhole(cred); }),
               QStringLiteral("Invalid data type for 'CodePage'"));
     reg.writeString(QStringLiteral("CodePage"), QString());
-    EXPECT_EQ(kv::loadWhole(cred).size(), 2); // empty: windows-1251, as when it is missing
+    EXPECT_EQ(kvtest::loadWhole(cred).size(), 2); // empty: windows-1251, as when it is missing
 }
 
 } // namespace

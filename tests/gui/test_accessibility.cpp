@@ -14,6 +14,7 @@
 #include "core/PasswordRecord.h"
 #include "options_.h"
 #include "pass_.h"
+#include "platform/MachineRoot.h"
 #include "redactor_.h"
 #include "toolkit/Prompts.h"
 
@@ -23,6 +24,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -224,6 +226,17 @@ TEST_F(Accessibility, ALockThatCannotBeReadKeepsTheListLocked) {
         {"text", [this] { setString("Lock", "yes"); }, "Invalid data type for 'Lock'"},
         {"long text", [this] { setString("Lock", "always"); }, "Failed to get data for 'Lock'"},
         {"missing", [this] { deleteValue("Lock"); }, "Failed to get data for 'Lock'"},
+        {"a number of no bytes",
+         [this] {
+             setInteger("Lock", 1);
+             QString hive = hiveText();
+             hive.replace(QStringLiteral("\"Lock\"=dword:00000001"),
+                          QStringLiteral("\"Lock\"=hex(4):"));
+             QFile f(kv::platform::hivePath());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             f.write(hive.toUtf8());
+         },
+         "Failed to get data for 'Lock'"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
