@@ -62,6 +62,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     N6 = separators.N6;
     N8 = separators.N8;
     N25 = separators.N25;
+    N20 = languageItem(kv::Language::Russian);
+    English1 = languageItem(kv::Language::English);
 
     dlg_open.filter = dlg_save.filter = QString::fromUtf8(ui::kDesignFilter);
     dlg_save.overwritePrompt = true;
@@ -79,8 +81,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     lock_ = new kv::Lock(this, *this, N4);
     connectHandlers();
     str_vernat->setHintText(
-        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::Language::Russian));
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::kFirstLanguage));
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
     ui::guarded([this] { FormCreate(); });
     str_vernat->setHintShown(options_.namesNoFile());
 }
@@ -107,14 +109,15 @@ void Tfrm_main::connectHandlers() {
                                                   {N11, &Tfrm_main::N11Click},
                                                   {N23, &Tfrm_main::N23Click},
                                                   {N24, &Tfrm_main::N24Click},
-                                                  {N20, &Tfrm_main::N20Click},
-                                                  {English1, &Tfrm_main::English1Click},
                                                   {N13, &Tfrm_main::N13Click},
                                                   {N4, &Tfrm_main::N4Click},
                                                   {MenuItemShow, &Tfrm_main::MenuItemShowClick},
                                                   {MenuItemExit, &Tfrm_main::MenuItemExitClick}};
     for (const auto& [item, handler] : items)
         ui::connectGuarded(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+    for (const kv::LanguageRow& lang : kv::languages())
+        ui::connectGuarded(languageItem(lang.id), &QAction::triggered, this,
+                           [this, id = lang.id] { languageItemClick(id); });
     const std::pair<QToolButton*, Handler> buttons[] = {
         {SpeedButton1, &Tfrm_main::SpeedButton1Click},
         {SpeedButton2, &Tfrm_main::SpeedButton2Click},
@@ -189,10 +192,9 @@ void Tfrm_main::readStartSettings() {
         const bool onTop = options_.stayOnTop.get();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         N18->setChecked(onTop);
-        if (options_.lang.get() == settings::kLangRussian)
-            N20->setChecked(true);
-        else
-            English1->setChecked(true);
+        // A value that names no language checks the one the table says.
+        const auto lang = kv::languageStoredAs(options_.lang.get());
+        languageItem(lang.value_or(kv::kOtherValueLanguage))->setChecked(true);
         if (options_.position.get()) {
             ui::setTop(this, options_.posY.get());
             ui::setLeft(this, options_.posX.get());
@@ -227,25 +229,15 @@ void Tfrm_main::FormActivate() {
 // The language, the list reloaded without empty lines.
 void Tfrm_main::activationSteps() {
     options_.keyFound.get(); // a store that could not be read says so first
-    const QString lang = options_.lang.get();
-    if (lang == settings::kLangRussian)
-        N20->setChecked(true);
-    if (lang == settings::kLangEnglish)
-        English1->setChecked(true);
-    if (lang == settings::kLangEnglish) {
-        setWindowTitle(QStringLiteral("Enter password"));
-        SpeedButton1->setToolTip(QStringLiteral("Save file"));
-        SpeedButton2->setToolTip(QStringLiteral("Open file"));
-        SpeedButton3->setToolTip(QStringLiteral("Add record"));
-        SpeedButton4->setToolTip(QStringLiteral("Edit file"));
-        SpeedButton5->setToolTip(QStringLiteral("Exit"));
-    } else if (lang == settings::kLangRussian) {
-        setWindowTitle(QStringLiteral("Введите пароль"));
-        SpeedButton2->setToolTip(QStringLiteral("Открыть файл"));
-        SpeedButton1->setToolTip(QStringLiteral("Сохранить файл"));
-        SpeedButton3->setToolTip(QStringLiteral("Добавить запись"));
-        SpeedButton4->setToolTip(QStringLiteral("Редактировать файл"));
-        SpeedButton5->setToolTip(QStringLiteral("Выход"));
+    // Only a value that names a language checks it, with the locked caption
+    // and the button bar's hints in it.
+    if (const auto lang = kv::languageStoredAs(options_.lang.get())) {
+        languageItem(*lang)->setChecked(true);
+        setWindowTitle(kv::captionText("frm_main", nullptr, kv::Prop::LockedTitle, *lang));
+        for (QToolButton* b :
+             {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+            b->setToolTip(kv::captionText("frm_main", b->objectName().toLatin1().constData(),
+                                          kv::Prop::Hint, *lang));
     }
     LangSelect();
     ed_passw->hide();
@@ -373,21 +365,24 @@ void Tfrm_main::N21Click() {
     settings::writeOption(settings::kButtons, on);
 }
 
-void Tfrm_main::N20Click() {
+// The texts switch before the choice is stored: a store that cannot be
+// written leaves them switched.
+void Tfrm_main::languageItemClick(kv::Language lang) {
     LangSelect();
-    settings::writeLang(settings::kLangRussian);
+    settings::writeLang(kv::storedValue(lang));
 }
 
-void Tfrm_main::English1Click() {
-    LangSelect();
-    settings::writeLang(settings::kLangEnglish);
-}
-
+// The language whose item is checked; none, when no item is.
 void Tfrm_main::LangSelect() {
-    if (English1->isChecked())
-        showLanguage(kv::Language::English);
-    else if (N20->isChecked())
-        showLanguage(kv::Language::Russian);
+    for (const kv::LanguageRow& lang : kv::languages())
+        if (languageItem(lang.id)->isChecked()) {
+            showLanguage(lang.id);
+            return;
+        }
+}
+
+QAction* Tfrm_main::languageItem(kv::Language lang) const {
+    return findChild<QAction*>(QLatin1String(kv::languageRow(lang).menuItem));
 }
 
 void Tfrm_main::MenuItemExitClick() {

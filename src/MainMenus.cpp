@@ -1,5 +1,6 @@
 #include "MainMenus.h"
 
+#include "base/Languages.h"
 #include "toolkit/AccessibleNames.h"
 #include "toolkit/ImageList.h"
 
@@ -47,10 +48,17 @@ MenuSeparators dressMainMenus(QWidget* window, Ui::Tfrm_main& c) {
     bold.setBold(true);
     c.N9->setFont(bold);
 
-    auto* lang = new QActionGroup(window);
-    lang->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    lang->addAction(c.N20);
-    lang->addAction(c.English1);
+    // One radio item a language, in the table's order; their captions never change.
+    auto* group = new QActionGroup(window);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const LanguageRow& lang : languages()) {
+        auto* item = new QAction(QString::fromUtf8(lang.caption), window);
+        item->setObjectName(QString::fromLatin1(lang.menuItem));
+        item->setCheckable(true);
+        item->setShortcut(QKeySequence(QString::fromLatin1(lang.shortcut)));
+        group->addAction(item);
+        c.N19->addAction(item);
+    }
     return separators;
 }
 

@@ -29,8 +29,8 @@ namespace kv {
 
 namespace {
 
-// The language the windows' texts are in; the windows are laid out in Russian.
-Language g_shown = Language::Russian;
+// The language the windows' texts are in; they are laid out in the first one.
+Language g_shown = kFirstLanguage;
 
 QString wordedInTheShownLanguage(const Error& e) {
     return messageText(e, g_shown);
@@ -40,7 +40,7 @@ QString wordedInTheShownLanguage(const Error& e) {
 // so do the program's own messages.
 void showLanguage(Language lang) {
     g_shown = lang;
-    ui::useQtTranslations(lang == Language::English ? QLocale::English : QLocale::Russian);
+    ui::useQtTranslations(languageRow(lang).locale);
     frm_main->retranslate(lang);
     frm_add->retranslate(lang);
     frm_options->retranslate(lang);
@@ -80,10 +80,10 @@ void createWindowSet() {
 }
 
 void createMainWindow() {
-    // The windows are laid out in Russian until a language is applied, and so
-    // are the boxes that start-up may show before that.
-    g_shown = Language::Russian;
-    ui::useQtTranslations(QLocale::Russian);
+    // The windows are laid out in the first language until a language is
+    // applied, and so are the boxes that start-up may show before that.
+    g_shown = kFirstLanguage;
+    ui::useQtTranslations(languageRow(kFirstLanguage).locale);
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
     frm_main = new Tfrm_main;

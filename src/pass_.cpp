@@ -23,7 +23,7 @@ Tfrm_setpass::Tfrm_setpass(QWidget* owner) : QDialog(owner), owner_(owner) {
                          .onClose = [this] { ui::wipeTypedText(ed_pass); }});
     ui::maskWithStars(ed_pass);
     connectHandlers();
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_setpass::retranslate(kv::Language lang) {

@@ -65,7 +65,7 @@ Tfrm_redactor::Tfrm_redactor(QWidget* owner) : QDialog(owner), owner_(owner) {
                          .onClose = [this] { clearText(); }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_redactor::retranslate(kv::Language lang) {
@@ -101,7 +101,8 @@ void Tfrm_redactor::fitOuterWidth() {
     if (!isVisible() || ui::outerSize(this).width() == width)
         return;
     ui::setOuterWidth(this, width);
-    ui::moveOuter(this, ui::primaryScreenWidth() - width, ui::outerTop(this));
+    ui::moveOuter(this, ui::leftAgainstRightEdge(ui::outerRect(owner_).width()),
+                  ui::outerTop(this));
 }
 
 void Tfrm_redactor::FormActivate() {

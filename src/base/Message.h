@@ -17,6 +17,8 @@ enum class Message {
     SettingsDamaged,
     UnknownCodePage,
     NoSuchCharacter,
+    UnknownUnicode,
+    CutShortUtf16,
     PasswordLibrary,
     FileTooLarge,
     NotAFile,
@@ -55,6 +57,12 @@ constexpr const char* englishWording(Message m) {
     case Message::NoSuchCharacter:
         return "The character \"%s\" cannot be written into this file: its code page %s has no "
                "such character. Nothing was written.";
+    case Message::UnknownUnicode:
+        return "The file %s is %s text, which this program does not read or write. It was left "
+               "as it is.";
+    case Message::CutShortUtf16:
+        return "The file %s is UTF-16 text with an odd number of bytes: its last character is "
+               "cut short. It was left as it is.";
     case Message::PasswordLibrary:
         return "The password library cannot be started";
     // Files too large, special files, and the copies kept before a destructive write.

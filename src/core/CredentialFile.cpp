@@ -126,10 +126,18 @@ Out splitText(QByteArrayView bytes, const platform::TextCodec& codec, ListSplit 
     return out;
 }
 
+// The same for a file's bytes in its own code page: a UTF-16 file's by its text bytes.
+template <class Out> Out splitFile(QByteArrayView bytes, ListSplit split) {
+    const platform::TextCodec codec = platform::TextCodec::forBytes(bytes);
+    if (codec.isUtf16())
+        return splitText<Out>(codec.textBytes(bytes.toByteArray()), codec, split);
+    return splitText<Out>(bytes, codec, split);
+}
+
 } // namespace
 
 QStringList splitWholeText(QByteArrayView bytes) {
-    return splitWholeText(bytes, platform::TextCodec::forBytes(bytes));
+    return splitFile<ListOut>(bytes, ListSplit::Whole).lines;
 }
 
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
@@ -151,10 +159,14 @@ ListFile::ListFile(const QString& path, ListSplit split)
         cut = text.size() < block->size();
     }
     blocks_.rewind();
-    codec_ = platform::TextCodec::forKind(kind);
+    codec_ = platform::TextCodec::forKind(kind, path);
+    if (codec_.isUtf16())
+        text_ = codec_.textBytes(blocks_.whole());
 }
 
 LineStore ListFile::store() {
+    if (codec_.isUtf16())
+        return splitText<StoreOut>(text_, codec_, split_).lines;
     StoreOut out;
     out.reserve(chars_, std::min(lines_ + 1, mostLines(split_, chars_)));
     splitBlocks(
@@ -230,17 +242,18 @@ QString readText(const QString& path) {
     const std::optional<QByteArray> bytes = platform::readWholeFileUpTo(path, capacity);
     if (!bytes)
         throw Error(tooLarge);
-    const platform::TextCodec codec = platform::TextCodec::forBytes(*bytes);
-    const qsizetype mark = codec.isLegacy() ? codec.markLength(*bytes) : 0;
-    QString text = withCrLf(codec.decode(QByteArrayView(*bytes).sliced(mark)));
+    const platform::TextCodec codec = platform::TextCodec::forBytes(*bytes, path);
+    const QByteArray bytesOfText = codec.textBytes(*bytes);
+    const qsizetype mark = codec.isLegacy() ? codec.markLength(bytesOfText) : 0;
+    QString text = withCrLf(codec.decode(QByteArrayView(bytesOfText).sliced(mark)));
     if (text.size() > capacity)
         throw Error(tooLarge);
     return text;
 }
 
 void replaceText(const QString& path, const QString& text) {
-    const QByteArray bytes = platform::codecOfFile(path).encodeOrThrow(text);
-    platform::writeWholeFile(path, bytes);
+    const platform::TextCodec codec = platform::codecOfFile(path);
+    platform::writeWholeFile(path, codec.fileBytes(codec.encodeOrThrow(text), true));
 }
 
 QList<CutShortWrite> takeCutShortWrites() {

@@ -33,7 +33,8 @@ enum class ListSplit { Whole, NonEmptyLines };
 // whole load "Cannot open file %s", the reload the runtime's texts) or
 // FileTooLarge: a failure comes before the list lets go of its lines.
 // store() reads it again and splits it into one compact store (the same
-// errors, should the file change meanwhile).
+// errors, should the file change meanwhile). A UTF-16 file is held as its text
+// bytes instead.
 class ListFile {
 public:
     ListFile(const QString& path, ListSplit split);
@@ -43,6 +44,7 @@ private:
     ListSplit split_;
     platform::FileBlocks blocks_;
     platform::TextCodec codec_;
+    QByteArray text_; // a UTF-16 file's text bytes, read whole
     qsizetype chars_ = 0;
     qsizetype lines_ = 0;
 };
@@ -76,7 +78,8 @@ void makeEmpty(const QString& path);
 // largestText() characters, told from the file's size before it is read.
 QString readText(const QString& path);
 // The whole text replaced: in the file's own code page (a mixed one in its
-// legacy page); a new file in the page CodePage names, or UTF-8. A character
+// legacy page, a UTF-16 one in UTF-16 LE after its mark); a new file in the
+// page CodePage names, or UTF-8. A character
 // the page cannot hold is refused before anything is written.
 void replaceText(const QString& path, const QString& text);
 

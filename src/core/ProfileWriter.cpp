@@ -303,7 +303,7 @@ struct Scan {
 // The file is read a block at a time and never held whole. One pass gives its
 // page, its end and the place of the record as the system's page finds it;
 // only a file in a legacy page is read a second time for the place.
-Scan scanFile(platform::FileBlocks& blocks, const Fields& plain) {
+Scan scanFile(platform::FileBlocks& blocks, const Fields& plain, const QString& file) {
     platform::BytesKind kind;
     Scan scan;
     PlaceFinder finder(plain.section, plain.key, scan.codec);
@@ -314,7 +314,7 @@ Scan scanFile(platform::FileBlocks& blocks, const Fields& plain) {
         found = found || findIn(*block, qsizetype(blocks.offset()), finder);
     }
     scan.place = finder.place();
-    scan.codec = TextCodec::forKind(kind);
+    scan.codec = TextCodec::forKind(kind, file);
     return scan;
 }
 
@@ -327,17 +327,41 @@ Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCo
     return finder.place();
 }
 
+// The edit of a file held whole.
+Edit editOf(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value,
+            const TextCodec& codec) {
+    PlaceFinder finder(section, key, codec);
+    findIn(file, 0, finder);
+    const FileEnd end{file.size(), file.isEmpty() ? '\0' : file.back()};
+    return editAt(finder.place(), end, section, key, value, codec);
+}
+
+// A UTF-16 file's lines are not told by its bytes: it is read whole, as its
+// text bytes, and the edit made there goes into the file's units.
+Edit utf16Edit(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec) {
+    const QByteArray text = codec.textBytes(blocks.whole());
+    Edit edit = editOf(text, fields.section, fields.key, fields.value, codec);
+    for (Change& change : edit) {
+        change.from = codec.fileOffset(text, change.from);
+        change.to = codec.fileOffset(text, change.to);
+        change.insert = codec.fileBytes(change.insert, false);
+    }
+    return edit;
+}
+
 void writeRecord(const QString& section, const QString& key, const QString& value,
                  const QString& file) {
     FileLock lock(file, FileLock::Missing::Create);
     std::optional<platform::FileBlocks> blocks = openCurrent(file);
     const Fields plain(TextCodec(), section, key, value);
-    Scan scan = blocks ? scanFile(*blocks, plain) : Scan{TextCodec::forBytes({}), {}, {}};
+    Scan scan = blocks ? scanFile(*blocks, plain, file) : Scan{TextCodec::forBytes({}), {}, {}};
     const TextCodec& codec = scan.codec;
     const Fields fields(codec, section, key, value);
     if (codec.isLegacy() && scan.end.size > 0)
         scan.place = scanPlace(*blocks, fields, codec);
-    const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
+    const Edit edit = codec.isUtf16() ? utf16Edit(*blocks, fields, codec)
+                                      : editAt(scan.place, scan.end, fields.section, fields.key,
+                                               fields.value, codec);
     platform::Splice splice;
     if (blocks)
         splice = {blocks->fd(), scan.end.size, {}};

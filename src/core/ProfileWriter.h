@@ -17,7 +17,8 @@ namespace kv {
 // names a field which would break the file's structure or holds a character
 // the file's code page cannot; nothing is written then. A file that is not
 // valid UTF-8 is written in its legacy code page, and so is a new, empty or
-// plain-ASCII one when the settings value CodePage is set.
+// plain-ASCII one when the settings value CodePage is set; one that begins with
+// a UTF-16 LE mark in UTF-16 LE.
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
 

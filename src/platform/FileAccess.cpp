@@ -568,6 +568,14 @@ void FileBlocks::rewind() {
         throw FileError(op_, errno, path_);
 }
 
+QByteArray FileBlocks::whole() {
+    rewind();
+    QByteArray out;
+    while (const std::optional<QByteArrayView> block = next())
+        out += *block;
+    return out;
+}
+
 FileBlocks openWholeFile(const QString& path) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
     if (!fd.valid())
@@ -614,11 +622,14 @@ QByteArray readTextFile(const QString& path) {
 }
 
 TextCodec codecOfFile(const QString& path) {
+    QByteArray bytes;
     try {
-        return TextCodec::forBytes(readWholeFile(path));
+        bytes = readWholeFile(path);
     } catch (const Error&) {
         return TextCodec::forBytes(QByteArrayView()); // a new file
     }
+    // A file in a form of Unicode that cannot be written is refused, not written over.
+    return TextCodec::forBytes(bytes, path);
 }
 
 namespace {

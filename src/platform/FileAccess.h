@@ -85,6 +85,9 @@ public:
     qint64 offset() const { return offset_; } // where the last block begins in the file
     // Back to the first byte, for another pass.
     void rewind();
+    // Every byte from the first, for a reader that must hold the file: one of
+    // UTF-16, whose lines its bytes do not tell.
+    QByteArray whole();
     int fd() const { return fd_; }
 
 private:

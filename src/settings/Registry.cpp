@@ -1,6 +1,7 @@
 #include "settings/Registry.h"
 
 #include "base/Error.h"
+#include "base/Languages.h"
 #include "platform/CodePage.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
@@ -147,7 +148,7 @@ void writeFirstRunValues(Registry& reg) {
     reg.writeBool(kPosition, false);
     reg.writeBool(kButtons, false);
     reg.writeBool(kLock, false);
-    reg.writeString(kLang, kLangRussian);
+    reg.writeString(kLang, storedValue(kFirstLanguage));
 }
 
 } // namespace kv::settings

@@ -62,17 +62,16 @@ void waitUntilPlaced(const QWidget* w) {
 }
 
 // The box's frame centred over its window's frame where the window manager
-// put it, or over the screen before that window is shown. Until the box is
-// framed its outer size is its own size.
+// put it, or over the screen before that window is shown, and kept in the
+// work area: a window in the screen's corner would have the box stand over
+// the edge. Until the box is framed its outer size is its own size.
 QPoint centredFrame(const QWidget* box, const QWidget* owner) {
-    QRect over;
+    QRectF over = primaryScreenArea();
     if (owner && owner->isVisible())
-        over = QRect(outerCorner(owner), outerSize(owner));
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->geometry();
-    const QSize size = outerSize(box).expandedTo(box->sizeHint());
-    return over.topLeft() +
-           QPoint((over.width() - size.width()) / 2, (over.height() - size.height()) / 2);
+        over = outerRect(owner);
+    const QSizeF size = outerRect(box).size().expandedTo(box->sizeHint());
+    const QPointF centred = over.center() - QPointF(size.width(), size.height()) / 2;
+    return withinWorkArea(centred.toPoint(), size);
 }
 
 // The box belongs to the window it speaks for: the window manager keeps it

@@ -111,8 +111,8 @@ const EditCase kEdits[] = {
      "[mail]\r\nann=a\rbob=pw\r\n"},
     {"lone CR ends a line as the loaders read it", "[mail]\rbob=1\r[x]\r", "mail", "bob", "2",
      "[mail]\rbob=2\r\n[x]\r"},
-    {"undecodable bytes elsewhere stay", "\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob", "pw",
-     "\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
+    {"undecodable bytes elsewhere stay", "x\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob", "pw",
+     "x\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
     {"non-ASCII names matched without case",
      "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n"
      "\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=1\r\n",

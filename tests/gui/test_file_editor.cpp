@@ -121,7 +121,7 @@ TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnUnchangedSave) {
 }
 
 TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnEdit) {
-    const QByteArray odd("\xff\xfe=x\r\nok=\xe9t\xc3\xa9\r\np\xc2\xa0q\xe2\x80\xa8r\x80");
+    const QByteArray odd("x=\xff\xfe\r\nok=\xe9t\xc3\xa9\r\np\xc2\xa0q\xe2\x80\xa8r\x80");
     startWithFile(odd);
     ASSERT_TRUE(inEditor([] {
         typeAtEnd("Z");

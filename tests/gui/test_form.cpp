@@ -150,18 +150,16 @@ TEST_F(Form, ABoxBelongsToTheWindowItSpeaksFor) {
     EXPECT_EQ(kvtest::prompts::shown()[1].owner, "frm_add");
 }
 
-// At the top right corner the Add record window, one pixel wider than the main
-// window, shares the main window's corner: its right border stands over the
-// screen's edge by that pixel, its client area stays on the screen.
-TEST_F(Form, TheAddRecordWindowSharesTheCornerWithItsClientAreaOnTheScreen) {
+// At the top right corner the Add record window, as wide as the main window,
+// shares the main window's corner with its whole frame on the screen.
+TEST_F(Form, TheAddRecordWindowSharesTheCornerWithItsFrameOnTheScreen) {
     startWithFile("");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_TRUE(inAddWindow([&] {
         EXPECT_EQ(kv::ui::outerLeft(frm_add), kv::ui::outerLeft(frm_main));
         EXPECT_EQ(kv::ui::outerTop(frm_add), kv::ui::outerTop(frm_main));
         EXPECT_EQ(kv::ui::outerLeft(frm_add) + kv::ui::outerSize(frm_add).width(),
-                  screen.right() + 2);
-        EXPECT_LE(frm_add->geometry().right(), screen.right());
+                  screen.right() + 1);
         ASSERT_TRUE(inAddSectionWindow([] {
             EXPECT_EQ(kv::ui::outerLeft(frm_addsec), kv::ui::outerLeft(frm_add));
             EXPECT_EQ(kv::ui::outerTop(frm_addsec),

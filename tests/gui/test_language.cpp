@@ -120,8 +120,8 @@ QString shownText(QWidget* window, const char* control, kv::Prop prop) {
 }
 
 QString rowName(const char* window, const char* control, kv::Prop prop) {
-    static const char* const kProps[] = {"caption",     "hint", "filter",
-                                         "placeholder", "name", "description"};
+    static const char* const kProps[] = {"caption", "hint",        "filter",      "placeholder",
+                                         "name",    "description", "locked title"};
     return QString::fromLatin1(window) + QLatin1Char('.') +
            (control ? QString::fromLatin1(control) : QStringLiteral("(window)")) +
            QLatin1Char(' ') + QLatin1String(kProps[int(prop)]);
@@ -132,6 +132,8 @@ using Lang = kv::Language;
 // Every row of the language's table is what its window shows.
 void expectTexts(Lang lang) {
     for (const kv::CaptionRow& row : kv::captionRows()) {
+        if (row.prop == kv::Prop::LockedTitle)
+            continue; // no switch sets it: the start-up's caption (below)
         SCOPED_TRACE(rowName(row.window, row.control, row.prop).toStdString());
         QWidget* window = windowNamed(row.window);
         ASSERT_NE(window, nullptr);
@@ -184,6 +186,27 @@ protected:
     void pressEnglish() { press(Qt::Key_E); }
     void pressRussian() { press(Qt::Key_R); }
 };
+
+// The language menu is the language table: one radio item a language, in its
+// order, with its caption and shortcut; and every caption row and message has
+// a text for each (a message may fall back on its own wording).
+TEST_F(Language, TheMenuAndTheRowsFollowTheLanguageTable) {
+    create();
+    const QList<QAction*> items = frm_main->N19->actions();
+    ASSERT_EQ(items.size(), kv::kLanguageCount);
+    for (int i = 0; i < kv::kLanguageCount; ++i) {
+        const kv::LanguageRow& lang = kv::kLanguages[i];
+        EXPECT_EQ(items[i]->objectName(), QLatin1String(lang.menuItem));
+        EXPECT_EQ(items[i]->text(), QString::fromUtf8(lang.caption));
+        EXPECT_EQ(items[i]->shortcut(), QKeySequence(QString::fromLatin1(lang.shortcut)));
+        EXPECT_TRUE(items[i]->isCheckable());
+        EXPECT_EQ(items[i], frm_main->languageItem(lang.id));
+        EXPECT_EQ(kv::languageStoredAs(QString::fromLatin1(lang.stored)), lang.id);
+    }
+    for (const kv::CaptionRow& row : kv::captionRows())
+        for (const char* text : row.texts)
+            EXPECT_NE(text, nullptr) << rowName(row.window, row.control, row.prop).toStdString();
+}
 
 TEST_F(Language, FirstRunReadsRussianWithTheTableTexts) {
     create();

@@ -343,6 +343,33 @@ on_screen() {
     fail "$1: the frame ${FW}x$FH at $FX,$FY is not wholly on the screen"
 }
 
+# The work area (_NET_WORKAREA: the screen less the panels' struts) as
+# "X Y WIDTH HEIGHT".
+work_area() {
+  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //; s/,//g; p' | awk '{print $1, $2, $3, $4}'
+}
+
+# in_work_area WHAT: the frame last read lies wholly in the work area.
+in_work_area() {
+  local ax ay aw ah
+  read -r ax ay aw ah < <(work_area)
+  [ -n "$ah" ] || { ax=0 ay=0 aw=1280 ah=800; }
+  [ "$FX" -ge "$ax" ] && [ "$FY" -ge "$ay" ] && [ $((FX + FW)) -le $((ax + aw)) ] &&
+    [ $((FY + FH)) -le $((ay + ah)) ] ||
+    fail "$1: the frame ${FW}x$FH at $FX,$FY is not wholly in the work area ${aw}x$ah at $ax,$ay"
+}
+
+# The scale the program is started at (QT_SCALE_FACTOR), 1 unless KORVALIND_SCALE names another.
+scale=${KORVALIND_SCALE:-1}
+[ "$scale" = 1 ] || export QT_SCALE_FACTOR=$scale
+# scaled N: N of the program's pixels in the screen's, as the toolkit rounds them.
+scaled() { awk -v n="$1" -v s="$scale" 'BEGIN{printf "%d", int(n * s + 0.5)}'; }
+# near A B: A and B lie less than one of the program's pixels apart (at a scale
+# a border of the window manager's is no whole number of them).
+near() { awk -v a="$1" -v b="$2" -v s="$scale" 'BEGIN{d = a - b; if (d < 0) d = -d; exit !(d < s)}'; }
+# up_to EDGE END: END is at EDGE or less than one of the program's pixels short of it.
+up_to() { [ "$2" -le "$1" ] && near "$1" "$2"; }
+
 # client_on_screen WHAT: the client area last read, and the frame's title bar,
 # lie on the screen (the side and bottom borders may stand over the edges).
 client_on_screen() {
