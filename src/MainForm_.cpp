@@ -247,6 +247,8 @@ void Tfrm_main::activationSteps() {
         const QString path = options_.filePath.get();
         if (kv::credentials::tidyAndFind(path))
             list_->reloadLines(path);
+        else
+            list_->followWhenThere(path); // shown once another program makes it
     }
 }
 

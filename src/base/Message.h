@@ -23,6 +23,8 @@ enum class Message {
     FileTooLarge,
     NotAFile,
     CopyNotKept,
+    NoRoomForCopy,
+    ListFileNotAFile,
     CutShortWrite,
 };
 
@@ -73,6 +75,12 @@ constexpr const char* englishWording(Message m) {
         return "%s is not a file but a device, a pipe or a socket. Nothing was written.";
     case Message::CopyNotKept:
         return "A copy of %s could not be kept in %s: %s. Nothing was written.";
+    case Message::NoRoomForCopy:
+        return "The disk is full: a copy of %s could not be kept in %s, where the older copies "
+               "are. Nothing was written. Make room on the disk and try again.";
+    case Message::ListFileNotAFile:
+        return "%s is no longer a file: a folder or a device is in its place. The list shows "
+               "nothing of it until it is a file again.";
     case Message::CutShortWrite:
         return "A write to %s was cut short. The bytes it held before are kept in %s.";
     }

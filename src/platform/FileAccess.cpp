@@ -148,19 +148,6 @@ int writeNewBytes(int fd, QByteArrayView bytes) {
     return system().writeFileBytes(fd, bytes);
 }
 
-// Reads `length` bytes at `at`; false when the file cannot give them all.
-bool readAt(int fd, qint64 at, qint64 length, char* to) {
-    for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::pread(fd, to + done, size_t(length - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // The bytes a replace writes: a whole text, or a splice of the old file.
 class NewText {
 public:
@@ -188,7 +175,7 @@ public:
         if (!splice_)
             return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
         QByteArray old(qsizetype(splice_->size), Qt::Uninitialized);
-        if (!readAt(splice_->fd, 0, old.size(), old.data()))
+        if (!readBytesAt(splice_->fd, 0, old.size(), old.data()))
             return std::nullopt;
         return old.first(qsizetype(head())) + tail(QByteArrayView(old).sliced(qsizetype(head())));
     }
@@ -228,13 +215,28 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The file a name stands for: a link is followed to the file it names, so that
-// the link stays a link.
+// As many links as the system follows on one path before it gives up (ELOOP).
+constexpr int kMostLinks = 40;
+// How often a lock is tried on a name that another writer makes, removes or
+// replaces in the meantime, before the write goes on without it.
+constexpr int kLockTries = 100;
+
+// The file a name stands for: links are followed to the file they name, so
+// that a link stays a link, also a chain of them that ends at a missing file:
+// a write creates the file the last one names, as the editor always did. A
+// loop of links is left as it is, for the open to refuse.
 QString targetOf(const QString& path) {
-    if (!isSymLink(path))
-        return path;
-    const QString resolved = resolvedPath(path);
-    return resolved.isEmpty() ? linkTarget(path) : resolved;
+    QString file = path;
+    for (int hops = 0; hops < kMostLinks && isSymLink(file); ++hops) {
+        const QString resolved = resolvedPath(file);
+        if (!resolved.isEmpty())
+            return resolved;
+        const QString next = linkTarget(file);
+        if (next.isEmpty())
+            return file;
+        file = next;
+    }
+    return file;
 }
 
 bool folderWritable(const QByteArray& folder) {
@@ -264,6 +266,18 @@ QByteArray randomSuffix() {
         c = kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
     return out;
 }
+
+} // namespace
+
+std::optional<TemporaryFile> makeTemporaryBeside(const QByteArray& target) {
+    QByteArray name = temporaryPrefix(target) + QByteArray::number(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return TemporaryFile{fd, name};
+}
+
+namespace {
 
 // The unnamed file gets its temporary name only once it holds every byte, just
 // before the rename: a writer killed before then leaves nothing behind.
@@ -324,12 +338,13 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.first(slash) : QByteArray("/");
     QByteArray named; // the temporary's name, once it has one
-    int raw = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int raw = system().openUnnamedFile(folder, O_WRONLY, 0600);
     if (raw < 0) {
-        named = prefix + "XXXXXX";
-        raw = ::mkostemp(named.data(), O_CLOEXEC);
-        if (raw < 0)
+        std::optional<TemporaryFile> made = makeTemporaryBeside(target);
+        if (!made)
             return old ? Outcome::InPlace : Outcome::Failed;
+        raw = made->fd;
+        named = made->name;
     }
     Fd fd(raw);
     auto fail = [&](Outcome o) {
@@ -413,7 +428,7 @@ bool replaceInPlace(const QString& file, const NewText& text, const QString& mar
         throw FileTooLarge(file);
     const qint64 head = std::min<qint64>(text.head(), st.st_size);
     QByteArray old(qsizetype(st.st_size - head), Qt::Uninitialized);
-    if (!readAt(fd.get(), head, old.size(), old.data()))
+    if (!readBytesAt(fd.get(), head, old.size(), old.data()))
         return false;
     const QByteArray bytes = text.tail(old);
     std::optional<InPlaceMarker> marker;
@@ -676,10 +691,13 @@ void emptyCredentialFile(const QString& path) {
         throwRuntime(errno, path);
     if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
+    const QString file = targetOf(path);
     if (st.st_size > 0)
-        keepCopy(targetOf(path), fd.get(), st.st_size);
+        keepCopy(file, fd.get(), st.st_size);
     cutToNothing(fd, path);
     lock.keep();
+    if (st.st_size > 0)
+        pruneCopies(file);
 }
 
 void appendToFile(const QString& path, QByteArrayView bytes) {
@@ -712,6 +730,13 @@ void writeWholeFile(const QString& path, QByteArrayView bytes) {
 }
 
 namespace {
+
+// A write that succeeded: only then do older copies make room for the one that
+// guarded it (see Backups.h).
+void succeeded(const QString& file, KeepCopy keep) {
+    if (keep != KeepCopy::Never)
+        pruneCopies(file);
+}
 
 // A failure of the replace: Create until the file is open, Write after.
 [[noreturn]] void failReplace(FileOp op, const QString& path, int err = errno) {
@@ -754,6 +779,7 @@ void replaceWith(const QString& path, const NewText& text, FileMode mode, KeepCo
     if (folderWritable(folder)) {
         switch (replaceByRename(target, &st, keptMode, text)) {
         case Outcome::Done:
+            succeeded(file, keep);
             return;
         case Outcome::Failed:
             failReplace(FileOp::Write, path);
@@ -765,6 +791,7 @@ void replaceWith(const QString& path, const NewText& text, FileMode mode, KeepCo
         failReplace(FileOp::Write, path);
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);
+    succeeded(file, keep);
 }
 
 } // namespace
@@ -784,13 +811,16 @@ void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepC
     replaceWith(path, NewText(bytes), mode, keep);
 }
 
-FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(path)) {
+// The lock is taken on the file the name leads to, so that a link to a file
+// not made yet is locked and created like a plain name. Every try is bounded:
+// a name that keeps coming and going under us ends in the write's own failure.
+FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(targetOf(path))) {
     if (path.isEmpty())
         return;
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(system().lockWaitMs());
-    for (;;) {
+    for (int tries = 0; tries < kLockTries; ++tries) {
         int fd = ::open(native_.constData(), flags);
         bool made = false;
         if (fd < 0 && errno == ENOENT && missing == Missing::Create) {
@@ -837,8 +867,15 @@ FileLock::~FileLock() {
 }
 
 void removeStaleTemporaries(const QString& path) {
-    if (!path.isEmpty())
-        removeStaleOf(nativePath(targetOf(path)));
+    if (path.isEmpty())
+        return;
+    const QString file = targetOf(path);
+    removeStaleBeside(file);
+    removeStaleCopyTemporaries(file);
+}
+
+void removeStaleBeside(const QString& name) {
+    removeStaleOf(nativePath(name));
 }
 
 } // namespace kv::platform

@@ -194,8 +194,20 @@ void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepC
 // name is taken).
 bool linkUnnamedFile(int fd, const QByteArray& nativeName);
 
+// A new file of ours beside `target` (a native path), for a writer that
+// renames it into place once it is whole: named ".<name>.korvalind-<pid>-XXXXXX",
+// so that removeStaleTemporaries knows it. nullopt with errno set.
+struct TemporaryFile {
+    int fd;
+    QByteArray name;
+};
+std::optional<TemporaryFile> makeTemporaryBeside(const QByteArray& target);
+
 // Temporary files of ours beside this file that a killed writer left (named
-// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
+// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone), and those of
+// its copies: removed.
 void removeStaleTemporaries(const QString& path);
+// The same beside this name alone, links not followed, copies left alone.
+void removeStaleBeside(const QString& name);
 
 } // namespace kv::platform

@@ -37,6 +37,10 @@ int System::copyFileBytes(int in, qint64 at, qint64 length, int out) const {
     return copyAllBytes(in, at, length, out);
 }
 
+int System::openUnnamedFile(const QByteArray& folder, int flags, mode_t mode) const {
+    return ::open(folder.constData(), O_TMPFILE | flags | O_CLOEXEC, mode);
+}
+
 int System::lockWaitMs() const {
     return kLockWaitMs;
 }
@@ -80,6 +84,18 @@ int writeAllBytes(int fd, QByteArrayView bytes) {
         left -= n;
     }
     return 0;
+}
+
+bool readBytesAt(int fd, qint64 at, qint64 length, char* to) {
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, to + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 int copyAllBytes(int in, qint64 at, qint64 length, int out) {

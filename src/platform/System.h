@@ -8,6 +8,8 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <sys/types.h>
+
 namespace kv::platform {
 
 // The most the program reads of a file, and the most text the editor holds:
@@ -29,6 +31,10 @@ public:
     // Copies a stretch of an old file's bytes into a file's new bytes (a
     // record written into a large file): 0, or the errno of the step that failed.
     virtual int copyFileBytes(int in, qint64 at, qint64 length, int out) const;
+    // A new unnamed file in the folder (O_TMPFILE), named once it is whole:
+    // its descriptor, or -1 with errno where the file system has none (NFS,
+    // CIFS, many FUSE file systems).
+    virtual int openUnnamedFile(const QByteArray& folder, int flags, mode_t mode) const;
     // How long a writer waits for a file's lock, the settings' lock too.
     virtual int lockWaitMs() const;
     virtual qint64 largestFile() const;
@@ -45,6 +51,8 @@ void useSystem(const System* machine);
 
 // Writes every byte to the descriptor: 0, or the errno of the failing write.
 int writeAllBytes(int fd, QByteArrayView bytes);
+// Reads `length` bytes at `at`; false when the file cannot give them all.
+bool readBytesAt(int fd, qint64 at, qint64 length, char* to);
 // Copies `length` bytes of `in` from `at` to where `out` stands, by the kernel
 // where it can, else through a buffer: 0, or the errno of the failing step.
 int copyAllBytes(int in, qint64 at, qint64 length, int out);

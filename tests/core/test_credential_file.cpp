@@ -18,8 +18,9 @@ struct SplitCase {
     QStringList lines;
 };
 
-QByteArray raw(const char* s, qsizetype n) {
-    return QByteArray(s, n);
+// Every byte of a literal with zero bytes in it, its own end left out.
+template <qsizetype N> QByteArray raw(const char (&s)[N]) {
+    return QByteArray(s, N - 1);
 }
 
 const SplitCase kWholeCases[] = {
@@ -35,8 +36,8 @@ const SplitCase kWholeCases[] = {
     {"two line ends", "\r\n\r\n", {"", ""}},
     {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
     {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-    {"text ends at NUL", raw("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-    {"NUL first", raw("\0abc", 4), {}},
+    {"text ends at NUL", raw("a\r\nb\0c\r\nd"), {"a", "b"}},
+    {"NUL first", raw("\0abc"), {}},
     {"byte 26 is text",
      "a\x1a"
      "b\r\nc",
@@ -71,7 +72,7 @@ const SplitCase kNonEmptyCases[] = {
      "\x1a"
      "abc",
      {}},
-    {"NUL is text", raw("a\0b\nc", 5), {QString("a") + QChar(0) + "b", "c"}},
+    {"NUL is text", raw("a\0b\nc"), {QString("a") + QChar(0) + "b", "c"}},
 };
 
 TEST(SplitNonEmptyLines, Table) {
@@ -196,7 +197,7 @@ TEST_F(LoadTest, FileReadInPiecesGivesTheLinesOfItsBytes) {
         {"CR LF lines", crLf},
         {"lone CR lines", lines(200000, "login12=pass123\r")},
         {"LF lines, no line end at the end", lines(200000, "login12=pass123\n") + "last"},
-        {"a zero byte in a later piece", crLf + raw("cut\0here\r\nnot=shown\r\n", 23) + crLf},
+        {"a zero byte in a later piece", crLf + raw("cut\0here\r\nnot=shown\r\n") + crLf},
         {"a byte-order mark and a line longer than a piece",
          "\xef\xbb\xbf[a]\r\n" + QByteArray(3 << 20, 'w') + "\r\nb=1\r\n"},
         {"UTF-8 text", cyrillicUtf8 + crLf + cyrillicUtf8},

@@ -155,6 +155,9 @@ TEST_F(FileAccessTest, NoFreeHandleIsTooManyOpenFiles) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     std::vector<int> held;
+    // The same failure once while descriptors are free: a sanitizer's type
+    // check (UBSan's vptr) needs a pipe the first time it meets a type.
+    EXPECT_NE(errorOf([&] { readTextFile(path("missing.txt")); }), QString());
     rlimit low = saved;
     low.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);

@@ -21,6 +21,7 @@ public:
     std::atomic<qint64> largestFileBytes{0};
     std::atomic<qsizetype> largestTextUnits{0};
     std::atomic<bool> libraryFails{false};
+    std::atomic<bool> noUnnamedFiles{false};
 
     void setCodeset(const QByteArray& name) {
         const QMutexLocker hold(&mutex_);
@@ -47,6 +48,14 @@ public:
             return ENOSPC;
         }
         return System::copyFileBytes(in, at, length, out);
+    }
+    // A file system without O_TMPFILE (NFS, CIFS, FUSE) refuses it so.
+    int openUnnamedFile(const QByteArray& folder, int flags, mode_t mode) const override {
+        if (noUnnamedFiles.load()) {
+            errno = EOPNOTSUPP;
+            return -1;
+        }
+        return System::openUnnamedFile(folder, flags, mode);
     }
     int lockWaitMs() const override {
         const int ms = lockWait.load();
@@ -87,6 +96,10 @@ TestMachine& machine() {
 
 void failWritesAfter(qint64 bytes) {
     machine().failAfter.store(bytes);
+}
+
+void withoutUnnamedFiles(bool without) {
+    machine().noUnnamedFiles.store(without);
 }
 
 void setLockWait(int ms) {

@@ -11,6 +11,9 @@ namespace kvtest {
 // A file's new bytes stop after this many, with a full disk's error (counted
 // in each write, and in each stretch copied into them from the old file).
 void failWritesAfter(qint64 bytes);
+// The file system has no unnamed files (O_TMPFILE), as NFS, CIFS and many
+// FUSE file systems.
+void withoutUnnamedFiles(bool without);
 // How long a writer waits for a lock.
 void setLockWait(int ms);
 // How long a copied cell stays on the clipboard for its clear.
