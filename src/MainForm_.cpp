@@ -9,6 +9,7 @@
 #include "core/SectionsList.h"
 #include "platform/gui/Clipboard.h"
 #include "settings/Registry.h"
+#include "toolkit/AccessibleReach.h"
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
@@ -113,11 +114,20 @@ void Tfrm_main::connectHandlers() {
                                                   {N4, &Tfrm_main::N4Click},
                                                   {MenuItemShow, &Tfrm_main::MenuItemShowClick},
                                                   {MenuItemExit, &Tfrm_main::MenuItemExitClick}};
+    // A hidden or disabled item does nothing, however it was reached: a shortcut,
+    // an assistive tool, or a host of the tray's exported menu, which sends
+    // events to hidden items too.
     for (const auto& [item, handler] : items)
-        ui::connectGuarded(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+        ui::connectGuarded(item, &QAction::triggered, this, [this, item, h = handler] {
+            if (ui::mayRun(item))
+                (this->*h)();
+        });
     for (const kv::LanguageRow& lang : kv::languages())
         ui::connectGuarded(languageItem(lang.id), &QAction::triggered, this,
-                           [this, id = lang.id] { languageItemClick(id); });
+                           [this, item = languageItem(lang.id), id = lang.id] {
+                               if (ui::mayRun(item))
+                                   languageItemClick(id);
+                           });
     const std::pair<QToolButton*, Handler> buttons[] = {
         {SpeedButton1, &Tfrm_main::SpeedButton1Click},
         {SpeedButton2, &Tfrm_main::SpeedButton2Click},
@@ -125,8 +135,10 @@ void Tfrm_main::connectHandlers() {
         {SpeedButton4, &Tfrm_main::SpeedButton4Click},
         {SpeedButton5, &Tfrm_main::SpeedButton5Click}};
     for (const auto& [button, handler] : buttons)
-        ui::connectGuarded(button, &QToolButton::clicked, this,
-                           [this, h = handler] { (this->*h)(); });
+        ui::connectGuarded(button, &QToolButton::clicked, this, [this, button, h = handler] {
+            if (button->isVisible() && button->isEnabled())
+                (this->*h)();
+        });
 
     connect(str_vernat, &ui::NameValueGrid::selectCell, this, [this](int col, int row) {
         ui::guarded([=, this] { str_vernatSelectCell(col, row); });

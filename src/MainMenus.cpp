@@ -1,7 +1,6 @@
 #include "MainMenus.h"
 
 #include "base/Languages.h"
-#include "toolkit/AccessibleNames.h"
 #include "toolkit/ImageList.h"
 
 #include <QActionGroup>
@@ -41,9 +40,6 @@ MenuSeparators dressMainMenus(QWidget* window, Ui::Tfrm_main& c) {
     c.SpeedButton4->setIcon(ui::imageListIcon(ui::kImgAdd));
     c.SpeedButton3->setIcon(ui::imageListIcon(ui::kImgEdit));
     c.SpeedButton5->setIcon(ui::exitButtonIcon());
-    for (QToolButton* b :
-         {c.SpeedButton1, c.SpeedButton2, c.SpeedButton3, c.SpeedButton4, c.SpeedButton5})
-        ui::nameAfterHint(b); // a picture alone says nothing to a screen reader
     QFont bold = c.N9->font();
     bold.setBold(true);
     c.N9->setFont(bold);

@@ -10,6 +10,7 @@
 #include "pass_.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/AccessibleReach.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
@@ -86,6 +87,7 @@ void createMainWindow() {
     ui::useQtTranslations(languageRow(kFirstLanguage).locale);
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
+    ui::keepHiddenOutOfReach();
     frm_main = new Tfrm_main;
 }
 

@@ -93,6 +93,13 @@ const CaptionRow kCaptions[] = {
     {"frm_setpass", "chb_showpass", Prop::Caption, {"Показать пароль", "Show password"}},
     // Names for assistive tools.
     {"frm_main", "str_vernat", Prop::Name, {"Имена и пароли", "Logins and passwords"}},
+    // The button bar's pictures say what each button does, and so do their
+    // names; three of the hints name another button's command.
+    {"frm_main", "SpeedButton1", Prop::Name, {"Новый файл", "New file"}},
+    {"frm_main", "SpeedButton2", Prop::Name, {"Открыть файл", "Open file"}},
+    {"frm_main", "SpeedButton3", Prop::Name, {"Редактировать файл", "Edit file"}},
+    {"frm_main", "SpeedButton4", Prop::Name, {"Добавить запись", "Add record"}},
+    {"frm_main", "SpeedButton5", Prop::Name, {"Выход", "Exit"}},
     // Qt's button for the menus that do not fit in the bar.
     {"frm_main", "qt_menubar_ext_button", Prop::Name, {"Другие меню", "More menus"}},
     {"frm_add", "btn_addsec", Prop::Name, {"Добавить секцию", "Add section"}},
@@ -184,6 +191,12 @@ const MessageRow kMessages[] = {
       nullptr}},
     {Message::CutShortWrite,
      {"Запись в файл %s была прервана. Прежнее содержимое файла сохранено в %s.", nullptr}},
+    {Message::ChangedMeanwhile,
+     {"Файл %s изменён другой программой, пока был открыт здесь.\n\nЗаменить его показанным "
+      "здесь текстом? То, что в нём сейчас, сохранится копией в %s.",
+      nullptr}},
+    {Message::ReplaceIt, {"Заменить", nullptr}},
+    {Message::KeepEditing, {"Продолжить правку", nullptr}},
 };
 
 // The texts of controls that are made in code, as the windows are laid out.

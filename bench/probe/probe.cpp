@@ -65,8 +65,10 @@ void setInteger(const QString& name, int value) {
 
 // The window set as at start-up, the main window shown and activated.
 bool startProgram() {
-    // An error box must not stop the run: boxes are dropped.
-    kv::ui::prompts::setCatcher([](const kv::ui::ShownBox&) {});
+    // An error box must not stop the run: boxes are dropped, a question gets
+    // its default answer.
+    kv::ui::prompts::setCatcher(
+        [](const kv::ui::ShownBox& box) { return int(box.answers.size()) - 1; });
     kv::createWindowSet();
     frm_main->show();
     frm_main->activateWindow();

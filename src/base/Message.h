@@ -26,6 +26,9 @@ enum class Message {
     NoRoomForCopy,
     ListFileNotAFile,
     CutShortWrite,
+    ChangedMeanwhile,
+    ReplaceIt,
+    KeepEditing,
 };
 
 constexpr const char* englishWording(Message m) {
@@ -83,6 +86,14 @@ constexpr const char* englishWording(Message m) {
                "nothing of it until it is a file again.";
     case Message::CutShortWrite:
         return "A write to %s was cut short. The bytes it held before are kept in %s.";
+    // The editor's OK over a file another program changed while it was open.
+    case Message::ChangedMeanwhile:
+        return "The file %s was changed by another program while it was open here.\n\nReplace "
+               "it with the text shown here? What it holds now is kept as a copy in %s.";
+    case Message::ReplaceIt:
+        return "Replace";
+    case Message::KeepEditing:
+        return "Keep editing";
     }
     return "";
 }

@@ -9,6 +9,8 @@
 #include "platform/NativePath.h"
 #include "platform/System.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -220,6 +222,12 @@ QString withCrLf(const QString& text) {
 
 namespace credentials {
 
+namespace {
+FileStamp stampOfBytes(const QByteArray& bytes) {
+    return {true, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+} // namespace
+
 bool tidyAndFind(const QString& path) {
     platform::removeStaleTemporaries(path);
     return platform::isFile(path);
@@ -237,6 +245,10 @@ void makeEmpty(const QString& path) {
 // code page exactly one), so a file larger than the capacity is refused from
 // its size, before a gigabyte is read and decoded for nothing.
 QString readText(const QString& path) {
+    return readStampedText(path).text;
+}
+
+StampedText readStampedText(const QString& path) {
     const qsizetype capacity = platform::system().largestText();
     const QString tooLarge = QStringLiteral("Text exceeds memo capacity");
     const std::optional<QByteArray> bytes = platform::readWholeFileUpTo(path, capacity);
@@ -248,7 +260,20 @@ QString readText(const QString& path) {
     QString text = withCrLf(codec.decode(QByteArrayView(bytesOfText).sliced(mark)));
     if (text.size() > capacity)
         throw Error(tooLarge);
-    return text;
+    return {std::move(text), stampOfBytes(*bytes)};
+}
+
+FileStamp stampOf(const QString& path) {
+    if (!exists(path))
+        return {};
+    // A file too large for the editor was never shown in it whole.
+    const std::optional<QByteArray> bytes =
+        platform::readWholeFileUpTo(path, platform::system().largestText());
+    return bytes ? stampOfBytes(*bytes) : FileStamp{true, {}};
+}
+
+QString copiesFolder() {
+    return platform::backupFolder();
 }
 
 void replaceText(const QString& path, const QString& text) {

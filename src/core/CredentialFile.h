@@ -77,6 +77,25 @@ void makeEmpty(const QString& path);
 // Throws "Text exceeds memo capacity" for more than the machine's
 // largestText() characters, told from the file's size before it is read.
 QString readText(const QString& path);
+
+// What a file held when it was read: whether it was there and a digest of its
+// bytes, so that a change another program made meanwhile is seen.
+struct FileStamp {
+    bool exists = false;
+    QByteArray digest; // empty: too large to have been read
+    bool operator==(const FileStamp&) const = default;
+};
+struct StampedText {
+    QString text;
+    FileStamp stamp;
+};
+// readText, with the stamp of the very bytes the text came from.
+StampedText readStampedText(const QString& path);
+// The stamp of the file as it is now; a file that is not there has the stamp
+// of none. Throws the runtime's error when the file is there but unreadable.
+FileStamp stampOf(const QString& path);
+// Where the copies kept before each write are.
+QString copiesFolder();
 // The whole text replaced: in the file's own code page (a mixed one in its
 // legacy page, a UTF-16 one in UTF-16 LE after its mark); a new file in the
 // page CodePage names, or UTF-8. A character

@@ -1,5 +1,6 @@
 #include "toolkit/NameValueGrid.h"
 
+#include "toolkit/NameValueGridAccessible.h"
 #include "toolkit/NameValueModel.h"
 
 #include <QHeaderView>
@@ -67,6 +68,7 @@ public:
 
 NameValueGrid::NameValueGrid(QWidget* parent)
     : QTableView(parent), model_(new NameValueModel(this)) {
+    answerForNameValueGrids();
     setModel(model_);
     setItemDelegate(new CellDelegate(this));
     setUpLook();

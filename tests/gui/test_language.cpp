@@ -2,6 +2,7 @@
 // windows at once and store the choice; the stored value decides at start-up.
 #include "AppFixture.h"
 #include "ScriptedPrompts.h"
+#include "ShownForAMoment.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -496,6 +497,7 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
 
 namespace {
 QString accessibleName(QWidget* w) {
+    const kvtest::ShownForAMoment shown(w);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     return a ? a->text(QAccessible::Name) : QString();
 }
@@ -518,10 +520,11 @@ TEST_F(Language, BoxesAndBarButtonsHaveAccessibleNames) {
         {frm_main->ed_passw, "Password ->>", "Пароль ->>"},
         {frm_addsec->ed_addsec, "Add section", "Добавить секцию"},
         {frm_setpass->ed_pass, "Set password", "Задать пароль"},
-        {frm_main->SpeedButton1, "Save file", "Сохранить файл"},
+        // Named after what they do; three of their hints name another's command.
+        {frm_main->SpeedButton1, "New file", "Новый файл"},
         {frm_main->SpeedButton2, "Open file", "Открыть файл"},
-        {frm_main->SpeedButton3, "Add record", "Добавить запись"},
-        {frm_main->SpeedButton4, "Edit file", "Редактировать файл"},
+        {frm_main->SpeedButton3, "Edit file", "Редактировать файл"},
+        {frm_main->SpeedButton4, "Add record", "Добавить запись"},
         {frm_main->SpeedButton5, "Exit", "Выход"},
     };
     for (const bool english : {false, true}) {
