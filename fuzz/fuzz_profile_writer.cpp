@@ -73,13 +73,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!once)
         return 0;
     // The record's line: the key as given, or the stored spelling of it.
+    // Looked for in the file's text bytes (a UTF-16 file's are not its own).
     const kv::platform::TextCodec codec = kv::platform::TextCodec::forBytes(file);
+    const QByteArray text = codec.textBytes(*once);
     const QByteArray tail = '=' + codec.encode(value) + "\r\n";
     bool found = false;
-    for (qsizetype at = once->indexOf(tail); at >= 0 && !found; at = once->indexOf(tail, at + 1)) {
+    for (qsizetype at = text.indexOf(tail); at >= 0 && !found; at = text.indexOf(tail, at + 1)) {
         const qsizetype begin =
-            std::max(once->lastIndexOf('\n', at), once->lastIndexOf('\r', at)) + 1;
-        const QByteArrayView name = trimBlanks(QByteArrayView(*once).sliced(begin, at - begin));
+            std::max(text.lastIndexOf('\n', at), text.lastIndexOf('\r', at)) + 1;
+        const QByteArrayView name = trimBlanks(QByteArrayView(text).sliced(begin, at - begin));
         found = codec.decode(name).compare(trimBlanks(key), Qt::CaseInsensitive) == 0;
     }
     check(found);

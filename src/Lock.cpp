@@ -6,6 +6,7 @@
 #include "toolkit/LatestCheck.h"
 #include "toolkit/SecretBox.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QSignalBlocker>
 
@@ -26,6 +27,19 @@ Lock::Lock(QMainWindow* window, Ui::Tfrm_main& controls, QAction* trayAdd)
     : QObject(window), window_(window), c_(controls), trayAdd_(trayAdd),
       check_(new ui::LatestCheck(this)) {
     connect(check_, &ui::LatestCheck::answered, c_.btn_okpassw, &QPushButton::setEnabled);
+    c_.ed_passw->installEventFilter(this);
+}
+
+// A key held with Alt or the logo key is a command (the shortcut of a menu
+// hidden while locked, Alt+X among them), never a character of the password:
+// typed into the box it would make the right password fail. AltGr, which
+// types characters on many layouts, is no Alt here.
+bool Lock::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != c_.ed_passw || e->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(e);
+    return (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !key->text().isEmpty() &&
+           key->text().front().isPrint();
 }
 
 bool Lock::inForce(const settings::Options& options, Steps& steps) {

@@ -45,6 +45,9 @@ public:
     // OK: the window opens when the box holds the master password.
     void tryUnlock(const settings::Options& options);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
 private:
     void hideLockedParts(bool hidden);
     void unlock(const settings::Options& options);

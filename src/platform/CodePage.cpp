@@ -442,38 +442,42 @@ QByteArray TextCodec::name() const {
 
 namespace {
 
-void putUtf8(QByteArray& out, char32_t c) {
+// Writes c as UTF-8 at out; returns the end.
+char* putUtf8(char* out, char32_t c) {
     if (c < 0x80) {
-        out += char(c);
+        *out++ = char(c);
     } else if (c < 0x800) {
-        out += char(0xC0 | (c >> 6));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
     } else if (c < 0x10000) {
-        out += char(0xE0 | (c >> 12));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     } else {
-        out += char(0xF0 | (c >> 18));
-        out += char(0x80 | ((c >> 12) & 0x3F));
-        out += char(0x80 | ((c >> 6) & 0x3F));
-        out += char(0x80 | (c & 0x3F));
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
     }
+    return out;
 }
 
 // UTF-16 units as text bytes: UTF-8, a lone surrogate in the three bytes UTF-8
-// would give its value, so that every unit comes back.
+// would give its value, so that every unit comes back. A unit is at most three
+// bytes, a pair four.
 template <class UnitAt> QByteArray textBytesOf(qsizetype units, UnitAt unitAt) {
-    QByteArray out;
-    out.reserve(units + units / 2);
+    QByteArray out(units * 3, Qt::Uninitialized);
+    char* o = out.data();
     for (qsizetype i = 0; i < units; ++i) {
         const char16_t u = unitAt(i);
-        if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1))) {
-            putUtf8(out, QChar::surrogateToUcs4(u, unitAt(i + 1)));
-            ++i;
-        } else {
-            putUtf8(out, u);
-        }
+        if (u < 0x80)
+            *o++ = char(u);
+        else if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1)))
+            o = putUtf8(o, QChar::surrogateToUcs4(u, unitAt(++i)));
+        else
+            o = putUtf8(o, u);
     }
+    out.truncate(o - out.data());
     return out;
 }
 
@@ -482,30 +486,36 @@ template <class UnitAt> QByteArray textBytesOf(qsizetype units, UnitAt unitAt) {
 QString unitsOf(QByteArrayView text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
     const qsizetype n = text.size();
-    QString out;
-    out.reserve(n);
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
     for (qsizetype i = 0; i < n;) {
         const unsigned char c = s[i];
-        const int len = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        if (c < 0x80) {
+            *o++ = QChar(char16_t(c));
+            ++i;
+            continue;
+        }
+        const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
         bool whole = len > 0 && i + len <= n;
         for (int k = 1; whole && k < len; ++k)
             whole = (s[i + k] & 0xC0) == 0x80;
         if (!whole) {
-            out += QChar::ReplacementCharacter;
+            *o++ = QChar::ReplacementCharacter;
             ++i;
             continue;
         }
-        char32_t cp = len == 1 ? c : c & (0x7F >> len);
+        char32_t cp = c & (0x7F >> len);
         for (int k = 1; k < len; ++k)
             cp = (cp << 6) | (s[i + k] & 0x3F);
         if (cp >= 0x10000) {
-            out += QChar(QChar::highSurrogate(cp));
-            out += QChar(QChar::lowSurrogate(cp));
+            *o++ = QChar(QChar::highSurrogate(cp));
+            *o++ = QChar(QChar::lowSurrogate(cp));
         } else {
-            out += QChar(char16_t(cp));
+            *o++ = QChar(char16_t(cp));
         }
         i += len;
     }
+    out.truncate(o - out.constData());
     return out;
 }
 

@@ -562,7 +562,8 @@ std::optional<QByteArrayView> FileBlocks::next() {
             return std::nullopt;
         if (used_ == buf_.size())
             buf_.resize(std::max(kBlock, buf_.size() * 2));
-        const ssize_t n = ::read(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
+        const ssize_t n =
+            system().readFileBytes(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
         if (n < 0) {
             if (errno != EINTR)
                 throw FileError(op_, errno, path_);

@@ -33,6 +33,10 @@ int System::writeFileBytes(int fd, QByteArrayView bytes) const {
     return writeAllBytes(fd, bytes);
 }
 
+ssize_t System::readFileBytes(int fd, char* to, size_t most) const {
+    return ::read(fd, to, most);
+}
+
 int System::copyFileBytes(int in, qint64 at, qint64 length, int out) const {
     return copyAllBytes(in, at, length, out);
 }

@@ -28,6 +28,9 @@ public:
     // Writes a file's new bytes (a replace, a write in place, an append): 0,
     // or the errno of the write that failed.
     virtual int writeFileBytes(int fd, QByteArrayView bytes) const;
+    // Reads the next bytes of a file read a block at a time (the list's loads,
+    // a record write): as read(2).
+    virtual ssize_t readFileBytes(int fd, char* to, size_t most) const;
     // Copies a stretch of an old file's bytes into a file's new bytes (a
     // record written into a large file): 0, or the errno of the step that failed.
     virtual int copyFileBytes(int in, qint64 at, qint64 length, int out) const;

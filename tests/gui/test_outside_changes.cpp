@@ -54,6 +54,7 @@ protected:
     void TearDown() override {
         kvtest::setLockWait(0);
         kvtest::setLargestFile(0);
+        kvtest::holdFileReads(false);
         AppFixture::TearDown();
     }
     bool listShows(const QStringList& rows) {
@@ -207,6 +208,23 @@ TEST_F(OutsideChanges, AFileThatCannotBeShownAnyMoreIsSaidOnceAndLeavesNoRows) {
     otherProgram(cred, with(kInPlace, "d=4\r\n"));
     EXPECT_TRUE(listShows({"d|4"}));
     EXPECT_EQ(shownTexts().size(), 2);
+}
+
+// A change of the file is read behind the window: while the read is held up,
+// keys still move the list's current cell and copy it, and the list shows the
+// change once the read is let go.
+TEST_F(OutsideChanges, KeysAreNotHeldUpWhileAChangeIsRead) {
+    startWithFile("a=1\r\nb=2\r\nc=3\r\n");
+    clickCell(1, 0);
+    kvtest::holdFileReads(true);
+    otherProgram(cred, with(kInPlace, "a=1\r\nb=2\r\nc=3\r\nd=4\r\n"));
+    ASSERT_TRUE(waitFor([] { return kvtest::heldReads() > 0; })) << "no read of the change";
+    QTest::keyClick(frm_main->str_vernat, Qt::Key_Down);
+    EXPECT_EQ(kv::platform::clipboardText(), QStringLiteral("2"));
+    EXPECT_GT(kvtest::heldReads(), 0) << "the key waited for the read";
+    kvtest::holdFileReads(false);
+    EXPECT_TRUE(listShows({"a|1", "b|2", "c|3", "d|4"}));
+    EXPECT_EQ(currentRow(), 1);
 }
 
 // Locked, the list is hidden: it follows the file all the same, without a

@@ -2,8 +2,10 @@
 
 #include "platform/System.h"
 
+#include <QDeadlineTimer>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QWaitCondition>
 #include <atomic>
 #include <cerrno>
 
@@ -22,6 +24,13 @@ public:
     std::atomic<qsizetype> largestTextUnits{0};
     std::atomic<bool> libraryFails{false};
     std::atomic<bool> noUnnamedFiles{false};
+    mutable std::atomic<int> held{0};
+
+    void holdReads(bool hold) {
+        const QMutexLocker lock(&readsMutex_);
+        holding_ = hold;
+        readsLetGo_.wakeAll();
+    }
 
     void setCodeset(const QByteArray& name) {
         const QMutexLocker hold(&mutex_);
@@ -40,6 +49,19 @@ public:
             return ENOSPC;
         }
         return System::writeFileBytes(fd, bytes);
+    }
+    ssize_t readFileBytes(int fd, char* to, size_t most) const override {
+        {
+            QMutexLocker lock(&readsMutex_);
+            if (holding_) {
+                ++held;
+                QDeadlineTimer deadline(5000);
+                while (holding_ && !deadline.hasExpired())
+                    readsLetGo_.wait(&readsMutex_, deadline);
+                --held;
+            }
+        }
+        return System::readFileBytes(fd, to, most);
     }
     int copyFileBytes(int in, qint64 at, qint64 length, int out) const override {
         const qint64 after = failAfter.load();
@@ -78,6 +100,9 @@ public:
     }
 
 private:
+    mutable QMutex readsMutex_;
+    mutable QWaitCondition readsLetGo_;
+    bool holding_ = false;
     mutable QMutex mutex_;
     QByteArray codeset_;
 };
@@ -100,6 +125,14 @@ void failWritesAfter(qint64 bytes) {
 
 void withoutUnnamedFiles(bool without) {
     machine().noUnnamedFiles.store(without);
+}
+
+void holdFileReads(bool hold) {
+    machine().holdReads(hold);
+}
+
+int heldReads() {
+    return machine().held.load();
 }
 
 void setLockWait(int ms) {

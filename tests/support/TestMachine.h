@@ -14,6 +14,10 @@ void failWritesAfter(qint64 bytes);
 // The file system has no unnamed files (O_TMPFILE), as NFS, CIFS and many
 // FUSE file systems.
 void withoutUnnamedFiles(bool without);
+// Reads of files read a block at a time (the list's loads) wait until let go
+// (or five seconds passed); heldReads() is how many wait now.
+void holdFileReads(bool hold);
+int heldReads();
 // How long a writer waits for a lock.
 void setLockWait(int ms);
 // How long a copied cell stays on the clipboard for its clear.
