@@ -186,6 +186,11 @@ void Tfrm_main::FormCreate() {
 // Steps up to the placement: folders, the sections list and the stored settings.
 void Tfrm_main::readStartSettings() {
     const kv::SectionsList sections;
+    // A settings file that is no registry file, far too large for one or cut
+    // short is kept aside, said once; one cut short is read as far as it is
+    // whole.
+    if (const auto notice = settings::setAsideDamagedStore())
+        ui::errorBox(kv::messageText(*notice, shown_));
     iniRegistry();
     dlg_save.initialDir = QDir::currentPath();
     dlg_open.initialDir = QDir::currentPath();
@@ -216,9 +221,6 @@ void Tfrm_main::readStartSettings() {
             N11->setChecked(false);
         }
     } else {
-        // A settings file that is no registry file is kept aside, said once.
-        if (const auto notice = settings::setAsideDamagedStore())
-            ui::errorBox(kv::messageText(*notice, shown_));
         // Read again whatever the first run managed to write.
         const auto readAgain = qScopeGuard([this] { iniRegistry(); });
         settings::writeFirstRun();
