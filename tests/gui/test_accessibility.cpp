@@ -623,8 +623,9 @@ TEST_F(Accessibility, TheListAnswersEveryQuestionOfATable) {
             EXPECT_EQ(at->columnHeaderCells()[0]->text(QAccessible::Name),
                       col == 0 ? QStringLiteral("  Login") : QStringLiteral("  Pass"));
         }
-    // Every child has the cell interface a bridge asks it for, the titles too.
-    ASSERT_EQ(list->childCount(), (3 + 1) * 2);
+    // Every child has the cell interface a bridge asks it for, the titles and
+    // the (hidden) row headers too.
+    ASSERT_EQ(list->childCount(), (3 + 1) * (2 + 1));
     for (int i = 0; i < list->childCount(); ++i) {
         ASSERT_TRUE(list->child(i)) << i;
         EXPECT_TRUE(list->child(i)->tableCellInterface()) << i;
