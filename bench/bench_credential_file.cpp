@@ -45,7 +45,7 @@ const LargeFile& largeFile() {
 void BM_LoadWhole100k(benchmark::State& state) {
     const LargeFile& f = largeFile();
     for (auto _ : state)
-        benchmark::DoNotOptimize(kv::loadWhole(f.path));
+        benchmark::DoNotOptimize(kv::ListFile(f.path, kv::ListSplit::Whole).store());
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 BENCHMARK(BM_LoadWhole100k)->Unit(benchmark::kMillisecond);
@@ -53,7 +53,7 @@ BENCHMARK(BM_LoadWhole100k)->Unit(benchmark::kMillisecond);
 void BM_LoadNonEmptyLines100k(benchmark::State& state) {
     const LargeFile& f = largeFile();
     for (auto _ : state)
-        benchmark::DoNotOptimize(kv::loadNonEmptyLines(f.path));
+        benchmark::DoNotOptimize(kv::ListFile(f.path, kv::ListSplit::NonEmptyLines).store());
     state.SetBytesProcessed(state.iterations() * f.bytes.size());
 }
 BENCHMARK(BM_LoadNonEmptyLines100k)->Unit(benchmark::kMillisecond);
@@ -103,10 +103,10 @@ void BM_LoadWholeRecords(benchmark::State& state) {
         if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
             qFatal("cannot write the benchmark file");
     }
-    // As the list loads it: the file read whole, then split into one store.
+    // As the list loads it.
     const QString path = dir->filePath("cred.txt");
     for (auto _ : state)
-        benchmark::DoNotOptimize(kv::splitWholeTextStore(kv::platform::readWholeFile(path)));
+        benchmark::DoNotOptimize(kv::ListFile(path, kv::ListSplit::Whole).store());
 }
 BENCHMARK(BM_LoadWholeRecords)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 

@@ -36,20 +36,6 @@ QByteArray lastKey(int lines) {
     return "USER" + QByteArray::number(lines - 1) + "@example.org";
 }
 
-void BM_ApplyProfileString(benchmark::State& state) {
-    const int lines = int(state.range(0));
-    const QByteArray file = profileBytes(lines);
-    const QByteArray section = lastSection(lines), key = lastKey(lines);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(kv::applyProfileString(file, section, key, "new-pass"));
-    state.SetBytesProcessed(state.iterations() * file.size());
-}
-BENCHMARK(BM_ApplyProfileString)
-    ->Arg(25000)
-    ->Arg(50000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-
 void BM_WritePrivateProfileString(benchmark::State& state) {
     const int lines = int(state.range(0));
     QTemporaryDir dir;

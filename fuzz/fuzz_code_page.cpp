@@ -2,6 +2,7 @@
 // byte back when the text is written again, in the system's page and in the
 // legacy ones (a mixed file's UTF-8 lines aside, which go into its page); and a
 // text a page says it can hold comes back from it whole.
+#include "base/Error.h"
 #include "base/TextLines.h"
 #include "platform/CodePage.h"
 
@@ -25,11 +26,29 @@ bool hasSurrogates(const QString& s) {
     return false;
 }
 
-} // namespace
+// A file after a Unicode mark: UTF-16 LE gives every unit back through its
+// text bytes; another form, or UTF-16 cut short, is refused.
+bool checkedAsUnicode(QByteArrayView bytes) {
+    TextCodec detected;
+    try {
+        detected = TextCodec::forBytes(bytes);
+    } catch (const kv::Error&) {
+        check(bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff") ||
+              bytes.startsWith(QByteArrayView("\0\0\xfe\xff", 4)));
+        return true;
+    }
+    if (!detected.isUtf16())
+        return false;
+    const QByteArray file = bytes.toByteArray();
+    const QByteArray text = detected.textBytes(file);
+    check(detected.fileBytes(text, true) == file);
+    check(detected.encode(detected.decode(text)) == text);
+    check(detected.fileOffset(text, text.size()) == file.size());
+    return true;
+}
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    check(kv::platform::encode(kv::platform::decode(bytes)) == bytes);
+// A file without a Unicode mark, as the page chosen for it reads it.
+void checkDetected(QByteArrayView bytes) {
     const TextCodec detected = TextCodec::forBytes(bytes);
     const bool utf8 = kv::platform::isValidUtf8(bytes);
     check(utf8 || detected.isLegacy());
@@ -50,6 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             check(detected.encode(read.decode(line)) == line);
         i = end + 1;
     }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const QByteArrayView bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    check(kv::platform::encode(kv::platform::decode(bytes)) == bytes);
+    if (!checkedAsUnicode(bytes))
+        checkDetected(bytes);
 
     static const TextCodec pages[] = {TextCodec::legacy("windows-1251"),
                                       TextCodec::legacy("windows-1253"),
@@ -68,5 +96,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             continue;
         check(page.decode(page.encode(typed)) == typed);
     }
+    // A UTF-16 file holds any text, lone surrogates too.
+    static const TextCodec utf16 = TextCodec::forBytes("\xff\xfe");
+    check(utf16.decode(utf16.encode(typed)) == typed);
     return 0;
 }

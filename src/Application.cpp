@@ -1,5 +1,6 @@
 #include "Application.h"
 
+#include "platform/gui/WindowFrame.h"
 #include "toolkit/FormLook.h"
 #include "toolkit/ImageList.h"
 
@@ -24,6 +25,8 @@ void setUpApplication() {
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeMenuBar);
     kv::ui::useProgramStyle();
     kv::ui::useProgramFonts();
+    // The fixed windows keep their size to the pixel on a scaled screen too.
+    kv::platform::sizeWindowsToThePixel();
     QApplication::setQuitOnLastWindowClosed(false); // the main window's close ends the program
 }
 

@@ -4,7 +4,9 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/ImageList.h"
 #include "toolkit/LatestCheck.h"
+#include "toolkit/SecretBox.h"
 
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QSignalBlocker>
 
@@ -25,16 +27,24 @@ Lock::Lock(QMainWindow* window, Ui::Tfrm_main& controls, QAction* trayAdd)
     : QObject(window), window_(window), c_(controls), trayAdd_(trayAdd),
       check_(new ui::LatestCheck(this)) {
     connect(check_, &ui::LatestCheck::answered, c_.btn_okpassw, &QPushButton::setEnabled);
+    c_.ed_passw->installEventFilter(this);
 }
 
-bool Lock::inForce(const settings::Options& options, std::exception_ptr& failure) {
-    try {
-        return options.keyFound.get() && options.lock.get();
-    } catch (...) {
-        if (!failure)
-            failure = std::current_exception();
-        return passwordRecordStored();
-    }
+// A key held with Alt or the logo key is a command (the shortcut of a menu
+// hidden while locked, Alt+X among them), never a character of the password:
+// typed into the box it would make the right password fail. AltGr, which
+// types characters on many layouts, is no Alt here.
+bool Lock::eventFilter(QObject* watched, QEvent* e) {
+    if (watched != c_.ed_passw || e->type() != QEvent::KeyPress)
+        return false;
+    const auto* key = static_cast<const QKeyEvent*>(e);
+    return (key->modifiers() & (Qt::AltModifier | Qt::MetaModifier)) && !key->text().isEmpty() &&
+           key->text().front().isPrint();
+}
+
+bool Lock::inForce(const settings::Options& options, Steps& steps) {
+    return steps.value([&] { return options.keyFound.get() && options.lock.get(); },
+                       [] { return passwordRecordStored(); });
 }
 
 void Lock::lockAtCreation() {
@@ -122,26 +132,21 @@ void Lock::unlock(const settings::Options& options) {
     c_.N21->setChecked(buttons);
     // A Lock that cannot be read (the window was kept locked for it) leaves
     // the mark as it is; the window still gets its unlocked height.
-    std::exception_ptr failure;
-    try {
-        c_.N23->setChecked(options.lock.get());
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    Steps steps;
+    steps.run([&] { c_.N23->setChecked(options.lock.get()); });
     if (buttons)
         ui::setOuterHeight(window_, ui::outerSize(window_).height() + kUnlockButtonBarGrowth);
     else
         ui::setClientHeight(window_, kUnlockClientHeight);
     c_.N21->setIcon(ui::buttonsIcon(buttons));
-    if (failure)
-        std::rethrow_exception(failure);
+    steps.throwFirst();
 }
 
 // The master password must not stay in the hidden box for the rest of the run.
-// setText drops the box's undo history too; no check runs, the window is open.
+// No check runs, the window is open.
 void Lock::forgetTypedPassword() {
     const QSignalBlocker quiet(c_.ed_passw);
-    c_.ed_passw->setText(QString());
+    ui::wipeTypedText(c_.ed_passw);
 }
 
 } // namespace kv

@@ -4,11 +4,11 @@
 // and the tray's add item out of sight and out of reach of assistive tools;
 // the live check enables OK while the box holds the master password, and the
 // unlock gives the window the open layout with the heights it uses.
+#include "base/Steps.h"
 #include "settings/Options.h"
 #include "ui_MainForm_.h"
 
 #include <QObject>
-#include <exception>
 
 class QAction;
 class QMainWindow;
@@ -27,8 +27,8 @@ public:
     // Whether the window starts locked. A Lock that cannot be read (another
     // type, edited in by hand, or a store that cannot be read) keeps it locked
     // while a master password is stored: a broken value must never open the
-    // list. Its error goes to `failure` unless one is there already.
-    static bool inForce(const settings::Options& options, std::exception_ptr& failure);
+    // list. Its error is kept among the caller's steps.
+    static bool inForce(const settings::Options& options, Steps& steps);
 
     // At creation: the list is out of sight from the start, not only once the
     // window is shown.
@@ -44,6 +44,9 @@ public:
     void enterPressed();
     // OK: the window opens when the box holds the master password.
     void tryUnlock(const settings::Options& options);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
     void hideLockedParts(bool hidden);

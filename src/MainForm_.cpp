@@ -4,10 +4,12 @@
 #include "MainMenus.h"
 #include "WindowTexts.h"
 #include "base/Error.h"
+#include "base/Steps.h"
 #include "core/CredentialFile.h"
 #include "core/SectionsList.h"
 #include "platform/gui/Clipboard.h"
 #include "settings/Registry.h"
+#include "toolkit/AccessibleReach.h"
 #include "toolkit/Filter.h"
 #include "toolkit/Form.h"
 #include "toolkit/FormLook.h"
@@ -61,6 +63,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     N6 = separators.N6;
     N8 = separators.N8;
     N25 = separators.N25;
+    N20 = languageItem(kv::Language::Russian);
+    English1 = languageItem(kv::Language::English);
 
     dlg_open.filter = dlg_save.filter = QString::fromUtf8(ui::kDesignFilter);
     dlg_save.overwritePrompt = true;
@@ -78,8 +82,8 @@ Tfrm_main::Tfrm_main(QWidget* parent) : QMainWindow(parent) {
     lock_ = new kv::Lock(this, *this, N4);
     connectHandlers();
     str_vernat->setHintText(
-        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::Language::Russian));
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+        kv::captionText("frm_main", "str_vernat", kv::Prop::Placeholder, kv::kFirstLanguage));
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
     ui::guarded([this] { FormCreate(); });
     str_vernat->setHintShown(options_.namesNoFile());
 }
@@ -106,14 +110,24 @@ void Tfrm_main::connectHandlers() {
                                                   {N11, &Tfrm_main::N11Click},
                                                   {N23, &Tfrm_main::N23Click},
                                                   {N24, &Tfrm_main::N24Click},
-                                                  {N20, &Tfrm_main::N20Click},
-                                                  {English1, &Tfrm_main::English1Click},
                                                   {N13, &Tfrm_main::N13Click},
                                                   {N4, &Tfrm_main::N4Click},
                                                   {MenuItemShow, &Tfrm_main::MenuItemShowClick},
                                                   {MenuItemExit, &Tfrm_main::MenuItemExitClick}};
+    // A hidden or disabled item does nothing, however it was reached: a shortcut,
+    // an assistive tool, or a host of the tray's exported menu, which sends
+    // events to hidden items too.
     for (const auto& [item, handler] : items)
-        ui::connectGuarded(item, &QAction::triggered, this, [this, h = handler] { (this->*h)(); });
+        ui::connectGuarded(item, &QAction::triggered, this, [this, item, h = handler] {
+            if (ui::mayRun(item))
+                (this->*h)();
+        });
+    for (const kv::LanguageRow& lang : kv::languages())
+        ui::connectGuarded(languageItem(lang.id), &QAction::triggered, this,
+                           [this, item = languageItem(lang.id), id = lang.id] {
+                               if (ui::mayRun(item))
+                                   languageItemClick(id);
+                           });
     const std::pair<QToolButton*, Handler> buttons[] = {
         {SpeedButton1, &Tfrm_main::SpeedButton1Click},
         {SpeedButton2, &Tfrm_main::SpeedButton2Click},
@@ -121,8 +135,10 @@ void Tfrm_main::connectHandlers() {
         {SpeedButton4, &Tfrm_main::SpeedButton4Click},
         {SpeedButton5, &Tfrm_main::SpeedButton5Click}};
     for (const auto& [button, handler] : buttons)
-        ui::connectGuarded(button, &QToolButton::clicked, this,
-                           [this, h = handler] { (this->*h)(); });
+        ui::connectGuarded(button, &QToolButton::clicked, this, [this, button, h = handler] {
+            if (button->isVisible() && button->isEnabled())
+                (this->*h)();
+        });
 
     connect(str_vernat, &ui::NameValueGrid::selectCell, this, [this](int col, int row) {
         ui::guarded([=, this] { str_vernatSelectCell(col, row); });
@@ -151,26 +167,17 @@ void Tfrm_main::retranslate(kv::Language lang) {
     dlg_save.filter = kv::captionText("frm_main", "dlg_save", kv::Prop::Filter, lang);
 }
 
-void Tfrm_main::loadListWhole(const QString& path) {
-    list_->loadWhole(path);
-}
-
 // Creation routine: runs once while the window is created. The taskbar style
 // and the tray record do not depend on the store, so they are carried out also
 // when an earlier step fails: without them a minimise would hide the window
 // behind an icon that is never shown.
 void Tfrm_main::FormCreate() {
-    std::exception_ptr failure;
-    try {
-        readStartSettings();
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    kv::Steps steps;
+    steps.run([this] { readStartSettings(); });
     tray_->setUp([this](int message) { TrayNotify(message); });
-    if (kv::Lock::inForce(options_, failure))
+    if (kv::Lock::inForce(options_, steps))
         lock_->lockAtCreation();
-    if (failure)
-        std::rethrow_exception(failure);
+    steps.throwFirst();
     // The added option is used last: a value of the wrong type, edited in by
     // hand, is reported without cutting the routine's own steps short.
     N26->setChecked(options_.clearClipboard.get());
@@ -179,6 +186,11 @@ void Tfrm_main::FormCreate() {
 // Steps up to the placement: folders, the sections list and the stored settings.
 void Tfrm_main::readStartSettings() {
     const kv::SectionsList sections;
+    // A settings file that is no registry file, far too large for one or cut
+    // short is kept aside, said once; one cut short is read as far as it is
+    // whole.
+    if (const auto notice = settings::setAsideDamagedStore())
+        ui::errorBox(kv::messageText(*notice, shown_));
     iniRegistry();
     dlg_save.initialDir = QDir::currentPath();
     dlg_open.initialDir = QDir::currentPath();
@@ -188,7 +200,7 @@ void Tfrm_main::readStartSettings() {
         const QString path = options_.filePath.get();
         if (!path.isEmpty()) {
             try {
-                loadListWhole(path);
+                list_->loadWhole(path);
             } catch (const std::exception&) {
                 ui::messageBox(QStringLiteral(
                     "Невозможно загрузить указанный файл! Проверьте путь и имя файла!"));
@@ -197,10 +209,9 @@ void Tfrm_main::readStartSettings() {
         const bool onTop = options_.stayOnTop.get();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         N18->setChecked(onTop);
-        if (options_.lang.get() == settings::kLangRussian)
-            N20->setChecked(true);
-        else
-            English1->setChecked(true);
+        // A value that names no language checks the one the table says.
+        const auto lang = kv::languageStoredAs(options_.lang.get());
+        languageItem(lang.value_or(kv::kOtherValueLanguage))->setChecked(true);
         if (options_.position.get()) {
             ui::setTop(this, options_.posY.get());
             ui::setLeft(this, options_.posX.get());
@@ -210,9 +221,6 @@ void Tfrm_main::readStartSettings() {
             N11->setChecked(false);
         }
     } else {
-        // A settings file that is no registry file is kept aside, said once.
-        if (const auto notice = settings::setAsideDamagedStore())
-            ui::errorBox(kv::messageText(*notice, shown_));
         // Read again whatever the first run managed to write.
         const auto readAgain = qScopeGuard([this] { iniRegistry(); });
         settings::writeFirstRun();
@@ -223,42 +231,27 @@ void Tfrm_main::readStartSettings() {
 // A step that fails before the lock step must not leave the list open: the
 // locked layout is applied all the same, and the first error is reported after it.
 void Tfrm_main::FormActivate() {
-    std::exception_ptr failure;
-    try {
-        activationSteps();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (kv::Lock::inForce(options_, failure))
+    kv::Steps steps;
+    steps.run([this] { activationSteps(); });
+    if (kv::Lock::inForce(options_, steps))
         lock_->showLocked();
-    else if (!failure)
+    else if (!steps.failed())
         lock_->showOpen(options_);
-    if (failure)
-        std::rethrow_exception(failure);
+    steps.throwFirst();
 }
 
 // The language, the list reloaded without empty lines.
 void Tfrm_main::activationSteps() {
     options_.keyFound.get(); // a store that could not be read says so first
-    const QString lang = options_.lang.get();
-    if (lang == settings::kLangRussian)
-        N20->setChecked(true);
-    if (lang == settings::kLangEnglish)
-        English1->setChecked(true);
-    if (lang == settings::kLangEnglish) {
-        setWindowTitle(QStringLiteral("Enter password"));
-        SpeedButton1->setToolTip(QStringLiteral("Save file"));
-        SpeedButton2->setToolTip(QStringLiteral("Open file"));
-        SpeedButton3->setToolTip(QStringLiteral("Add record"));
-        SpeedButton4->setToolTip(QStringLiteral("Edit file"));
-        SpeedButton5->setToolTip(QStringLiteral("Exit"));
-    } else if (lang == settings::kLangRussian) {
-        setWindowTitle(QStringLiteral("Введите пароль"));
-        SpeedButton2->setToolTip(QStringLiteral("Открыть файл"));
-        SpeedButton1->setToolTip(QStringLiteral("Сохранить файл"));
-        SpeedButton3->setToolTip(QStringLiteral("Добавить запись"));
-        SpeedButton4->setToolTip(QStringLiteral("Редактировать файл"));
-        SpeedButton5->setToolTip(QStringLiteral("Выход"));
+    // Only a value that names a language checks it, with the locked caption
+    // and the button bar's hints in it.
+    if (const auto lang = kv::languageStoredAs(options_.lang.get())) {
+        languageItem(*lang)->setChecked(true);
+        setWindowTitle(kv::captionText("frm_main", nullptr, kv::Prop::LockedTitle, *lang));
+        for (QToolButton* b :
+             {SpeedButton1, SpeedButton2, SpeedButton3, SpeedButton4, SpeedButton5})
+            b->setToolTip(kv::captionText("frm_main", b->objectName().toLatin1().constData(),
+                                          kv::Prop::Hint, *lang));
     }
     LangSelect();
     ed_passw->hide();
@@ -268,6 +261,8 @@ void Tfrm_main::activationSteps() {
         const QString path = options_.filePath.get();
         if (kv::credentials::tidyAndFind(path))
             list_->reloadLines(path);
+        else
+            list_->followWhenThere(path); // shown once another program makes it
     }
 }
 
@@ -325,7 +320,7 @@ void Tfrm_main::N2Click() {
     if (!chosen)
         return;
     const QString path = *chosen;
-    loadListWhole(path);
+    list_->loadWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }
@@ -336,7 +331,7 @@ void Tfrm_main::N3Click() {
         return;
     const QString path = dlg_save.fileName;
     kv::credentials::makeEmpty(path);
-    loadListWhole(path);
+    list_->loadWhole(path);
     settings::writeAutoLoadPath(path);
     refreshHint();
 }
@@ -386,21 +381,24 @@ void Tfrm_main::N21Click() {
     settings::writeOption(settings::kButtons, on);
 }
 
-void Tfrm_main::N20Click() {
+// The texts switch before the choice is stored: a store that cannot be
+// written leaves them switched.
+void Tfrm_main::languageItemClick(kv::Language lang) {
     LangSelect();
-    settings::writeLang(settings::kLangRussian);
+    settings::writeLang(kv::storedValue(lang));
 }
 
-void Tfrm_main::English1Click() {
-    LangSelect();
-    settings::writeLang(settings::kLangEnglish);
-}
-
+// The language whose item is checked; none, when no item is.
 void Tfrm_main::LangSelect() {
-    if (English1->isChecked())
-        showLanguage(kv::Language::English);
-    else if (N20->isChecked())
-        showLanguage(kv::Language::Russian);
+    for (const kv::LanguageRow& lang : kv::languages())
+        if (languageItem(lang.id)->isChecked()) {
+            showLanguage(lang.id);
+            return;
+        }
+}
+
+QAction* Tfrm_main::languageItem(kv::Language lang) const {
+    return findChild<QAction*>(QLatin1String(kv::languageRow(lang).menuItem));
 }
 
 void Tfrm_main::MenuItemExitClick() {

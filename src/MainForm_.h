@@ -31,8 +31,8 @@ public:
     void iniRegistry(); // reads the options
     void LangSelect();
 
-    // The list filled from the whole file.
-    void loadListWhole(const QString& path);
+    // The list and the file it shows.
+    kv::CredentialList& list() { return *list_; }
 
     // The Open dialog (its filter, folder and the name last chosen), also for
     // another window: the chosen file, or nothing when the user cancelled.
@@ -97,9 +97,13 @@ public:
     void N11Click() { kv::settings::writeOption(kv::settings::kPosition, N11->isChecked()); }
     // Protect > Password on startup, Ctrl+Alt+L
     void N23Click() { kv::settings::writeLockOption(N23->isChecked()); }
-    void N24Click();      // Protect > Set password, Ctrl+Alt+S
-    void N20Click();      // Language > Russian, Ctrl+Alt+R
-    void English1Click(); // Language > English, Ctrl+Alt+E
+    void N24Click(); // Protect > Set password, Ctrl+Alt+S
+    // Language > one radio item a language (N20 Russian, Ctrl+Alt+R;
+    // English1 English, Ctrl+Alt+E), made from the language table.
+    void languageItemClick(kv::Language lang);
+    QAction* languageItem(kv::Language lang) const;
+    QAction* N20 = nullptr;
+    QAction* English1 = nullptr;
 
     // Help / Справка
     void N13Click(); // About... / О...
@@ -143,5 +147,5 @@ private:
     kv::Lock* lock_ = nullptr;
     kv::CredentialList* list_ = nullptr; // the file the list shows
     kv::ui::FirstActivation* activation_ = nullptr;
-    kv::Language shown_ = kv::Language::Russian; // the texts' language, for its messages
+    kv::Language shown_ = kv::kFirstLanguage; // the texts' language, for its messages
 };

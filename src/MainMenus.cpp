@@ -1,6 +1,6 @@
 #include "MainMenus.h"
 
-#include "toolkit/AccessibleNames.h"
+#include "base/Languages.h"
 #include "toolkit/ImageList.h"
 
 #include <QActionGroup>
@@ -40,17 +40,21 @@ MenuSeparators dressMainMenus(QWidget* window, Ui::Tfrm_main& c) {
     c.SpeedButton4->setIcon(ui::imageListIcon(ui::kImgAdd));
     c.SpeedButton3->setIcon(ui::imageListIcon(ui::kImgEdit));
     c.SpeedButton5->setIcon(ui::exitButtonIcon());
-    for (QToolButton* b :
-         {c.SpeedButton1, c.SpeedButton2, c.SpeedButton3, c.SpeedButton4, c.SpeedButton5})
-        ui::nameAfterHint(b); // a picture alone says nothing to a screen reader
     QFont bold = c.N9->font();
     bold.setBold(true);
     c.N9->setFont(bold);
 
-    auto* lang = new QActionGroup(window);
-    lang->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
-    lang->addAction(c.N20);
-    lang->addAction(c.English1);
+    // One radio item a language, in the table's order; their captions never change.
+    auto* group = new QActionGroup(window);
+    group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+    for (const LanguageRow& lang : languages()) {
+        auto* item = new QAction(QString::fromUtf8(lang.caption), window);
+        item->setObjectName(QString::fromLatin1(lang.menuItem));
+        item->setCheckable(true);
+        item->setShortcut(QKeySequence(QString::fromLatin1(lang.shortcut)));
+        group->addAction(item);
+        c.N19->addAction(item);
+    }
     return separators;
 }
 

@@ -2,7 +2,7 @@
 // The main window's menus and button bar as designed: the separators as items
 // of their own, named like the others; the pictures from the image list; the
 // File menu's default item in bold; the language items as radio items that
-// may also both be unchecked; and the buttons named after their hints.
+// may also both be unchecked.
 #include "ui_MainForm_.h"
 
 class QAction;

@@ -1,5 +1,6 @@
 #include "Tray.h"
 
+#include "captions.h"
 #include "platform/gui/NotifyArea.h"
 #include "platform/gui/WindowFunctions.h"
 #include "toolkit/Guard.h"
@@ -35,10 +36,12 @@ Tray::Tray(QWidget* window, platform::NotifyIconData& record, std::function<void
     connect(timer_, &QTimer::timeout, this, [this] { ui::guarded([this] { step(); }); });
     menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("TrayPopupMenu"));
-    addItem = named(menu->addAction(QStringLiteral("Добавить")), "N4");
-    showItem = named(menu->addAction(QStringLiteral("Показать")), "MenuItemShow");
+    addItem = named(menu->addAction(QString()), "N4");
+    showItem = named(menu->addAction(QString()), "MenuItemShow");
     separator = named(menu->addSeparator(), "N5");
-    exitItem = named(menu->addAction(QStringLiteral("Выход")), "MenuItemExit");
+    exitItem = named(menu->addAction(QString()), "MenuItemExit");
+    for (QAction* item : {addItem, showItem, exitItem})
+        item->setText(laidOutText("frm_main", item->objectName().toLatin1().constData()));
     QFont bold = exitItem->font();
     bold.setBold(true);
     exitItem->setFont(bold);

@@ -1,5 +1,6 @@
 #include "WindowSet.h"
 
+#include "CredentialList.h"
 #include "MainForm_.h"
 #include "about_.h"
 #include "add_.h"
@@ -9,6 +10,7 @@
 #include "pass_.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
+#include "toolkit/AccessibleReach.h"
 #include "toolkit/Guard.h"
 #include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
@@ -28,8 +30,8 @@ namespace kv {
 
 namespace {
 
-// The language the windows' texts are in; the windows are laid out in Russian.
-Language g_shown = Language::Russian;
+// The language the windows' texts are in; they are laid out in the first one.
+Language g_shown = kFirstLanguage;
 
 QString wordedInTheShownLanguage(const Error& e) {
     return messageText(e, g_shown);
@@ -39,7 +41,7 @@ QString wordedInTheShownLanguage(const Error& e) {
 // so do the program's own messages.
 void showLanguage(Language lang) {
     g_shown = lang;
-    ui::useQtTranslations(lang == Language::English ? QLocale::English : QLocale::Russian);
+    ui::useQtTranslations(languageRow(lang).locale);
     frm_main->retranslate(lang);
     frm_add->retranslate(lang);
     frm_options->retranslate(lang);
@@ -58,7 +60,7 @@ void wire() {
                          .about = [] { frm_about->exec(); }};
     frm_main->showLanguage = showLanguage;
     frm_main->closed = [] { QCoreApplication::quit(); };
-    const auto showInTheList = [](const QString& path) { frm_main->loadListWhole(path); };
+    const auto showInTheList = [](const QString& path) { frm_main->list().loadWhole(path); };
     frm_add->fileChanged = showInTheList;
     frm_add->addSection = [] { frm_addsec->exec(); };
     frm_addsec->sectionAdded = [](const QString& name) { frm_add->sectionAdded(name); };
@@ -79,12 +81,13 @@ void createWindowSet() {
 }
 
 void createMainWindow() {
-    // The windows are laid out in Russian until a language is applied, and so
-    // are the boxes that start-up may show before that.
-    g_shown = Language::Russian;
-    ui::useQtTranslations(QLocale::Russian);
+    // The windows are laid out in the first language until a language is
+    // applied, and so are the boxes that start-up may show before that.
+    g_shown = kFirstLanguage;
+    ui::useQtTranslations(languageRow(kFirstLanguage).locale);
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
+    ui::keepHiddenOutOfReach();
     frm_main = new Tfrm_main;
 }
 

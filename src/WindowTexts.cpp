@@ -80,6 +80,8 @@ void applyRow(QWidget* window, const CaptionRow& row, Language lang) {
         break;
     case Prop::Filter:
         break; // the window's own step: a file dialog is no control
+    case Prop::LockedTitle:
+        break; // set at start-up only, by the window
     }
 }
 

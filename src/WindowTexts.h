@@ -10,7 +10,7 @@ namespace kv {
 
 void applyOwnTexts(QWidget* window, Language lang);
 // Only the names and descriptions that assistive tools read: the windows are
-// created with their Russian texts, and these go with them.
+// created with the first language's texts, and these go with them.
 void applyOwnAccessibleNames(QWidget* window, Language lang);
 
 } // namespace kv

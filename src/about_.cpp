@@ -74,7 +74,7 @@ Tfrm_about::Tfrm_about(QWidget* owner) : QDialog(owner) {
     setUpMemo();
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_about::retranslate(kv::Language lang) {

@@ -2,6 +2,7 @@
 
 #include "WindowTexts.h"
 #include "core/CredentialFile.h"
+#include "core/ProfileWriter.h"
 #include "platform/gui/WindowFrame.h"
 #include "settings/Registry.h"
 #include "toolkit/Form.h"
@@ -20,9 +21,12 @@ Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
     // no snapping to an entry that differs in letter case.
     cmb_section->setCompleter(nullptr);
     setObjectName(QStringLiteral("frm_add"));
+    // As wide as the main window (the layout was drawn one pixel wider): at its
+    // corner against the screen's right edge the whole frame stays on the
+    // screen, and window managers that keep frames on it need not move it.
     ui::setUpForm(this, {.flags = Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                                   Qt::WindowStaysOnTopHint,
-                         .clientSize = {225, 172},
+                         .clientSize = {224, 172},
                          .cancel = btn_cencel,
                          .focusAtOpen = ed_name,
                          .onOpen = [this] { FormActivate(); }});
@@ -31,7 +35,7 @@ Tfrm_add::Tfrm_add(const QWidget* anchor) : anchor_(anchor) {
     setWindowModality(Qt::ApplicationModal);
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_add::connectHandlers() {
@@ -90,8 +94,8 @@ void Tfrm_add::ed_nameChange() {
 // break the file before anything is written.
 void Tfrm_add::writeRecord() {
     filePath_ = kv::settings::readAutoLoadPath();
-    kv::credentials::addRecord(filePath_, cmb_section->currentText(), ed_name->text(),
-                               ed_pass->text());
+    kv::writePrivateProfileString(cmb_section->currentText(), ed_name->text(), ed_pass->text(),
+                                  filePath_);
     fileChanged(filePath_);
 }
 

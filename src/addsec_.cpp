@@ -17,10 +17,11 @@ namespace ui = kv::ui;
 Tfrm_addsec::Tfrm_addsec(QWidget* owner, QWidget* below) : QDialog(owner), below_(below) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_addsec"));
-    ui::setUpForm(this, {.clientSize = {225, 69}, .cancel = btn_cencel, .focusAtOpen = ed_addsec});
+    // As wide as the Add record window it stands below.
+    ui::setUpForm(this, {.clientSize = {224, 69}, .cancel = btn_cencel, .focusAtOpen = ed_addsec});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_addsec::retranslate(kv::Language lang) {
@@ -39,8 +40,11 @@ void Tfrm_addsec::connectHandlers() {
 // before this window opens from it: the place is taken again then.
 void Tfrm_addsec::FormCreate() {
     ui::placeFrame(this, [this] {
-        const QPoint corner =
-            below_->isVisible() ? ui::outerCorner(below_) : ui::designedCorner(below_);
+        if (below_->isVisible()) {
+            const QRectF frame = ui::outerRect(below_);
+            return QPointF(frame.left(), frame.top() + frame.height()).toPoint();
+        }
+        const QPoint corner = ui::designedCorner(below_);
         return QPoint(corner.x(), corner.y() + ui::outerSize(below_).height());
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
-// The English and Russian caption tables, as data. Each window writes its own
-// rows into its controls (WindowTexts.h); the program's own messages are
-// worded here by their id.
+// The caption rows, as data: a text for each language of the language table
+// (base/Languages.h). Each window writes its own rows into its controls
+// (WindowTexts.h); the program's own messages are worded here by their id.
+#include "base/Languages.h"
 #include "base/Message.h"
 
 #include <QString>
@@ -10,23 +11,29 @@
 
 namespace kv {
 
-enum class Language { English, Russian };
-
 // Name and Description are what assistive tools read for a control whose
-// caption, label or hint does not say what it is.
-enum class Prop { Caption, Hint, Filter, Placeholder, Name, Description };
+// caption, label or hint does not say what it is. LockedTitle is the window's
+// caption while it is locked, set at start-up and by no switch.
+enum class Prop { Caption, Hint, Filter, Placeholder, Name, Description, LockedTitle };
 
 struct CaptionRow {
     const char* window;  // objectName of the window
     const char* control; // objectName of the control; nullptr for the window itself
     Prop prop;
-    const char* english;
-    const char* russian;
+    const char* texts[kLanguageCount];
 
     QString text(Language lang) const;
 };
 
-// Both tables, row by row, in the order they are applied.
+// A control made in code, with the text it is laid out with.
+struct LaidOutText {
+    const char* window;
+    const char* control;
+    const char* text;
+};
+QString laidOutText(const char* window, const char* control);
+
+// The rows, in the order they are applied.
 std::span<const CaptionRow> captionRows();
 // A row's text in the given language, looked up by window, control and property.
 QString captionText(const char* window, const char* control, Prop prop, Language lang);

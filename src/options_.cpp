@@ -48,7 +48,7 @@ Tfrm_options::Tfrm_options(QWidget* owner) : QDialog(owner) {
 
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_options::connectHandlers() {

@@ -7,6 +7,7 @@
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
+#include "toolkit/SecretBox.h"
 
 namespace ui = kv::ui;
 
@@ -14,14 +15,15 @@ namespace ui = kv::ui;
 Tfrm_setpass::Tfrm_setpass(QWidget* owner) : QDialog(owner), owner_(owner) {
     setupUi(this);
     setObjectName(QStringLiteral("frm_setpass"));
-    // A closed window keeps no password in its box.
+    // A closed window keeps no password in its box, nor in the memory the box
+    // gives back, however it was closed.
     ui::setUpForm(this, {.clientSize = {178, 98},
                          .cancel = btn_cancel,
                          .onOpen = [this] { FormActivate(); },
-                         .onClose = [this] { ed_pass->clear(); }});
+                         .onClose = [this] { ui::wipeTypedText(ed_pass); }});
     ui::maskWithStars(ed_pass);
     connectHandlers();
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_setpass::retranslate(kv::Language lang) {

@@ -8,6 +8,7 @@
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
 #include "toolkit/Placement.h"
+#include "toolkit/Prompts.h"
 
 #include <QFileInfo>
 #include <QFont>
@@ -65,10 +66,11 @@ Tfrm_redactor::Tfrm_redactor(QWidget* owner) : QDialog(owner), owner_(owner) {
                          .onClose = [this] { clearText(); }});
     connectHandlers();
     ui::guarded([this] { FormCreate(); });
-    kv::applyOwnAccessibleNames(this, kv::Language::Russian);
+    kv::applyOwnAccessibleNames(this, kv::kFirstLanguage);
 }
 
 void Tfrm_redactor::retranslate(kv::Language lang) {
+    lang_ = lang;
     kv::applyOwnTexts(this, lang);
 }
 
@@ -101,20 +103,37 @@ void Tfrm_redactor::fitOuterWidth() {
     if (!isVisible() || ui::outerSize(this).width() == width)
         return;
     ui::setOuterWidth(this, width);
-    ui::moveOuter(this, ui::primaryScreenWidth() - width, ui::outerTop(this));
+    ui::moveOuter(this, ui::leftAgainstRightEdge(ui::outerRect(owner_).width()),
+                  ui::outerTop(this));
 }
 
 void Tfrm_redactor::FormActivate() {
     clearText();
     loadFailure_.clear();
     filePath_ = kv::settings::readAutoLoadPath();
+    readPath_ = filePath_;
+    readStamp_ = {};
     if (filePath_.isEmpty())
         return;
     try {
-        loadText(filePath_);
+        kv::credentials::StampedText read = kv::credentials::readStampedText(filePath_);
+        readStamp_ = std::move(read.stamp);
+        showText(read.text);
     } catch (const kv::Error& e) {
         loadFailure_ = e.text();
+        stampUnread();
         throw;
+    }
+}
+
+// A file that did not load is not written over unless the user opens another
+// text instead: a change after that is one made meanwhile too. One that
+// cannot be read at all is never written over.
+void Tfrm_redactor::stampUnread() {
+    try {
+        readStamp_ = kv::credentials::stampOf(filePath_);
+    } catch (const kv::Error&) {
+        readStamp_ = {};
     }
 }
 
@@ -166,7 +185,10 @@ void Tfrm_redactor::keepLongLinesLaidOut() {
 }
 
 void Tfrm_redactor::loadText(const QString& path) {
-    const QString text = kv::credentials::readText(path);
+    showText(kv::credentials::readText(path));
+}
+
+void Tfrm_redactor::showText(const QString& text) {
     if (text == memoText())
         return;
     {
@@ -228,9 +250,32 @@ void Tfrm_redactor::btn_closeClick() {
     filePath_ = kv::settings::readAutoLoadPath();
     if (!loadFailure_.isEmpty() && kv::credentials::exists(filePath_))
         throw kv::Error(loadFailure_);
+    if (!replaceAfterAChangeMeanwhile())
+        return;
     kv::credentials::replaceText(filePath_, memoText());
     fileChanged(filePath_);
     accept();
+}
+
+// Another program (a sync tool, the other copy) may have written the file
+// while it was open here: the user chooses which text the file keeps. The
+// one not kept is not lost either: the box keeps its text, and a replaced
+// file's bytes go to the copies first.
+bool Tfrm_redactor::replaceAfterAChangeMeanwhile() {
+    kv::credentials::FileStamp now = kv::credentials::stampOf(filePath_);
+    if (filePath_ == readPath_ && now == readStamp_)
+        return true;
+    const QString text = kv::messageText(kv::Message::ChangedMeanwhile,
+                                         {filePath_, kv::credentials::copiesFolder()}, lang_);
+    const QStringList answers{kv::messageText(kv::Message::ReplaceIt, {}, lang_),
+                              kv::messageText(kv::Message::KeepEditing, {}, lang_)};
+    if (ui::questionBox(text, answers) != 0)
+        return false;
+    // Asked once: should the write fail, a further OK replaces what the user
+    // has agreed to replace.
+    readPath_ = filePath_;
+    readStamp_ = std::move(now);
+    return true;
 }
 
 void Tfrm_redactor::btn_cencelClick() {

@@ -1,6 +1,7 @@
 #pragma once
 // The File editor window: the whole credential file as text, written back on OK.
 #include "captions.h"
+#include "core/CredentialFile.h"
 #include "platform/HeapReuse.h"
 #include "ui_redactor_.h"
 
@@ -44,6 +45,9 @@ private:
     void fitOuterWidthOnceFramed();
     void clearText();
     void loadText(const QString& path);
+    void showText(const QString& text);
+    bool replaceAfterAChangeMeanwhile();
+    void stampUnread();
     void setShaping(bool on);
     void setLeftToRight(bool on);
     void keepLongLinesLaidOut();
@@ -51,6 +55,11 @@ private:
     QString filePath_;    // FilePath as last read
     QString loaded_;      // the text as last loaded; the box shows it while unedited
     QString loadFailure_; // the error of this opening's load; empty when it loaded
+    // The credential file as this opening read it: another program's change
+    // since then is not replaced unasked.
+    QString readPath_;
+    kv::credentials::FileStamp readStamp_;
+    kv::Language lang_ = kv::Language::Russian;
     // While the box holds a long line, which it lays out whole at every key.
     std::optional<kv::platform::KeepFreedBlocks> keepBlocks_;
     QWidget* owner_;

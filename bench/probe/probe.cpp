@@ -10,6 +10,9 @@
 //                                          main-thread CPU per second
 //   korvalind_probe serve-editor FILE      the editor holding FILE, for
 //                                          korvalind_pixelwait
+//   korvalind_probe serve-list FILE        the main window showing FILE, its
+//                                          list holding the keys, for
+//                                          korvalind_pixelwait
 //   korvalind_probe mask N                 the chooser's "*.txt" mask over N names
 //   korvalind_probe cell                   repaint of a row holding a 1 MB cell
 //   korvalind_probe load FILE              File > Open of FILE: until the list
@@ -23,6 +26,7 @@
 //                                          writes it (a whole command, no display)
 #include "Harness.h"
 
+#include "CredentialList.h"
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "add_.h"
@@ -64,8 +68,10 @@ void setInteger(const QString& name, int value) {
 
 // The window set as at start-up, the main window shown and activated.
 bool startProgram() {
-    // An error box must not stop the run: boxes are dropped.
-    kv::ui::prompts::setCatcher([](const kv::ui::ShownBox&) {});
+    // An error box must not stop the run: boxes are dropped, a question gets
+    // its default answer.
+    kv::ui::prompts::setCatcher(
+        [](const kv::ui::ShownBox& box) { return int(box.answers.size()) - 1; });
     kv::createWindowSet();
     frm_main->show();
     frm_main->activateWindow();
@@ -94,6 +100,16 @@ int serveEditor(const QString& file) {
         return 1;
     frm_redactor->show();
     return bench::serveToPixelWatch(frm_redactor->mm_red->viewport(), frm_redactor->mm_red);
+}
+
+// The list showing the file as at start, for keys moving its current cell;
+// another program may change the file meanwhile.
+int serveList(const QString& file) {
+    QTemporaryDir root;
+    seed(root.path(), file);
+    if (!startProgram())
+        return 1;
+    return bench::serveToPixelWatch(frm_main->str_vernat->viewport(), frm_main->str_vernat);
 }
 
 // The opening of FILE, then (for a second file) the next opening of SMALL.
@@ -190,7 +206,7 @@ int load(const QString& file) {
     if (!startProgram())
         return 1;
     const double ms = bench::timeUntilPaintDone(frm_main->str_vernat->viewport(),
-                                                [&] { frm_main->loadListWhole(file); });
+                                                [&] { frm_main->list().loadWhole(file); });
     std::printf("%.2f\n", ms);
     return frm_main->str_vernat->rowCountShown() > 1 ? 0 : 1;
 }
@@ -222,7 +238,7 @@ int add(const QString& file, const QString& section, const QString& key) {
     QApplication::processEvents();
     const long long before = residentBytes();
     kv::settings::writeAutoLoadPath(file);
-    frm_main->loadListWhole(file);
+    frm_main->list().loadWhole(file);
     frm_add->show();
     QApplication::processEvents();
     frm_add->cmb_section->setEditText(section);
@@ -264,6 +280,8 @@ int main(int argc, char** argv) {
         return lockbox();
     if (std::strcmp(what, "serve-editor") == 0 && argc > 2)
         return serveEditor(arg(2));
+    if (std::strcmp(what, "serve-list") == 0 && argc > 2)
+        return serveList(arg(2));
     if (std::strcmp(what, "idle") == 0 && argc > 2)
         return idle(arg(2));
     if (std::strcmp(what, "editor") == 0 && argc > 2)
@@ -278,7 +296,8 @@ int main(int argc, char** argv) {
         return add(arg(2), arg(3), arg(4));
     std::fprintf(stderr,
                  "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|idle FILE|serve-editor "
-                 "FILE|mask N|cell|load FILE|add FILE SECTION KEY|write FILE SECTION KEY VALUE\n",
+                 "FILE|serve-list FILE|mask N|cell|load FILE|add FILE SECTION KEY|write FILE "
+                 "SECTION KEY VALUE\n",
                  argv[0]);
     return 2;
 }

@@ -9,6 +9,8 @@
 #include "platform/NativePath.h"
 #include "platform/System.h"
 
+#include <QCryptographicHash>
+
 #include <algorithm>
 #include <optional>
 #include <utility>
@@ -126,38 +128,27 @@ Out splitText(QByteArrayView bytes, const platform::TextCodec& codec, ListSplit 
     return out;
 }
 
+// The same for a file's bytes in its own code page: a UTF-16 file's by its text bytes.
+template <class Out> Out splitFile(QByteArrayView bytes, ListSplit split) {
+    const platform::TextCodec codec = platform::TextCodec::forBytes(bytes);
+    if (codec.isUtf16())
+        return splitText<Out>(codec.textBytes(bytes.toByteArray()), codec, split);
+    return splitText<Out>(bytes, codec, split);
+}
+
 } // namespace
 
 QStringList splitWholeText(QByteArrayView bytes) {
-    return splitWholeText(bytes, platform::TextCodec::forBytes(bytes));
+    return splitFile<ListOut>(bytes, ListSplit::Whole).lines;
 }
 
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec) {
     return splitText<ListOut>(bytes, codec, ListSplit::Whole).lines;
 }
 
-QStringList splitNonEmptyLines(QByteArrayView bytes) {
-    return splitNonEmptyLines(bytes, platform::TextCodec::forBytes(bytes));
-}
-
-QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec) {
-    return splitText<ListOut>(bytes, codec, ListSplit::NonEmptyLines).lines;
-}
-
-LineStore splitWholeTextStore(QByteArrayView bytes) {
-    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes), ListSplit::Whole).lines;
-}
-
-LineStore splitNonEmptyLinesStore(QByteArrayView bytes) {
-    return splitText<StoreOut>(bytes, platform::TextCodec::forBytes(bytes),
-                               ListSplit::NonEmptyLines)
-        .lines;
-}
-
 ListFile::ListFile(const QString& path, ListSplit split)
-    : path_(path), split_(split),
-      blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
-                                        : platform::openTextFile(path)) {
+    : split_(split), blocks_(split == ListSplit::Whole ? platform::openWholeFile(path)
+                                                       : platform::openTextFile(path)) {
     platform::BytesKind kind;
     bool cut = false;
     while (const std::optional<QByteArrayView> block = blocks_.next()) {
@@ -169,37 +160,20 @@ ListFile::ListFile(const QString& path, ListSplit split)
         lines_ += std::count(text.begin(), text.end(), '\n');
         cut = text.size() < block->size();
     }
-    throwIfUnread();
-    if (!blocks_.rewind())
-        throwIfUnread();
-    codec_ = platform::TextCodec::forKind(kind);
-}
-
-void ListFile::throwIfUnread() const {
-    if (blocks_.tooLarge())
-        throw platform::FileTooLarge(path_);
-    if (blocks_.error() == 0)
-        return;
-    if (split_ == ListSplit::Whole)
-        throw Error("Cannot open file %s", path_);
-    throw Error(platform::runtimeErrorText(blocks_.error(), path_));
+    blocks_.rewind();
+    codec_ = platform::TextCodec::forKind(kind, path);
+    if (codec_.isUtf16())
+        text_ = codec_.textBytes(blocks_.whole());
 }
 
 LineStore ListFile::store() {
+    if (codec_.isUtf16())
+        return splitText<StoreOut>(text_, codec_, split_).lines;
     StoreOut out;
     out.reserve(chars_, std::min(lines_ + 1, mostLines(split_, chars_)));
     splitBlocks(
         out, [this] { return blocks_.next(); }, codec_, split_);
-    throwIfUnread();
     return std::move(out.lines);
-}
-
-QStringList loadWhole(const QString& path) {
-    return splitWholeText(platform::readWholeFile(path));
-}
-
-QStringList loadNonEmptyLines(const QString& path) {
-    return splitNonEmptyLines(platform::readTextFile(path));
 }
 
 RecordCells splitRecord(QStringView line) {
@@ -248,6 +222,12 @@ QString withCrLf(const QString& text) {
 
 namespace credentials {
 
+namespace {
+FileStamp stampOfBytes(const QByteArray& bytes) {
+    return {true, QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)};
+}
+} // namespace
+
 bool tidyAndFind(const QString& path) {
     platform::removeStaleTemporaries(path);
     return platform::isFile(path);
@@ -261,31 +241,44 @@ void makeEmpty(const QString& path) {
     platform::emptyCredentialFile(path);
 }
 
-void addRecord(const QString& path, const QString& section, const QString& login,
-               const QString& password) {
-    writePrivateProfileString(section, login, password, path);
-}
-
 // A byte of the file is at least one character of the text (in a single-byte
 // code page exactly one), so a file larger than the capacity is refused from
 // its size, before a gigabyte is read and decoded for nothing.
 QString readText(const QString& path) {
+    return readStampedText(path).text;
+}
+
+StampedText readStampedText(const QString& path) {
     const qsizetype capacity = platform::system().largestText();
     const QString tooLarge = QStringLiteral("Text exceeds memo capacity");
     const std::optional<QByteArray> bytes = platform::readWholeFileUpTo(path, capacity);
     if (!bytes)
         throw Error(tooLarge);
-    const platform::TextCodec codec = platform::TextCodec::forBytes(*bytes);
-    const qsizetype mark = codec.isLegacy() ? codec.markLength(*bytes) : 0;
-    QString text = withCrLf(codec.decode(QByteArrayView(*bytes).sliced(mark)));
+    const platform::TextCodec codec = platform::TextCodec::forBytes(*bytes, path);
+    const QByteArray bytesOfText = codec.textBytes(*bytes);
+    const qsizetype mark = codec.isLegacy() ? codec.markLength(bytesOfText) : 0;
+    QString text = withCrLf(codec.decode(QByteArrayView(bytesOfText).sliced(mark)));
     if (text.size() > capacity)
         throw Error(tooLarge);
-    return text;
+    return {std::move(text), stampOfBytes(*bytes)};
+}
+
+FileStamp stampOf(const QString& path) {
+    if (!exists(path))
+        return {};
+    // A file too large for the editor was never shown in it whole.
+    const std::optional<QByteArray> bytes =
+        platform::readWholeFileUpTo(path, platform::system().largestText());
+    return bytes ? stampOfBytes(*bytes) : FileStamp{true, {}};
+}
+
+QString copiesFolder() {
+    return platform::backupFolder();
 }
 
 void replaceText(const QString& path, const QString& text) {
-    const QByteArray bytes = platform::codecOfFile(path).encodeOrThrow(text);
-    platform::writeWholeFile(path, bytes);
+    const platform::TextCodec codec = platform::codecOfFile(path);
+    platform::writeWholeFile(path, codec.fileBytes(codec.encodeOrThrow(text), true));
 }
 
 QList<CutShortWrite> takeCutShortWrites() {

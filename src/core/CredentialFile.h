@@ -22,44 +22,32 @@ namespace kv {
 // the one these bytes are in).
 QStringList splitWholeText(QByteArrayView bytes);
 QStringList splitWholeText(QByteArrayView bytes, const platform::TextCodec& codec);
-// Line-by-line split of a text file: a line ends at LF or CR LF, a CR not
-// followed by LF is dropped, reading stops at byte 26; empty lines are skipped.
-QStringList splitNonEmptyLines(QByteArrayView bytes);
-QStringList splitNonEmptyLines(QByteArrayView bytes, const platform::TextCodec& codec);
-
-// The same two splits into one compact store, as the list holds its lines.
-LineStore splitWholeTextStore(QByteArrayView bytes);
-LineStore splitNonEmptyLinesStore(QByteArrayView bytes);
-
-// Which of the two splits above.
+// How the list splits a file: whole as above (the load), or line by line
+// (the reload): a line ends at LF or CR LF, a CR not followed by LF is
+// dropped, reading stops at byte 26, empty lines are skipped.
 enum class ListSplit { Whole, NonEmptyLines };
 
 // A file split as the list loads it (whole) or reloads it (line by line), read
 // a block at a time and never held whole. Made, it has read the file through
-// once for its code page and its size, and throws what loadWhole or
-// loadNonEmptyLines throws: a failure comes before the list lets go of its
-// lines. store() reads it again and splits it (the same errors, should the
-// file change meanwhile).
+// once for its code page and its size, and throws the file's error (the
+// whole load "Cannot open file %s", the reload the runtime's texts) or
+// FileTooLarge: a failure comes before the list lets go of its lines.
+// store() reads it again and splits it into one compact store (the same
+// errors, should the file change meanwhile). A UTF-16 file is held as its text
+// bytes instead.
 class ListFile {
 public:
     ListFile(const QString& path, ListSplit split);
     LineStore store();
 
 private:
-    void throwIfUnread() const;
-
-    QString path_;
     ListSplit split_;
     platform::FileBlocks blocks_;
     platform::TextCodec codec_;
+    QByteArray text_; // a UTF-16 file's text bytes, read whole
     qsizetype chars_ = 0;
     qsizetype lines_ = 0;
 };
-
-// Whole-file load: throws "Cannot open file %s".
-QStringList loadWhole(const QString& path);
-// Line-by-line reload: throws the runtime's file errors.
-QStringList loadNonEmptyLines(const QString& path);
 
 struct RecordCells {
     QStringView login;
@@ -83,17 +71,34 @@ bool exists(const QString& path);
 
 // New: the file created empty, or emptied under its lock.
 void makeEmpty(const QString& path);
-// One "login=password" line in its section; see core/ProfileWriter.h.
-void addRecord(const QString& path, const QString& section, const QString& login,
-               const QString& password);
 
 // The whole text as the editor holds it: every line ends in CR LF. A legacy
 // code page's byte-order mark is left out (a UTF-8 file keeps its own).
 // Throws "Text exceeds memo capacity" for more than the machine's
 // largestText() characters, told from the file's size before it is read.
 QString readText(const QString& path);
+
+// What a file held when it was read: whether it was there and a digest of its
+// bytes, so that a change another program made meanwhile is seen.
+struct FileStamp {
+    bool exists = false;
+    QByteArray digest; // empty: too large to have been read
+    bool operator==(const FileStamp&) const = default;
+};
+struct StampedText {
+    QString text;
+    FileStamp stamp;
+};
+// readText, with the stamp of the very bytes the text came from.
+StampedText readStampedText(const QString& path);
+// The stamp of the file as it is now; a file that is not there has the stamp
+// of none. Throws the runtime's error when the file is there but unreadable.
+FileStamp stampOf(const QString& path);
+// Where the copies kept before each write are.
+QString copiesFolder();
 // The whole text replaced: in the file's own code page (a mixed one in its
-// legacy page); a new file in the page CodePage names, or UTF-8. A character
+// legacy page, a UTF-16 one in UTF-16 LE after its mark); a new file in the
+// page CodePage names, or UTF-8. A character
 // the page cannot hold is refused before anything is written.
 void replaceText(const QString& path, const QString& text);
 

@@ -8,9 +8,11 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
 #include <cstring>
 #include <initializer_list>
 #include <optional>
+#include <vector>
 
 namespace kv {
 
@@ -97,17 +99,12 @@ QByteArray recordLine(QByteArrayView key, QByteArrayView value) {
     return out;
 }
 
-QByteArray spliced(QByteArrayView file, qsizetype from, qsizetype to, QByteArrayView insert) {
-    QByteArray out;
-    out.reserve(file.size() - (to - from) + insert.size());
-    out.append(file.first(from)).append(insert).append(file.sliced(to));
-    return out;
-}
-
 // Where the record goes: the key's line in the first section of that name, or
 // else that section's header or last non-empty line (blank lines that follow
 // stay below the new record); neither when the section is missing.
 struct Place {
+    std::optional<LineSpan> header; // the section's line, a mark before it included
+    QByteArray headerText;          // that line as it stands, without the mark
     std::optional<LineSpan> keyLine;
     QByteArray keyText; // the key's line as it stands
     std::optional<LineSpan> sectionEnd;
@@ -129,7 +126,8 @@ public:
                 return true;
             if (wantedSection_.matches(*name, text)) {
                 inSection_ = true;
-                place_.sectionEnd = line;
+                place_.header = place_.sectionEnd = line;
+                place_.headerText = text.toByteArray();
             }
         } else if (inSection_) {
             if (const auto name = keyName(text); name && wantedKey_.matches(*name, text)) {
@@ -188,11 +186,13 @@ bool findIn(QByteArrayView text, qsizetype at, PlaceFinder& finder) {
     }
 }
 
-// The change to the file: [from, to) becomes `insert`.
-struct Edit {
+// One change to the file: [from, to) becomes `insert`.
+struct Change {
     qsizetype from = 0, to = 0;
     QByteArray insert;
 };
+// The changes of one write, in the file's order.
+using Edit = std::vector<Change>;
 
 // What the file's end is: its size and its last byte.
 struct FileEnd {
@@ -200,31 +200,52 @@ struct FileEnd {
     char last = '\0';
 };
 
-Edit editAt(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
-            QByteArrayView value, const TextCodec& codec) {
+// Part of a line of a file written in its legacy page, in that page: a line
+// read as UTF-8 there (this program's own, or pasted) goes into the page when
+// it is written to, so that the Windows program reads it as this one does.
+// Nothing when the line is in the page already.
+std::optional<QByteArray> intoPage(QByteArrayView part, QByteArrayView line,
+                                   const TextCodec& codec) {
+    const TextCodec read = codec.lineCodec(line);
+    if (read.isLegacy() == codec.isLegacy())
+        return std::nullopt;
+    return codec.encodeOrThrow(read.decode(part));
+}
+
+Change recordChange(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
+                    QByteArrayView value, const TextCodec& codec) {
     // Only the value changes: the stored name keeps its spelling and its
-    // blanks, as a login is often case-sensitive where it is used. A name
-    // read as UTF-8 in a file written in its legacy page goes into that page,
-    // so that the whole line is in one.
+    // blanks, as a login is often case-sensitive where it is used.
     if (place.keyLine) {
         const QByteArrayView stored = *keyName(place.keyText);
-        const TextCodec read = codec.lineCodec(place.keyText);
-        const QByteArray name = read.isLegacy() == codec.isLegacy()
-                                    ? stored.toByteArray()
-                                    : codec.encode(read.decode(stored));
+        const QByteArray name =
+            intoPage(stored, place.keyText, codec).value_or(stored.toByteArray());
         return {place.keyLine->begin, place.keyLine->next, recordLine(name, value)};
     }
-    Edit edit{end.size, end.size, {}};
+    Change change{end.size, end.size, {}};
     if (const auto& after = place.sectionEnd) {
-        edit.from = edit.to = after->next;
+        change.from = change.to = after->next;
         if (!after->hasLineEnd())
-            edit.insert.append(kCrLf);
+            change.insert.append(kCrLf);
     } else {
         if (end.size > 0 && end.last != '\n' && end.last != '\r')
-            edit.insert.append(kCrLf);
-        edit.insert.append('[').append(section).append(']').append(kCrLf);
+            change.insert.append(kCrLf);
+        change.insert.append('[').append(section).append(']').append(kCrLf);
     }
-    edit.insert.append(recordLine(key, value));
+    change.insert.append(recordLine(key, value));
+    return change;
+}
+
+// The record, and the section's line when it is not in the file's page (a
+// header pasted in UTF-8 into a file of the Windows program's): else the
+// Windows program would not find the section, and start another of that name.
+Edit editAt(const Place& place, FileEnd end, QByteArrayView section, QByteArrayView key,
+            QByteArrayView value, const TextCodec& codec) {
+    Edit edit;
+    if (place.header)
+        if (auto header = intoPage(place.headerText, place.headerText, codec))
+            edit.push_back({place.header->begin, place.header->end, std::move(*header)});
+    edit.push_back(recordChange(place, end, section, key, value, codec));
     return edit;
 }
 
@@ -262,20 +283,7 @@ void checkFields(const QString& section, const QString& key, const QString& valu
 std::optional<platform::FileBlocks> openCurrent(const QString& file) {
     if (!platform::pathExists(file))
         return std::nullopt;
-    try {
-        return platform::openWholeFile(file);
-    } catch (const platform::FileTooLarge&) {
-        throw;
-    } catch (const Error&) {
-        throw Error("Unable to write to %s", file);
-    }
-}
-
-void throwIfUnread(const platform::FileBlocks& blocks, const QString& file) {
-    if (blocks.tooLarge())
-        throw platform::FileTooLarge(file);
-    if (blocks.error() != 0)
-        throw Error("Unable to write to %s", file);
+    return platform::openWholeFile(file);
 }
 
 // The three fields in the file's page.
@@ -305,40 +313,44 @@ Scan scanFile(platform::FileBlocks& blocks, const Fields& plain, const QString& 
         scan.end = {qsizetype(blocks.offset() + block->size()), block->back()};
         found = found || findIn(*block, qsizetype(blocks.offset()), finder);
     }
-    throwIfUnread(blocks, file);
     scan.place = finder.place();
-    scan.codec = TextCodec::forKind(kind);
+    scan.codec = TextCodec::forKind(kind, file);
     return scan;
 }
 
-Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec,
-                const QString& file) {
-    if (!blocks.rewind())
-        throw Error("Unable to write to %s", file);
+Place scanPlace(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec) {
+    blocks.rewind();
     PlaceFinder finder(fields.section, fields.key, codec);
     while (const auto block = blocks.next())
         if (findIn(*block, qsizetype(blocks.offset()), finder))
             return finder.place();
-    throwIfUnread(blocks, file);
     return finder.place();
 }
 
-} // namespace
-
-QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value, const TextCodec& codec) {
+// The edit of a file held whole.
+Edit editOf(QByteArrayView file, QByteArrayView section, QByteArrayView key, QByteArrayView value,
+            const TextCodec& codec) {
     PlaceFinder finder(section, key, codec);
     findIn(file, 0, finder);
     const FileEnd end{file.size(), file.isEmpty() ? '\0' : file.back()};
-    const Edit edit = editAt(finder.place(), end, section, key, value, codec);
-    return spliced(file, edit.from, edit.to, edit.insert);
+    return editAt(finder.place(), end, section, key, value, codec);
 }
 
-void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
-                               const QString& file) {
-    checkFields(section, key, value);
-    if (file.isEmpty())
-        throw Error("Unable to write to %s", file);
+// A UTF-16 file's lines are not told by its bytes: it is read whole, as its
+// text bytes, and the edit made there goes into the file's units.
+Edit utf16Edit(platform::FileBlocks& blocks, const Fields& fields, const TextCodec& codec) {
+    const QByteArray text = codec.textBytes(blocks.whole());
+    Edit edit = editOf(text, fields.section, fields.key, fields.value, codec);
+    for (Change& change : edit) {
+        change.from = codec.fileOffset(text, change.from);
+        change.to = codec.fileOffset(text, change.to);
+        change.insert = codec.fileBytes(change.insert, false);
+    }
+    return edit;
+}
+
+void writeRecord(const QString& section, const QString& key, const QString& value,
+                 const QString& file) {
     FileLock lock(file, FileLock::Missing::Create);
     std::optional<platform::FileBlocks> blocks = openCurrent(file);
     const Fields plain(TextCodec(), section, key, value);
@@ -346,18 +358,33 @@ void writePrivateProfileString(const QString& section, const QString& key, const
     const TextCodec& codec = scan.codec;
     const Fields fields(codec, section, key, value);
     if (codec.isLegacy() && scan.end.size > 0)
-        scan.place = scanPlace(*blocks, fields, codec, file);
-    const Edit edit = editAt(scan.place, scan.end, fields.section, fields.key, fields.value, codec);
+        scan.place = scanPlace(*blocks, fields, codec);
+    const Edit edit = codec.isUtf16() ? utf16Edit(*blocks, fields, codec)
+                                      : editAt(scan.place, scan.end, fields.section, fields.key,
+                                               fields.value, codec);
     platform::Splice splice;
     if (blocks)
-        splice = {blocks->fd(), scan.end.size, edit.from, edit.to, edit.insert};
-    else
-        splice.insert = edit.insert;
+        splice = {blocks->fd(), scan.end.size, {}};
+    for (const Change& change : edit)
+        splice.stretches.push_back({change.from, change.to, change.insert});
     // A write in place keeps a copy first, so that a crash in its middle loses nothing.
-    if (!replaceFile(file, splice, platform::FileMode::OwnerOnly, nullptr,
-                     platform::KeepCopy::BeforeInPlace))
-        throw Error("Unable to write to %s", file);
+    replaceFile(file, splice, platform::FileMode::OwnerOnly, platform::KeepCopy::BeforeInPlace);
     lock.keep();
+}
+
+} // namespace
+
+void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
+                               const QString& file) {
+    checkFields(section, key, value);
+    // Whatever of the file's access fails, the writer says it in its own words.
+    try {
+        if (file.isEmpty())
+            throw platform::FileError(platform::FileOp::Profile, ENOENT, file);
+        writeRecord(section, key, value, file);
+    } catch (const platform::FileError& e) {
+        throw platform::FileError(platform::FileOp::Profile, e.errorNumber(), file);
+    }
 }
 
 } // namespace kv

@@ -17,14 +17,9 @@ namespace kv {
 // names a field which would break the file's structure or holds a character
 // the file's code page cannot; nothing is written then. A file that is not
 // valid UTF-8 is written in its legacy code page, and so is a new, empty or
-// plain-ASCII one when the settings value CodePage is set.
+// plain-ASCII one when the settings value CodePage is set; one that begins with
+// a UTF-16 LE mark in UTF-16 LE.
 void writePrivateProfileString(const QString& section, const QString& key, const QString& value,
                                const QString& file);
-
-// The pure edit: the file's new bytes. Fields are bytes of the file's code
-// page, already checked; names outside ASCII are matched in that page.
-QByteArray applyProfileString(QByteArrayView file, QByteArrayView section, QByteArrayView key,
-                              QByteArrayView value,
-                              const platform::TextCodec& codec = platform::TextCodec());
 
 } // namespace kv

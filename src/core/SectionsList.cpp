@@ -14,7 +14,9 @@ QString sectionsListPath(const QString& windowsDir) {
 
 // The same split as the list's whole-file load.
 QStringList readSectionsList(const QString& path) {
-    return splitWholeText(platform::readWholeFile(path));
+    const QByteArray bytes = platform::readWholeFile(path);
+    const platform::TextCodec codec = platform::TextCodec::forBytes(bytes, path);
+    return splitWholeText(codec.textBytes(bytes), codec);
 }
 
 SectionsList::SectionsList() : SectionsList(platform::windowsDirectory()) {}
@@ -33,9 +35,9 @@ std::optional<QStringList> SectionsList::names() const {
 }
 
 void SectionsList::append(const QString& name) const {
-    const QByteArray line =
-        platform::codecOfFile(path_).encodeOrThrow(name + QStringLiteral("\r\n"));
-    platform::appendToFile(path_, line);
+    const platform::TextCodec codec = platform::codecOfFile(path_);
+    const QByteArray line = codec.encodeOrThrow(name + QStringLiteral("\r\n"));
+    platform::appendToFile(path_, codec.fileBytes(line, false));
 }
 
 } // namespace kv

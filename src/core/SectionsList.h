@@ -23,7 +23,8 @@ public:
     // The names, or nothing when the file is not there.
     std::optional<QStringList> names() const;
     // One name more at the end, in the list's own code page (one from the
-    // Windows program is not UTF-8); a name that page cannot hold is refused.
+    // Windows program is not UTF-8, or is UTF-16); a name that page cannot
+    // hold is refused.
     void append(const QString& name) const;
 
 private:

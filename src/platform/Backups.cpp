@@ -1,6 +1,7 @@
 #include "platform/Backups.h"
 
 #include "base/Error.h"
+#include "platform/Fd.h"
 #include "platform/FileAccess.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
@@ -13,9 +14,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <linux/fs.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -27,7 +31,16 @@ namespace {
 
 const QString kMarkerSuffix = QStringLiteral(".writing");
 
+// How many names a copy tries when others took the one of its millisecond.
+constexpr int kNameTries = 100;
+
+qint64 copiesBudget() {
+    return 2 * system().largestFile();
+}
+
 [[noreturn]] void cannotKeep(const QString& file, int err, const QString& where) {
+    if (err == ENOSPC || err == EDQUOT)
+        throw Error(Message::NoRoomForCopy, {file, backupFolder()});
     throw Error(Message::CopyNotKept, {file, backupFolder(), runtimeErrorText(err, where)});
 }
 
@@ -87,12 +100,26 @@ int writeNewFile(const QByteArray& path, const Fill& fill, int* fdOut = nullptr)
     return err;
 }
 
-// Only the newest copies stay; one that a marker still names is kept too.
+// Which copies stay, once the write they guard has succeeded: the newest, as
+// it holds the bytes from just before that write, whatever its size; older
+// ones while they are among the newest kCopiesKept and all of them from the
+// newest take no more than copiesBudget(). One that a marker still names stays
+// too: a write in place cut short needs it.
 void prune(const QString& file) {
     const QStringList copies = copiesOf(file);
-    for (qsizetype i = 0; i + kCopiesKept < copies.size(); ++i)
+    qint64 bytes = 0;
+    for (qsizetype i = copies.size() - 1, kept = 0; i >= 0; --i) {
+        struct stat st {};
+        const QByteArray native = nativePath(copies[i]);
+        if (::stat(native.constData(), &st) != 0)
+            continue;
+        bytes += st.st_size;
+        ++kept;
+        if (kept == 1 || (kept <= kCopiesKept && bytes <= copiesBudget()))
+            continue;
         if (!pathExists(copies[i] + kMarkerSuffix))
-            ::unlink(nativePath(copies[i]).constData());
+            ::unlink(native.constData());
+    }
 }
 
 } // namespace
@@ -103,58 +130,139 @@ QString backupFolder() {
 
 namespace {
 
-// The newest copy of the file, filled so; its path. Throws when it cannot be kept.
-QString keepFilled(const QString& file, const Fill& fill) {
+// The bytes a new copy would hold: `fill` writes them into it, `sameIn` tells
+// whether an open copy of their size holds them already. 0 or the errno.
+struct Source {
+    qint64 size;
+    std::function<int(int fd)> fill;
+    std::function<bool(int fd)> sameIn;
+};
+
+// Whether two open files hold the same first `size` bytes, a block at a time.
+bool sameBytes(int a, int b, qint64 size) {
+    constexpr qint64 kStep = qint64(1) << 20;
+    QByteArray x(qsizetype(std::min(size, kStep)), Qt::Uninitialized),
+        y(x.size(), Qt::Uninitialized);
+    for (qint64 at = 0; at < size;) {
+        const qint64 n = std::min(kStep, size - at);
+        if (!readBytesAt(a, at, n, x.data()) || !readBytesAt(b, at, n, y.data()) ||
+            std::memcmp(x.constData(), y.constData(), size_t(n)) != 0)
+            return false;
+        at += n;
+    }
+    return true;
+}
+
+// The newest copy of the file when it holds these bytes already, else "".
+QString newestHolding(const QString& file, const Source& source) {
+    const QStringList copies = copiesOf(file);
+    if (copies.isEmpty())
+        return QString();
+    Fd fd(::open(nativePath(copies.last()).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat st;
+    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || st.st_size != source.size)
+        return QString();
+    return source.sameIn(fd.get()) ? copies.last() : QString();
+}
+
+// Gives the whole temporary file the copy's name, unless that name is taken
+// (EEXIST): by rename where the file system can refuse a taken name, else by
+// a second link; the temporary name is gone then. false with errno.
+bool nameCopy(QByteArray& temporary, const QByteArray& name) {
+    if (::renameat2(AT_FDCWD, temporary.constData(), AT_FDCWD, name.constData(),
+                    RENAME_NOREPLACE) == 0) {
+        temporary.clear();
+        return true;
+    }
+    if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
+        return false;
+    if (::link(temporary.constData(), name.constData()) == 0) {
+        ::unlink(temporary.constData());
+        temporary.clear();
+        return true;
+    }
+    if (errno != EPERM && errno != EOPNOTSUPP)
+        return false;
+    // Neither: a plain rename, once the name is seen free.
+    struct stat st;
+    if (::lstat(name.constData(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    if (::rename(temporary.constData(), name.constData()) != 0)
+        return false;
+    temporary.clear();
+    return true;
+}
+
+// The newest copy of the file; its path. Throws when it cannot be kept.
+QString keepFilled(const QString& file, const Source& source) {
+    const QString folder = backupFolder();
     if (const int err = makeFolder())
-        cannotKeep(file, err, backupFolder());
+        cannotKeep(file, err, folder);
+    if (QString same = newestHolding(file, source); !same.isEmpty())
+        return same; // failed saves of one text keep no row of copies of it
+    const QString prefix = folder + QLatin1Char('/') + prefixOf(file);
+    removeStaleCopyTemporaries(file);
     const QString stamp =
         QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd'T'HHmmss.zzz'Z'"));
-    const QString base = backupFolder() + QLatin1Char('/') + prefixOf(file) + stamp;
+    const QString base = prefix + stamp;
     // The copy is named only once it holds every byte: a killed writer leaves
-    // no torn copy that looks whole.
-    const int unnamed =
-        ::open(nativePath(backupFolder()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-    if (unnamed >= 0) {
-        int err = fill(unnamed);
-        if (err == 0 && ::fsync(unnamed) != 0)
-            err = errno;
-        for (int n = 0; err == 0; ++n) {
-            const QString copy = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-            if (linkUnnamedFile(unnamed, nativePath(copy))) {
-                ::close(unnamed);
-                prune(file);
-                return copy;
-            }
-            if (errno != EEXIST) // else two copies in one millisecond
-                err = errno;
-        }
-        ::close(unnamed);
-        cannotKeep(file, err, backupFolder());
+    // no torn copy that looks whole. It is unnamed until then where the file
+    // system can (O_TMPFILE), else under a temporary name of ours.
+    QByteArray temporary;
+    int raw = system().openUnnamedFile(nativePath(folder), O_RDWR, 0600);
+    if (raw < 0) {
+        std::optional<TemporaryFile> made = makeTemporaryBeside(nativePath(prefix));
+        if (!made)
+            cannotKeep(file, errno, folder);
+        raw = made->fd;
+        temporary = made->name;
     }
-    for (int n = 0;; ++n) {
+    Fd fd(raw);
+    int err = source.fill(fd.get());
+    if (err == 0 && ::fsync(fd.get()) != 0)
+        err = errno;
+    for (int n = 0; err == 0 && n < kNameTries; ++n) {
         const QString copy = n == 0 ? base : base + QLatin1Char('-') + QString::number(n);
-        const int err = writeNewFile(nativePath(copy), fill);
-        if (err == EEXIST)
-            continue;
-        if (err != 0)
-            cannotKeep(file, err, copy);
-        prune(file);
-        return copy;
+        const QByteArray name = nativePath(copy);
+        if (temporary.isEmpty() ? linkUnnamedFile(fd.get(), name) : nameCopy(temporary, name))
+            return copy;
+        err = errno == EEXIST ? 0 : errno; // else two copies in one millisecond
     }
+    if (!temporary.isEmpty())
+        ::unlink(temporary.constData());
+    cannotKeep(file, err != 0 ? err : EEXIST, folder);
 }
 
 } // namespace
 
 QString keepCopy(const QString& file, QByteArrayView bytes) {
-    return keepFilled(file, [bytes](int fd) { return writeAllBytes(fd, bytes); });
+    return keepFilled(file, {bytes.size(), [bytes](int fd) { return writeAllBytes(fd, bytes); },
+                             [bytes](int copy) {
+                                 QByteArray held(bytes.size(), Qt::Uninitialized);
+                                 return readBytesAt(copy, 0, held.size(), held.data()) &&
+                                        held == bytes;
+                             }});
 }
 
 QString keepCopy(const QString& file, int fd, qint64 size) {
-    return keepFilled(file, [fd, size](int copy) {
-        if (::ioctl(copy, FICLONE, fd) == 0)
-            return 0;
-        return copyAllBytes(fd, 0, size, copy);
-    });
+    return keepFilled(file, {size,
+                             [fd, size](int copy) {
+                                 if (::ioctl(copy, FICLONE, fd) == 0)
+                                     return 0;
+                                 return copyAllBytes(fd, 0, size, copy);
+                             },
+                             [fd, size](int copy) { return sameBytes(fd, copy, size); }});
+}
+
+// They are named as temporaries beside "<folder>/cred.txt.1a2b3c4d.".
+void removeStaleCopyTemporaries(const QString& file) {
+    removeStaleBeside(backupFolder() + QLatin1Char('/') + prefixOf(file));
+}
+
+void pruneCopies(const QString& file) {
+    prune(file);
 }
 
 QStringList copiesOf(const QString& file) {

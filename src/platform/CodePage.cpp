@@ -355,20 +355,63 @@ QString decodeSetting(QByteArrayView bytes) {
 }
 
 void BytesKind::add(QByteArrayView piece) {
+    if (start.size() < 4)
+        start += piece.first(std::min<qsizetype>(4 - start.size(), piece.size()));
+    size += piece.size();
     if (ascii && isAscii(piece))
         return;
     ascii = false;
     utf8 = utf8 && isValidUtf8(piece);
 }
 
-TextCodec TextCodec::forBytes(QByteArrayView bytes) {
+TextCodec TextCodec::forBytes(QByteArrayView bytes, const QString& file) {
     BytesKind kind;
-    if (systemPage().page == Page::Utf8)
-        kind.add(bytes);
-    return forKind(kind);
+    kind.add(bytes);
+    return forKind(kind, file);
 }
 
-TextCodec TextCodec::forKind(const BytesKind& kind) {
+namespace {
+
+enum class UnicodeMark { None, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
+
+UnicodeMark unicodeMark(QByteArrayView start) {
+    if (start.startsWith(QByteArrayView("\xff\xfe\0\0", 4)))
+        return UnicodeMark::Utf32LE;
+    if (start.startsWith(QByteArrayView("\0\0\xfe\xff", 4)))
+        return UnicodeMark::Utf32BE;
+    if (start.startsWith("\xff\xfe"))
+        return UnicodeMark::Utf16LE;
+    if (start.startsWith("\xfe\xff"))
+        return UnicodeMark::Utf16BE;
+    return UnicodeMark::None;
+}
+
+// The form of Unicode a mark names, for the message that refuses it.
+const char* unicodeName(UnicodeMark mark) {
+    switch (mark) {
+    case UnicodeMark::Utf16BE:
+        return "UTF-16 BE";
+    case UnicodeMark::Utf32LE:
+        return "UTF-32 LE";
+    case UnicodeMark::Utf32BE:
+        return "UTF-32 BE";
+    default:
+        return "UTF-16 LE";
+    }
+}
+
+} // namespace
+
+TextCodec TextCodec::forKind(const BytesKind& kind, const QString& file) {
+    if (const UnicodeMark mark = unicodeMark(kind.start); mark != UnicodeMark::None) {
+        if (mark != UnicodeMark::Utf16LE)
+            throw Error(Message::UnknownUnicode, {file, QString::fromLatin1(unicodeName(mark))});
+        if (kind.size % 2 != 0)
+            throw Error(Message::CutShortUtf16, {file});
+        TextCodec codec;
+        codec.utf16_ = true;
+        return codec;
+    }
     if (systemPage().page != Page::Utf8)
         return TextCodec();
     if (kind.ascii) {
@@ -392,7 +435,129 @@ TextCodec TextCodec::legacy(const QByteArray& name) {
 }
 
 QByteArray TextCodec::name() const {
+    if (utf16_)
+        return QByteArrayLiteral("UTF-16LE");
     return page_ ? page_->name() : systemPage().name;
+}
+
+namespace {
+
+// Writes c as UTF-8 at out; returns the end.
+char* putUtf8(char* out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+// UTF-16 units as text bytes: UTF-8, a lone surrogate in the three bytes UTF-8
+// would give its value, so that every unit comes back. A unit is at most three
+// bytes, a pair four.
+template <class UnitAt> QByteArray textBytesOf(qsizetype units, UnitAt unitAt) {
+    QByteArray out(units * 3, Qt::Uninitialized);
+    char* o = out.data();
+    for (qsizetype i = 0; i < units; ++i) {
+        const char16_t u = unitAt(i);
+        if (u < 0x80)
+            *o++ = char(u);
+        else if (QChar::isHighSurrogate(u) && i + 1 < units && QChar::isLowSurrogate(unitAt(i + 1)))
+            o = putUtf8(o, QChar::surrogateToUcs4(u, unitAt(++i)));
+        else
+            o = putUtf8(o, u);
+    }
+    out.truncate(o - out.data());
+    return out;
+}
+
+// Text bytes back as UTF-16 units; a byte that begins no sequence (none that
+// textBytesOf gives) is U+FFFD.
+QString unitsOf(QByteArrayView text) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const qsizetype n = text.size();
+    QString out(n, Qt::Uninitialized);
+    QChar* o = out.data();
+    for (qsizetype i = 0; i < n;) {
+        const unsigned char c = s[i];
+        if (c < 0x80) {
+            *o++ = QChar(char16_t(c));
+            ++i;
+            continue;
+        }
+        const int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
+        bool whole = len > 0 && i + len <= n;
+        for (int k = 1; whole && k < len; ++k)
+            whole = (s[i + k] & 0xC0) == 0x80;
+        if (!whole) {
+            *o++ = QChar::ReplacementCharacter;
+            ++i;
+            continue;
+        }
+        char32_t cp = c & (0x7F >> len);
+        for (int k = 1; k < len; ++k)
+            cp = (cp << 6) | (s[i + k] & 0x3F);
+        if (cp >= 0x10000) {
+            *o++ = QChar(QChar::highSurrogate(cp));
+            *o++ = QChar(QChar::lowSurrogate(cp));
+        } else {
+            *o++ = QChar(char16_t(cp));
+        }
+        i += len;
+    }
+    out.truncate(o - out.constData());
+    return out;
+}
+
+const QByteArrayView kUtf16Mark("\xff\xfe");
+
+} // namespace
+
+QByteArray TextCodec::textBytes(const QByteArray& file) const {
+    if (!utf16_)
+        return file;
+    const QByteArrayView units = QByteArrayView(file).sliced(std::min<qsizetype>(2, file.size()));
+    return textBytesOf(units.size() / 2, [&units](qsizetype i) {
+        return char16_t(static_cast<unsigned char>(units[2 * i]) |
+                        static_cast<unsigned char>(units[2 * i + 1]) << 8);
+    });
+}
+
+QByteArray TextCodec::fileBytes(QByteArrayView text, bool whole) const {
+    if (!utf16_)
+        return text.toByteArray();
+    const QString units = unitsOf(text);
+    QByteArray out;
+    out.reserve((whole ? kUtf16Mark.size() : 0) + 2 * units.size());
+    if (whole)
+        out += kUtf16Mark;
+    for (QChar u : units) {
+        out += char(u.unicode() & 0xFF);
+        out += char(u.unicode() >> 8);
+    }
+    return out;
+}
+
+qint64 TextCodec::fileOffset(QByteArrayView text, qsizetype at) const {
+    if (!utf16_)
+        return at;
+    qint64 units = 0;
+    for (const char c : text.first(at)) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            units += b >= 0xF0 ? 2 : 1;
+    }
+    return kUtf16Mark.size() + 2 * units;
 }
 
 std::optional<QString> TextCodec::utf8Reading(QByteArrayView line) const {
@@ -418,7 +583,7 @@ TextCodec TextCodec::page() const {
 
 qsizetype TextCodec::markLength(QByteArrayView bytes) const {
     const QByteArrayView mark("\xEF\xBB\xBF");
-    if (!bytes.startsWith(mark) || (page_ && !utf8Lines_))
+    if (utf16_ || !bytes.startsWith(mark) || (page_ && !utf8Lines_))
         return 0;
     if (!page_)
         return mark.size();
@@ -430,6 +595,8 @@ qsizetype TextCodec::markLength(QByteArrayView bytes) const {
 }
 
 QString TextCodec::decode(QByteArrayView bytes) const {
+    if (utf16_)
+        return unitsOf(bytes);
     if (!page_)
         return platform::decode(bytes);
     if (isAscii(bytes))
@@ -455,6 +622,8 @@ QString TextCodec::decode(QByteArrayView bytes) const {
 }
 
 QByteArray TextCodec::encode(QStringView text) const {
+    if (utf16_)
+        return textBytesOf(text.size(), [&text](qsizetype i) { return text[i].unicode(); });
     if (!page_)
         return platform::encode(text);
     if (auto bytes = page_->encode(text))

@@ -11,6 +11,11 @@
 // UTF-8 lines this program wrote before read right beside the Windows
 // program's. A new, empty or plain-ASCII file is in the page CodePage names
 // when it is set, and UTF-8 otherwise.
+//
+// A file that begins with a UTF-16 LE byte-order mark (FF FE) is kept in UTF-16
+// by the Windows profile functions, and so here: it is read as text, and
+// written in UTF-16 LE after its mark. A file with a UTF-16 BE or a UTF-32 mark
+// is refused, and so is one of UTF-16 with an odd number of bytes.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -33,6 +38,8 @@ class LegacyPage;
 struct BytesKind {
     bool ascii = true;
     bool utf8 = true;
+    QByteArray start; // the first four bytes: a byte-order mark
+    qint64 size = 0;
     void add(QByteArrayView piece);
 };
 
@@ -43,9 +50,11 @@ public:
     TextCodec() = default;
     // Of a file's bytes, on a UTF-8 system: the legacy page when they are not
     // valid UTF-8 (read line by line, see lineCodec), or when they are plain
-    // ASCII (or none) and CodePage is set; UTF-8 otherwise.
-    static TextCodec forBytes(QByteArrayView bytes);
-    static TextCodec forKind(const BytesKind& kind);
+    // ASCII (or none) and CodePage is set; UTF-8 otherwise. UTF-16 LE after its
+    // mark. A mark of another Unicode form, or UTF-16 cut short, throws an
+    // error that names the file.
+    static TextCodec forBytes(QByteArrayView bytes, const QString& file = QString());
+    static TextCodec forKind(const BytesKind& kind, const QString& file = QString());
     // A legacy page by name, every line read in it; windows-1251 when Qt does
     // not know the name.
     static TextCodec legacy(const QByteArray& name);
@@ -66,6 +75,19 @@ public:
     qsizetype markLength(QByteArrayView bytes) const;
 
     bool isLegacy() const { return page_ != nullptr; }
+    // A UTF-16 file's lines cannot be told by its bytes, nor its characters
+    // read one line at a time: it is read whole into its text bytes, UTF-8
+    // with lone surrogates kept, which decode() and the line readers take like
+    // any other file's, and written back from them.
+    bool isUtf16() const { return utf16_; }
+    // The file's text bytes: a UTF-16 file's after its mark; any other file's
+    // are its bytes (not copied).
+    QByteArray textBytes(const QByteArray& file) const;
+    // Text bytes as the file holds them: in a UTF-16 file its units, after the
+    // mark when `whole` (the file's first bytes); as they are in any other.
+    QByteArray fileBytes(QByteArrayView text, bool whole) const;
+    // Where a place in the text bytes stands in the file.
+    qint64 fileOffset(QByteArrayView text, qsizetype at) const;
     QByteArray name() const;
     // Line by line (lines end at CR or LF) as lineCodec says.
     QString decode(QByteArrayView bytes) const;
@@ -82,6 +104,7 @@ private:
 
     std::shared_ptr<const LegacyPage> page_;
     bool utf8Lines_ = false; // lines that are UTF-8 are read as UTF-8
+    bool utf16_ = false;
 };
 
 // The legacy page: the settings value CodePage, windows-1251 when it is missing

@@ -67,7 +67,24 @@ bool folderOfFileExists(const QString& path) {
 }
 
 [[noreturn]] void throwRuntime(int err, const QString& path) {
-    throw Error(runtimeErrorText(err, path));
+    throw FileError(FileOp::Text, err, path);
+}
+
+// The one place a file access's failure is worded.
+Error errorFor(FileOp op, int err, const QString& path) {
+    switch (op) {
+    case FileOp::Open:
+        return Error("Cannot open file %s", path);
+    case FileOp::Create:
+        return Error("Cannot create file %s", path);
+    case FileOp::Write:
+        return Error(QStringLiteral("Stream write error"));
+    case FileOp::Profile:
+        return Error("Unable to write to %s", path);
+    case FileOp::Text:
+        break;
+    }
+    return Error(runtimeErrorText(err, path));
 }
 
 // Reads everything from fd; the size hint saves reallocations for regular files.
@@ -131,19 +148,6 @@ int writeNewBytes(int fd, QByteArrayView bytes) {
     return system().writeFileBytes(fd, bytes);
 }
 
-// Reads `length` bytes at `at`; false when the file cannot give them all.
-bool readAt(int fd, qint64 at, qint64 length, char* to) {
-    for (qint64 done = 0; done < length;) {
-        const ssize_t n = ::pread(fd, to + done, size_t(length - done), off_t(at + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
-}
-
 // The bytes a replace writes: a whole text, or a splice of the old file.
 class NewText {
 public:
@@ -155,11 +159,15 @@ public:
         if (!splice_)
             return writeNewBytes(fd, bytes_);
         const Splice& s = *splice_;
-        if (const int err = system().copyFileBytes(s.fd, 0, s.from, fd))
-            return err;
-        if (const int err = writeNewBytes(fd, s.insert))
-            return err;
-        return system().copyFileBytes(s.fd, s.to, s.size - s.to, fd);
+        qint64 at = 0;
+        for (const Splice::Stretch& stretch : s.stretches) {
+            if (const int err = system().copyFileBytes(s.fd, at, stretch.from - at, fd))
+                return err;
+            if (const int err = writeNewBytes(fd, stretch.insert))
+                return err;
+            at = stretch.to;
+        }
+        return system().copyFileBytes(s.fd, at, s.size - at, fd);
     }
     // The whole text in memory, for the writers that need it so; nullopt when
     // the old file cannot be read.
@@ -167,21 +175,34 @@ public:
         if (!splice_)
             return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
         QByteArray old(qsizetype(splice_->size), Qt::Uninitialized);
-        if (!readAt(splice_->fd, 0, old.size(), old.data()))
+        if (!readBytesAt(splice_->fd, 0, old.size(), old.data()))
             return std::nullopt;
-        return old.first(qsizetype(splice_->from)) +
-               tail(QByteArrayView(old).sliced(qsizetype(splice_->from)));
+        return old.first(qsizetype(head())) + tail(QByteArrayView(old).sliced(qsizetype(head())));
     }
     // How many bytes at the start stay as they are.
-    qint64 head() const { return splice_ ? splice_->from : 0; }
+    qint64 head() const {
+        if (!splice_)
+            return 0;
+        return splice_->stretches.empty() ? splice_->size : splice_->stretches.front().from;
+    }
     // The new bytes after the head, given the old ones after it.
     QByteArray tail(QByteArrayView oldAfterHead) const {
         if (!splice_)
             return QByteArray::fromRawData(bytes_.data(), bytes_.size()); // no copy
         const Splice& s = *splice_;
+        const qint64 head = this->head();
         QByteArray out;
-        out.reserve(s.insert.size() + qsizetype(s.size - s.to));
-        out.append(s.insert).append(oldAfterHead.sliced(qsizetype(s.to - s.from)));
+        qsizetype room = qsizetype(s.size - head);
+        for (const Splice::Stretch& stretch : s.stretches)
+            room += stretch.insert.size() - qsizetype(stretch.to - stretch.from);
+        out.reserve(room);
+        qint64 at = head;
+        for (const Splice::Stretch& stretch : s.stretches) {
+            out.append(oldAfterHead.sliced(qsizetype(at - head), qsizetype(stretch.from - at)));
+            out.append(stretch.insert);
+            at = stretch.to;
+        }
+        out.append(oldAfterHead.sliced(qsizetype(at - head)));
         return out;
     }
 
@@ -194,13 +215,28 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// The file a name stands for: a link is followed to the file it names, so that
-// the link stays a link.
+// As many links as the system follows on one path before it gives up (ELOOP).
+constexpr int kMostLinks = 40;
+// How often a lock is tried on a name that another writer makes, removes or
+// replaces in the meantime, before the write goes on without it.
+constexpr int kLockTries = 100;
+
+// The file a name stands for: links are followed to the file they name, so
+// that a link stays a link, also a chain of them that ends at a missing file:
+// a write creates the file the last one names, as the editor always did. A
+// loop of links is left as it is, for the open to refuse.
 QString targetOf(const QString& path) {
-    if (!isSymLink(path))
-        return path;
-    const QString resolved = resolvedPath(path);
-    return resolved.isEmpty() ? linkTarget(path) : resolved;
+    QString file = path;
+    for (int hops = 0; hops < kMostLinks && isSymLink(file); ++hops) {
+        const QString resolved = resolvedPath(file);
+        if (!resolved.isEmpty())
+            return resolved;
+        const QString next = linkTarget(file);
+        if (next.isEmpty())
+            return file;
+        file = next;
+    }
+    return file;
 }
 
 bool folderWritable(const QByteArray& folder) {
@@ -230,6 +266,18 @@ QByteArray randomSuffix() {
         c = kChars[QRandomGenerator::system()->bounded(int(sizeof kChars) - 1)];
     return out;
 }
+
+} // namespace
+
+std::optional<TemporaryFile> makeTemporaryBeside(const QByteArray& target) {
+    QByteArray name = temporaryPrefix(target) + QByteArray::number(::getpid()) + "-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    return TemporaryFile{fd, name};
+}
+
+namespace {
 
 // The unnamed file gets its temporary name only once it holds every byte, just
 // before the rename: a writer killed before then leaves nothing behind.
@@ -290,17 +338,20 @@ Outcome replaceByRename(const QByteArray& target, const struct stat* old, mode_t
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash > 0 ? target.first(slash) : QByteArray("/");
     QByteArray named; // the temporary's name, once it has one
-    int raw = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    int raw = system().openUnnamedFile(folder, O_WRONLY, 0600);
     if (raw < 0) {
-        named = prefix + "XXXXXX";
-        raw = ::mkostemp(named.data(), O_CLOEXEC);
-        if (raw < 0)
+        std::optional<TemporaryFile> made = makeTemporaryBeside(target);
+        if (!made)
             return old ? Outcome::InPlace : Outcome::Failed;
+        raw = made->fd;
+        named = made->name;
     }
     Fd fd(raw);
     auto fail = [&](Outcome o) {
+        const int err = errno; // the failure's, for its text
         if (!named.isEmpty())
             ::unlink(named.constData());
+        errno = err;
         return o;
     };
     if (old && ::fchown(fd.get(), old->st_uid, old->st_gid) != 0) {
@@ -377,7 +428,7 @@ bool replaceInPlace(const QString& file, const NewText& text, const QString& mar
         throw FileTooLarge(file);
     const qint64 head = std::min<qint64>(text.head(), st.st_size);
     QByteArray old(qsizetype(st.st_size - head), Qt::Uninitialized);
-    if (!readAt(fd.get(), head, old.size(), old.data()))
+    if (!readBytesAt(fd.get(), head, old.size(), old.data()))
         return false;
     const QByteArray bytes = text.tail(old);
     std::optional<InPlaceMarker> marker;
@@ -415,6 +466,9 @@ bool linkUnnamedFile(int fd, const QByteArray& name) {
     return ::linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
 
+FileError::FileError(FileOp op, int err, const QString& path)
+    : Error(errorFor(op, err, path)), op_(op), err_(err), path_(path) {}
+
 QString runtimeErrorText(int err, const QString& path) {
     if (path.isEmpty())
         return QStringLiteral("Invalid filename");
@@ -447,12 +501,14 @@ QByteArray readWholeFile(const QString& path) {
 
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
-    if (!fd.valid() || !isRegularFile(fd.get()))
-        throw Error("Cannot open file %s", path);
+    if (!fd.valid())
+        throw FileError(FileOp::Open, errno, path);
+    if (!isRegularFile(fd.get()))
+        throw FileError(FileOp::Open, EISDIR, path);
     int err = 0;
     std::optional<QByteArray> bytes = readUpTo(fd.get(), maxBytes, err);
     if (bytes && err != 0)
-        throw Error("Cannot open file %s", path);
+        throw FileError(FileOp::Open, err, path);
     return bytes;
 }
 
@@ -473,13 +529,14 @@ qsizetype wholeLines(QByteArrayView bytes, FileBlocks::Ends ends) {
 
 } // namespace
 
-FileBlocks::FileBlocks(int fd, qint64 limit, Ends ends) : fd_(fd), limit_(limit), ends_(ends) {}
+FileBlocks::FileBlocks(int fd, qint64 limit, Ends ends, QString path, FileOp op)
+    : fd_(fd), limit_(limit), ends_(ends), path_(std::move(path)), op_(op) {}
 
 FileBlocks::FileBlocks(FileBlocks&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)), limit_(other.limit_), ends_(other.ends_),
-      buf_(std::move(other.buf_)), used_(other.used_), given_(other.given_),
-      bufOffset_(other.bufOffset_), offset_(other.offset_), eof_(other.eof_),
-      tooLarge_(other.tooLarge_), err_(other.err_) {}
+      path_(std::move(other.path_)), op_(other.op_), buf_(std::move(other.buf_)),
+      used_(other.used_), given_(other.given_), bufOffset_(other.bufOffset_),
+      offset_(other.offset_), eof_(other.eof_) {}
 
 FileBlocks::~FileBlocks() {
     if (fd_ >= 0)
@@ -501,39 +558,53 @@ std::optional<QByteArrayView> FileBlocks::next() {
             offset_ = bufOffset_;
             return QByteArrayView(buf_).first(whole);
         }
-        if (eof_ || err_ != 0 || tooLarge_)
+        if (eof_)
             return std::nullopt;
         if (used_ == buf_.size())
             buf_.resize(std::max(kBlock, buf_.size() * 2));
-        const ssize_t n = ::read(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
+        const ssize_t n =
+            system().readFileBytes(fd_, buf_.data() + used_, size_t(buf_.size() - used_));
         if (n < 0) {
             if (errno != EINTR)
-                err_ = errno;
+                throw FileError(op_, errno, path_);
             continue;
         }
         eof_ = n == 0;
         used_ += n;
         if (bufOffset_ + used_ > limit_)
-            tooLarge_ = true;
+            throw FileTooLarge(path_);
     }
 }
 
-bool FileBlocks::rewind() {
+void FileBlocks::rewind() {
     used_ = given_ = 0;
     bufOffset_ = offset_ = 0;
-    eof_ = tooLarge_ = false;
-    err_ = ::lseek(fd_, 0, SEEK_SET) == 0 ? 0 : errno;
-    return err_ == 0;
+    eof_ = false;
+    if (::lseek(fd_, 0, SEEK_SET) != 0)
+        throw FileError(op_, errno, path_);
+}
+
+QByteArray FileBlocks::whole() {
+    rewind();
+    QByteArray out;
+    while (const std::optional<QByteArrayView> block = next())
+        out += *block;
+    return out;
 }
 
 FileBlocks openWholeFile(const QString& path) {
     Fd fd(openPath(path, O_RDONLY | O_NONBLOCK));
+    if (!fd.valid())
+        throw FileError(FileOp::Open, errno, path);
     struct stat st;
-    if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        throw Error("Cannot open file %s", path);
+    if (::fstat(fd.get(), &st) != 0)
+        throw FileError(FileOp::Open, errno, path);
+    if (!S_ISREG(st.st_mode))
+        throw FileError(FileOp::Open, EISDIR, path);
     if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
-    return FileBlocks(fd.release(), system().largestFile());
+    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::Any, path,
+                      FileOp::Open);
 }
 
 FileBlocks openTextFile(const QString& path) {
@@ -547,7 +618,8 @@ FileBlocks openTextFile(const QString& path) {
         throwRuntime(EISDIR, path); // a folder or a device: access denied
     if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
-    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::LfOnly);
+    return FileBlocks(fd.release(), system().largestFile(), FileBlocks::Ends::LfOnly, path,
+                      FileOp::Text);
 }
 
 QByteArray readTextFile(const QString& path) {
@@ -566,11 +638,14 @@ QByteArray readTextFile(const QString& path) {
 }
 
 TextCodec codecOfFile(const QString& path) {
+    QByteArray bytes;
     try {
-        return TextCodec::forBytes(readWholeFile(path));
+        bytes = readWholeFile(path);
     } catch (const Error&) {
         return TextCodec::forBytes(QByteArrayView()); // a new file
     }
+    // A file in a form of Unicode that cannot be written is refused, not written over.
+    return TextCodec::forBytes(bytes, path);
 }
 
 namespace {
@@ -617,10 +692,13 @@ void emptyCredentialFile(const QString& path) {
         throwRuntime(errno, path);
     if (st.st_size > system().largestFile())
         throw FileTooLarge(path);
+    const QString file = targetOf(path);
     if (st.st_size > 0)
-        keepCopy(targetOf(path), fd.get(), st.st_size);
+        keepCopy(file, fd.get(), st.st_size);
     cutToNothing(fd, path);
     lock.keep();
+    if (st.st_size > 0)
+        pruneCopies(file);
 }
 
 void appendToFile(const QString& path, QByteArrayView bytes) {
@@ -649,38 +727,45 @@ void appendToFile(const QString& path, QByteArrayView bytes) {
 
 void writeWholeFile(const QString& path, QByteArrayView bytes) {
     FileLock lock(path, FileLock::Missing::Leave);
-    bool openFailed = false;
-    if (replaceFile(path, bytes, FileMode::OwnerOnly, &openFailed, KeepCopy::Always))
-        return;
-    if (openFailed)
-        throw Error("Cannot create file %s", path);
-    throw Error(QStringLiteral("Stream write error"));
+    replaceFile(path, bytes, FileMode::OwnerOnly, KeepCopy::Always);
 }
 
 namespace {
 
-bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* openFailed,
-                 KeepCopy keep) {
-    bool ignored = false;
-    bool& cannotOpen = openFailed ? *openFailed : ignored;
-    cannotOpen = true;
+// A write that succeeded: only then do older copies make room for the one that
+// guarded it (see Backups.h).
+void succeeded(const QString& file, KeepCopy keep) {
+    if (keep != KeepCopy::Never)
+        pruneCopies(file);
+}
+
+// A failure of the replace: Create until the file is open, Write after.
+[[noreturn]] void failReplace(FileOp op, const QString& path, int err = errno) {
+    throw FileError(op, err != 0 ? err : EIO, path);
+}
+
+void replaceWith(const QString& path, const NewText& text, FileMode mode, KeepCopy keep) {
     if (path.isEmpty())
-        return false;
+        failReplace(FileOp::Create, path, ENOENT);
     const QString file = targetOf(path);
     const QByteArray target = nativePath(file);
     const QByteArray folder = nativePath(QFileInfo(file).absolutePath());
     struct stat st;
     if (::stat(target.constData(), &st) != 0) {
-        if (errno != ENOENT || !folderWritable(folder))
-            return false;
-        cannotOpen = false;
+        if (errno != ENOENT)
+            failReplace(FileOp::Create, path);
+        if (!folderWritable(folder))
+            failReplace(FileOp::Create, path);
         removeStaleOf(target);
-        return replaceByRename(target, nullptr, newFileMode(mode), text) == Outcome::Done;
+        if (replaceByRename(target, nullptr, newFileMode(mode), text) != Outcome::Done)
+            failReplace(FileOp::Write, path);
+        return;
     }
     // A folder or a device in the file's place, or a file the user may not write.
-    if (!S_ISREG(st.st_mode) || ::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-        return false;
-    cannotOpen = false;
+    if (!S_ISREG(st.st_mode))
+        failReplace(FileOp::Create, path, EISDIR);
+    if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+        failReplace(FileOp::Create, path);
     removeStaleOf(target);
     mode_t keptMode = st.st_mode & 07777;
     if (mode == FileMode::Private)
@@ -689,47 +774,54 @@ bool replaceWith(const QString& path, const NewText& text, FileMode mode, bool* 
     if (keep == KeepCopy::Always) {
         const std::optional<QByteArray> whole = text.whole();
         if (!whole)
-            return false;
+            failReplace(FileOp::Write, path);
         copy = copyOfOld(file, target, *whole);
     }
     if (folderWritable(folder)) {
         switch (replaceByRename(target, &st, keptMode, text)) {
         case Outcome::Done:
-            return true;
+            succeeded(file, keep);
+            return;
         case Outcome::Failed:
-            return false;
+            failReplace(FileOp::Write, path);
         case Outcome::InPlace:
             break;
         }
     }
     if (!replaceInPlace(file, text, keep == KeepCopy::Never ? QString() : file, copy))
-        return false;
+        failReplace(FileOp::Write, path);
     if (keptMode != (st.st_mode & 07777))
         ::chmod(target.constData(), keptMode);
-    return true;
+    succeeded(file, keep);
 }
 
 } // namespace
 
-bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, bool* openFailed,
-                 KeepCopy keep) {
-    return replaceWith(path, NewText(bytes), mode, openFailed, keep);
+void replaceFile(const QString& path, QByteArrayView bytes, FileMode mode, KeepCopy keep) {
+    replaceWith(path, NewText(bytes), mode, keep);
 }
 
-bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
-                 KeepCopy keep) {
-    if (splice.fd < 0)
-        return replaceWith(path, NewText(splice.insert), mode, openFailed, keep);
-    return replaceWith(path, NewText(splice), mode, openFailed, keep);
+void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepCopy keep) {
+    if (splice.fd >= 0) {
+        replaceWith(path, NewText(splice), mode, keep);
+        return;
+    }
+    QByteArray bytes;
+    for (const Splice::Stretch& stretch : splice.stretches)
+        bytes.append(stretch.insert);
+    replaceWith(path, NewText(bytes), mode, keep);
 }
 
-FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(path)) {
+// The lock is taken on the file the name leads to, so that a link to a file
+// not made yet is locked and created like a plain name. Every try is bounded:
+// a name that keeps coming and going under us ends in the write's own failure.
+FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(targetOf(path))) {
     if (path.isEmpty())
         return;
     const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(system().lockWaitMs());
-    for (;;) {
+    for (int tries = 0; tries < kLockTries; ++tries) {
         int fd = ::open(native_.constData(), flags);
         bool made = false;
         if (fd < 0 && errno == ENOENT && missing == Missing::Create) {
@@ -776,8 +868,15 @@ FileLock::~FileLock() {
 }
 
 void removeStaleTemporaries(const QString& path) {
-    if (!path.isEmpty())
-        removeStaleOf(nativePath(targetOf(path)));
+    if (path.isEmpty())
+        return;
+    const QString file = targetOf(path);
+    removeStaleBeside(file);
+    removeStaleCopyTemporaries(file);
+}
+
+void removeStaleBeside(const QString& name) {
+    removeStaleOf(nativePath(name));
 }
 
 } // namespace kv::platform

@@ -1,8 +1,8 @@
 #pragma once
-// The runtime's file access, with the runtime's error texts (kv::Error):
-//   "File not found", "Invalid filename", "Too many open files",
-//   "File access denied", "I/O error %d", "Cannot open file %s",
-//   "Cannot create file %s", "Stream write error".
+// The runtime's file access. A failure throws FileError, whose text is the
+// runtime's: "File not found", "Invalid filename", "Too many open files",
+// "File access denied", "I/O error %d", "Cannot open file %s",
+// "Cannot create file %s", "Stream write error".
 #include "base/Error.h"
 #include "platform/CodePage.h"
 #include "platform/System.h"
@@ -11,8 +11,33 @@
 #include <QByteArrayView>
 #include <QString>
 #include <optional>
+#include <vector>
 
 namespace kv::platform {
+
+// What a file access was doing when it failed; with the errno it decides the
+// text the user reads.
+enum class FileOp {
+    Open,    // a file of bytes opened or read: "Cannot open file %s"
+    Create,  // a file of bytes opened to be written: "Cannot create file %s"
+    Write,   // a file of bytes written: "Stream write error"
+    Text,    // a text file read, written or created: the runtime's text for the errno
+    Profile, // the private-profile writer: "Unable to write to %s"
+};
+
+// The one error of a failing file access: the operation, the errno and the path.
+class FileError : public Error {
+public:
+    FileError(FileOp op, int err, const QString& path);
+    FileOp op() const noexcept { return op_; }
+    int errorNumber() const noexcept { return err_; }
+    const QString& path() const noexcept { return path_; }
+
+private:
+    FileOp op_;
+    int err_;
+    QString path_;
+};
 
 // The runtime text for a failed open/read/write with this errno, given the path
 // (a missing folder on the path is "Invalid filename", a missing file "File not found").
@@ -33,13 +58,13 @@ public:
     explicit NotAFile(const QString& path) : Error(Message::NotAFile, {path}) {}
 };
 
-// Stream read of a whole file; failure: "Cannot open file %s", or FileTooLarge.
+// Stream read of a whole file; failure: FileError (Open), or FileTooLarge.
 QByteArray readWholeFile(const QString& path);
 // The same for a reader with a limit: nullopt when the file holds more than
 // maxBytes, told from its size before anything is read (and checked again
 // while reading, should it grow meanwhile).
 std::optional<QByteArray> readWholeFileUpTo(const QString& path, qint64 maxBytes);
-// Text-file read (Reset); failure: the runtime's texts, or FileTooLarge.
+// Text-file read (Reset); failure: FileError (Text), or FileTooLarge.
 QByteArray readTextFile(const QString& path);
 
 // An open file read in blocks of whole lines, for readers that need not hold
@@ -48,34 +73,35 @@ QByteArray readTextFile(const QString& path);
 class FileBlocks {
 public:
     enum class Ends { Any, LfOnly }; // what ends a line: CR, LF and CR LF, or LF alone
-    // Takes the descriptor; reading stops, as too large, past `limit` bytes.
-    FileBlocks(int fd, qint64 limit, Ends ends = Ends::Any);
+    // Takes the descriptor; reading stops past `limit` bytes with FileTooLarge,
+    // and a failing read throws FileError for `op`.
+    FileBlocks(int fd, qint64 limit, Ends ends, QString path, FileOp op);
     ~FileBlocks();
     FileBlocks(FileBlocks&& other) noexcept;
     FileBlocks& operator=(FileBlocks&&) = delete;
 
-    // The next block, valid until the next call; nullopt at the end of the
-    // file or on a failure (error(), tooLarge()).
+    // The next block, valid until the next call; nullopt at the end of the file.
     std::optional<QByteArrayView> next();
     qint64 offset() const { return offset_; } // where the last block begins in the file
-    // Back to the first byte, for another pass; false on a failure (error()).
-    bool rewind();
-    int error() const { return err_; }
-    bool tooLarge() const { return tooLarge_; }
+    // Back to the first byte, for another pass.
+    void rewind();
+    // Every byte from the first, for a reader that must hold the file: one of
+    // UTF-16, whose lines its bytes do not tell.
+    QByteArray whole();
     int fd() const { return fd_; }
 
 private:
     int fd_;
     qint64 limit_;
     Ends ends_;
+    QString path_;
+    FileOp op_;
     QByteArray buf_;
     qsizetype used_ = 0;   // bytes read into buf_
     qsizetype given_ = 0;  // of them, handed out as the last block
     qint64 bufOffset_ = 0; // where buf_ begins in the file
     qint64 offset_ = 0;
     bool eof_ = false;
-    bool tooLarge_ = false;
-    int err_ = 0;
 };
 // Opened as readWholeFile opens, with its errors, for reading in blocks.
 FileBlocks openWholeFile(const QString& path);
@@ -126,8 +152,7 @@ void emptyCredentialFile(const QString& path);
 // fails part way is cut back, so the file is left as it was.
 void appendToFile(const QString& path, QByteArrayView bytes);
 // Whole-file write under the file's lock, with a copy of the old bytes kept
-// first; a failure leaves the old file as it was. "Cannot create file %s" when
-// it cannot be opened for writing, "Stream write error" when writing fails part way.
+// first; a failure leaves the old file as it was (FileError, see replaceFile).
 void writeWholeFile(const QString& path, QByteArrayView bytes);
 
 // Which old bytes a replace keeps a copy of first (see Backups.h).
@@ -143,32 +168,46 @@ enum class KeepCopy {
 // owner; otherwise in place, with room reserved first and the old bytes put
 // back on failure. When only the group cannot be kept, the file is still
 // replaced, with the group's rights taken away. A file the user may not write
-// is refused. Returns false on any failure; the old file stays intact.
-// openFailed: the file could not be opened or created. Throws when the copy
-// asked for cannot be kept (nothing is written then), or FileTooLarge.
-bool replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
-                 bool* openFailed = nullptr, KeepCopy keep = KeepCopy::Never);
+// is refused. On a failure the old file stays intact: FileError (Create when
+// the file could not be opened or created, Write after), the error of a copy
+// asked for that cannot be kept (nothing is written then), or FileTooLarge.
+void replaceFile(const QString& path, QByteArrayView bytes, FileMode mode = FileMode::OwnerOnly,
+                 KeepCopy keep = KeepCopy::Never);
 
-// A file's new bytes as its old ones with one stretch replaced, for a write
-// that changes one line of a large file: the old bytes on either side are
-// copied from the old file by the kernel, never held in memory.
+// A file's new bytes as its old ones with a few stretches replaced, for a
+// write that changes a line or two of a large file: the old bytes between them
+// are copied from the old file by the kernel, never held in memory.
 struct Splice {
-    int fd = -1;             // the old file, open for reading; -1: there is none, the
-                             // new bytes are `insert` alone
-    qint64 size = 0;         // its size
-    qint64 from = 0, to = 0; // the stretch [from, to) that `insert` takes the place of
-    QByteArrayView insert;
+    struct Stretch {
+        qint64 from = 0, to = 0; // the old bytes [from, to) that `insert` takes the place of
+        QByteArrayView insert;
+    };
+    int fd = -1;                    // the old file, open for reading; -1: there is none, the new
+                                    // bytes are the inserts alone
+    qint64 size = 0;                // its size
+    std::vector<Stretch> stretches; // in the file's order, none overlapping
 };
 // replaceFile for those bytes.
-bool replaceFile(const QString& path, const Splice& splice, FileMode mode, bool* openFailed,
-                 KeepCopy keep);
+void replaceFile(const QString& path, const Splice& splice, FileMode mode, KeepCopy keep);
 
 // Names a file made unnamed (O_TMPFILE); false with errno set (EEXIST: the
 // name is taken).
 bool linkUnnamedFile(int fd, const QByteArray& nativeName);
 
+// A new file of ours beside `target` (a native path), for a writer that
+// renames it into place once it is whole: named ".<name>.korvalind-<pid>-XXXXXX",
+// so that removeStaleTemporaries knows it. nullopt with errno set.
+struct TemporaryFile {
+    int fd;
+    QByteArray name;
+};
+std::optional<TemporaryFile> makeTemporaryBeside(const QByteArray& target);
+
 // Temporary files of ours beside this file that a killed writer left (named
-// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone): removed.
+// ".<name>.korvalind-<pid>-XXXXXX", of a process that is gone), and those of
+// its copies: removed.
 void removeStaleTemporaries(const QString& path);
+// The same beside this name alone, links not followed, copies left alone.
+void removeStaleBeside(const QString& name);
 
 } // namespace kv::platform

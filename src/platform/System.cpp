@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include "platform/Countdown.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -33,8 +35,16 @@ int System::writeFileBytes(int fd, QByteArrayView bytes) const {
     return writeAllBytes(fd, bytes);
 }
 
+ssize_t System::readFileBytes(int fd, char* to, size_t most) const {
+    return ::read(fd, to, most);
+}
+
 int System::copyFileBytes(int in, qint64 at, qint64 length, int out) const {
     return copyAllBytes(in, at, length, out);
+}
+
+int System::openUnnamedFile(const QByteArray& folder, int flags, mode_t mode) const {
+    return ::open(folder.constData(), O_TMPFILE | flags | O_CLOEXEC, mode);
 }
 
 int System::lockWaitMs() const {
@@ -47,6 +57,10 @@ qint64 System::largestFile() const {
 
 qsizetype System::largestText() const {
     return kLargestText;
+}
+
+std::unique_ptr<Countdown> System::countdown() const {
+    return realCountdown();
 }
 
 int System::clipboardWaitMs() const {
@@ -80,6 +94,18 @@ int writeAllBytes(int fd, QByteArrayView bytes) {
         left -= n;
     }
     return 0;
+}
+
+bool readBytesAt(int fd, qint64 at, qint64 length, char* to) {
+    for (qint64 done = 0; done < length;) {
+        const ssize_t n = ::pread(fd, to + done, size_t(length - done), off_t(at + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
 }
 
 int copyAllBytes(int in, qint64 at, qint64 length, int out) {

@@ -22,10 +22,6 @@ inline const QString kLang = QStringLiteral("Lang");
 // a missing value means off.
 inline const QString kClearClipboard = QStringLiteral("ClearClipboard");
 
-// The two values of kLang.
-inline const QString kLangRussian = QStringLiteral("ru");
-inline const QString kLangEnglish = QStringLiteral("en");
-
 // The master password record, under kPasswordKey.
 inline const QString kDestParam = QStringLiteral("DestParam");
 

@@ -5,10 +5,10 @@
 // type, edited in by hand, is reported there by its name, and what depends on
 // it stays as it was. What a missing value gives is the store's answer: an
 // empty text, an error for a number or a mark, and off for ClearClipboard.
+#include "base/Steps.h"
 #include "settings/Names.h"
 
 #include <QString>
-#include <exception>
 
 namespace kv::settings {
 
@@ -17,22 +17,17 @@ public:
     // What the read gives, or what it throws.
     template <class F> static Read of(F&& read) {
         Read r;
-        try {
-            r.value_ = read();
-        } catch (...) {
-            r.error_ = std::current_exception();
-        }
+        r.failure_.run([&] { r.value_ = read(); });
         return r;
     }
     const T& get() const {
-        if (error_)
-            std::rethrow_exception(error_);
+        failure_.throwFirst();
         return value_;
     }
 
 private:
     T value_{};
-    std::exception_ptr error_;
+    Steps failure_;
 };
 
 struct Options {

@@ -1,5 +1,7 @@
 #include "toolkit/AccessibleNames.h"
 
+#include "toolkit/AccessibleReach.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,28 +15,25 @@ namespace kv::ui {
 
 namespace {
 
-// Watches `source` for one kind of text change and names `target` after it.
+// Watches a window's caption and names `target` after it.
 class NameFollower : public QObject {
 public:
-    NameFollower(QWidget* source, QWidget* target, QEvent::Type change)
-        : QObject(source), target_(target), change_(change) {
-        source->installEventFilter(this);
-        apply(source);
+    NameFollower(QWidget* window, QWidget* target) : QObject(window), target_(target) {
+        window->installEventFilter(this);
+        apply(window);
     }
     bool eventFilter(QObject* obj, QEvent* e) override {
-        if (e->type() == change_)
+        if (e->type() == QEvent::WindowTitleChange)
             apply(static_cast<QWidget*>(obj));
         return false;
     }
 
 private:
-    void apply(const QWidget* source) {
+    void apply(const QWidget* window) {
         if (target_)
-            target_->setAccessibleName(change_ == QEvent::ToolTipChange ? source->toolTip()
-                                                                        : source->windowTitle());
+            target_->setAccessibleName(window->windowTitle());
     }
     QPointer<QWidget> target_;
-    QEvent::Type change_;
 };
 
 const char kOwnName[] = "kvOwnAccessibleName";
@@ -86,7 +85,9 @@ public:
 
 QAccessibleInterface* ownNameFactory(const QString&, QObject* object) {
     auto* box = qobject_cast<QComboBox*>(object);
-    return box && box->property(kOwnName).toBool() ? new OwnNameComboInterface(box) : nullptr;
+    if (!box || !box->property(kOwnName).toBool() || !ownInterfaceAllowed(box))
+        return nullptr; // out of reach a stand-in answers
+    return new OwnNameComboInterface(box);
 }
 
 } // namespace
@@ -101,12 +102,8 @@ void keepOwnName(QComboBox* box) {
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
 }
 
-void nameAfterHint(QWidget* button) {
-    new NameFollower(button, button, QEvent::ToolTipChange);
-}
-
 void nameAfterCaption(QWidget* box, QWidget* window) {
-    new NameFollower(window, box, QEvent::WindowTitleChange);
+    new NameFollower(window, box);
 }
 
 } // namespace kv::ui

@@ -3,6 +3,7 @@
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
+#include "toolkit/PasteGuard.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -45,21 +46,11 @@ void moveFrame(QWidget* w, QPoint at) {
         handle->setFramePosition(at);
 }
 
-// The client area on the primary screen, and the frame as far as it fits: its
-// title bar never above the screen, its side and bottom borders may stand over
-// the edges where the client area needs the room.
+// The frame in the primary screen's work area, as far as it fits.
 QPoint onScreen(const QWidget* w, QPoint at) {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (!screen || !w->property(kKeepOnScreen).toBool())
+    if (!w->property(kKeepOnScreen).toBool())
         return at;
-    const QRect area = screen->geometry();
-    const QRect frame = w->frameGeometry();
-    const QRect client = w->geometry();
-    const int left = client.left() - frame.left();
-    const int top = client.top() - frame.top();
-    at.setX(qMax(area.left() - left, qMin(at.x(), area.right() + 1 - left - client.width())));
-    at.setY(qMax(area.top(), qMin(at.y(), area.bottom() + 1 - top - client.height())));
-    return at;
+    return withinWorkArea(at, outerRect(w).size());
 }
 
 // Until X11's window manager has framed a window, its frame size is unknown and
@@ -275,6 +266,7 @@ void setUpForm(QWidget* w, FormSetup setup) {
         setClientSize(w, setup.clientSize.width(), setup.clientSize.height());
     w->setFixedSize(w->size());
     w->setProperty(kKeepOnScreen, setup.keepOnScreen);
+    pasteNothingFromAnEmptyClipboard(w);
     new Form(w, std::move(setup));
 }
 

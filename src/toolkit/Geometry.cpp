@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
+#include <cmath>
 
 namespace kv::ui {
 
@@ -40,17 +41,44 @@ bool fixedHeight(const QWidget* w) {
 }
 
 void setWidgetWidth(QWidget* w, int width) {
-    if (fixedWidth(w))
-        w->setFixedWidth(width);
-    else
-        w->resize(width, w->height());
+    platform::resizeInPlace(w, [w, width] {
+        if (fixedWidth(w))
+            w->setFixedWidth(width);
+        else
+            w->resize(width, w->height());
+    });
 }
 
 void setWidgetHeight(QWidget* w, int height) {
-    if (fixedHeight(w))
-        w->setFixedHeight(height);
-    else
-        w->resize(w->width(), height);
+    platform::resizeInPlace(w, [w, height] {
+        if (fixedHeight(w))
+            w->setFixedHeight(height);
+        else
+            w->resize(w->width(), height);
+    });
+}
+
+// Whole pixels on either side of an exact edge; a hair of rounding is no pixel.
+constexpr qreal kHair = 1e-6;
+int pixelAtOrBelow(qreal v) {
+    return int(std::floor(v + kHair));
+}
+int pixelAtOrAbove(qreal v) {
+    return int(std::ceil(v - kHair));
+}
+
+// The X screen is the primary screen when it is the only one; with several,
+// the toolkit's own (rounded) rectangles stand in.
+QRectF primaryArea(bool workOnly) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    if (QGuiApplication::screens().size() == 1) {
+        const qreal scale = screen->devicePixelRatio();
+        if (const auto area = workOnly ? platform::workArea(scale) : platform::displayArea(scale))
+            return *area;
+    }
+    return QRectF(workOnly ? screen->availableGeometry() : screen->geometry());
 }
 
 } // namespace
@@ -60,20 +88,49 @@ int primaryScreenWidth() {
     return screen ? screen->geometry().width() : 0;
 }
 
+QRectF primaryScreenArea() {
+    return primaryArea(false);
+}
+
+QRectF primaryWorkArea() {
+    return primaryArea(true);
+}
+
+int leftAgainstRightEdge(qreal outerWidth) {
+    const QRectF screen = primaryScreenArea();
+    return pixelAtOrBelow(screen.x() + screen.width() - outerWidth);
+}
+
+QPoint withinWorkArea(QPoint corner, QSizeF outer) {
+    const QRectF area = primaryWorkArea();
+    if (area.isEmpty())
+        return corner;
+    const int right = pixelAtOrBelow(area.x() + area.width() - outer.width());
+    const int bottom = pixelAtOrBelow(area.y() + area.height() - outer.height());
+    return {qMax(pixelAtOrAbove(area.x()), qMin(corner.x(), right)),
+            qMax(pixelAtOrAbove(area.y()), qMin(corner.y(), bottom))};
+}
+
 // A shown window's frame as the window system has it: the toolkit's may lag
 // behind a native window made anew. Between its show and its map the frame to
 // come is asked of the window manager, so that the window is mapped at its
-// place rather than moved there once it is framed.
-QSize outerSize(const QWidget* w) {
+// place rather than moved there once it is framed. Otherwise pos() is the
+// frame's corner, also between the creation of its native window and its
+// first show, when frameGeometry() is not yet settled.
+QRectF outerRect(const QWidget* w) {
     if (w->isWindow() && w->isVisible()) {
         if (const auto frame = platform::mappedFrame(w))
-            return frame->size();
+            return *frame;
         if (frameExtra(w).isNull()) {
             if (const auto margins = platform::frameBeforeMap(w))
-                return w->size().grownBy(*margins);
+                return {QPointF(w->pos()), QSizeF(w->size()).grownBy(*margins)};
         }
     }
-    return w->frameGeometry().size();
+    return {QPointF(w->pos()), QSizeF(w->frameGeometry().size())};
+}
+
+QSize outerSize(const QWidget* w) {
+    return outerRect(w).size().toSize();
 }
 
 QSize clientSize(const QWidget* w) {
@@ -81,15 +138,9 @@ QSize clientSize(const QWidget* w) {
 }
 
 // A shown window's frame stands where the window manager put it, which may not
-// be where the program asked (a panel's strut keeps it away): the window system
-// is asked. Otherwise pos() is the frame's corner, also between the creation of
-// its native window and its first show, when frameGeometry() is not yet settled.
+// be where the program asked (a panel's strut keeps it away).
 QPoint outerCorner(const QWidget* w) {
-    if (w->isWindow() && w->isVisible()) {
-        if (const auto frame = platform::mappedFrame(w))
-            return frame->topLeft();
-    }
-    return w->pos();
+    return outerRect(w).topLeft().toPoint();
 }
 
 int outerLeft(const QWidget* w) {
@@ -127,11 +178,11 @@ void setClientHeight(QWidget* w, int height) {
 }
 
 void setOuterWidth(QWidget* w, int width) {
-    setWidgetWidth(w, width - frameExtra(w).width());
+    setWidgetWidth(w, w->width() + width - outerSize(w).width());
 }
 
 void setOuterHeight(QWidget* w, int height) {
-    setWidgetHeight(w, height - frameExtra(w).height());
+    setWidgetHeight(w, w->height() + height - outerSize(w).height());
 }
 
 } // namespace kv::ui

@@ -2,7 +2,12 @@
 // Outer (frame included) versus client geometry of windows, as the program's
 // placement rules speak of both. The client area of a window with a menu bar
 // is the part below the menu bar.
+//
+// At a scale above 1 the window manager's borders need not be whole pixels of
+// the toolkit's: the exact frame (outerRect) is what places a window against
+// an edge, the rounded one what the program's rules add and compare.
 #include <QPoint>
+#include <QRectF>
 #include <QSize>
 
 class QWidget;
@@ -10,17 +15,29 @@ class QWidget;
 namespace kv::ui {
 
 int primaryScreenWidth();
+// The primary screen, and its work area (less the panels' struts), exactly.
+QRectF primaryScreenArea();
+QRectF primaryWorkArea();
+// The frame exactly, in the toolkit's pixels.
+QRectF outerRect(const QWidget* w);
 QSize outerSize(const QWidget* w);
 QSize clientSize(const QWidget* w);
 // The frame's top left corner: where the window manager has put a shown window.
 QPoint outerCorner(const QWidget* w);
 int outerLeft(const QWidget* w);
 int outerTop(const QWidget* w);
+// The left edge that puts a frame this wide against the primary screen's right
+// edge, as near as the toolkit's pixels allow and never over it.
+int leftAgainstRightEdge(qreal outerWidth);
+// The corner moved as little as needed for a frame of that size to lie in the
+// work area; where it is bigger, its top left part is the one kept in it.
+QPoint withinWorkArea(QPoint corner, QSizeF outer);
 // Moves the frame's top left corner.
 void moveOuter(QWidget* w, int left, int top);
 void setLeft(QWidget* w, int left);
 void setTop(QWidget* w, int top);
-// Fixed-size windows: these change the fixed size.
+// Fixed-size windows: these change the fixed size. The outer ones change the
+// window by what its frame lacks of the size asked for.
 void setClientSize(QWidget* w, int width, int height);
 void setClientHeight(QWidget* w, int height);
 void setOuterWidth(QWidget* w, int width);

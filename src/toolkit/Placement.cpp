@@ -9,7 +9,7 @@ namespace kv::ui {
 
 namespace {
 QPoint topRightCorner(const QWidget* w) {
-    return {primaryScreenWidth() - outerSize(w).width(), 0};
+    return {leftAgainstRightEdge(outerRect(w).width()), 0};
 }
 } // namespace
 

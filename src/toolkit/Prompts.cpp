@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -19,7 +20,7 @@ namespace kv::ui {
 
 namespace {
 
-std::function<void(const ShownBox&)> g_catcher;
+std::function<int(const ShownBox&)> g_catcher;
 int g_unattended = 0;
 
 QString caption() {
@@ -62,35 +63,44 @@ void waitUntilPlaced(const QWidget* w) {
 }
 
 // The box's frame centred over its window's frame where the window manager
-// put it, or over the screen before that window is shown. Until the box is
-// framed its outer size is its own size.
+// put it, or over the screen before that window is shown, and kept in the
+// work area: a window in the screen's corner would have the box stand over
+// the edge. Until the box is framed its outer size is its own size.
 QPoint centredFrame(const QWidget* box, const QWidget* owner) {
-    QRect over;
+    QRectF over = primaryScreenArea();
     if (owner && owner->isVisible())
-        over = QRect(outerCorner(owner), outerSize(owner));
-    else if (const QScreen* screen = QGuiApplication::primaryScreen())
-        over = screen->geometry();
-    const QSize size = outerSize(box).expandedTo(box->sizeHint());
-    return over.topLeft() +
-           QPoint((over.width() - size.width()) / 2, (over.height() - size.height()) / 2);
+        over = outerRect(owner);
+    const QSizeF size = outerRect(box).size().expandedTo(box->sizeHint());
+    const QPointF centred = over.center() - QPointF(size.width(), size.height()) / 2;
+    return withinWorkArea(centred.toPoint(), size);
 }
 
 // The box belongs to the window it speaks for: the window manager keeps it
 // above that window, also one that stays on top, and the box hands the keys
 // back to it when it closes.
-void show(BoxKind kind, const QString& text) {
+int show(BoxKind kind, const QString& text, const QStringList& answers = {}) {
     QPointer<QWidget> owner = speakingWindow();
-    if (g_catcher) {
-        g_catcher({kind, caption(), text, owner ? owner->objectName() : QString()});
-        return;
-    }
+    const int byDefault = int(answers.size()) - 1;
+    if (g_catcher)
+        return g_catcher({kind, caption(), text, owner ? owner->objectName() : QString(), answers});
     if (g_unattended > 0) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(caption()), qPrintable(text));
-        return;
+        return byDefault;
     }
-    const QMessageBox::Icon icon =
-        kind == BoxKind::Error ? QMessageBox::Critical : QMessageBox::NoIcon;
-    QMessageBox box(icon, caption(), text, QMessageBox::Ok, owner);
+    const QMessageBox::Icon icon = kind == BoxKind::Error      ? QMessageBox::Critical
+                                   : kind == BoxKind::Question ? QMessageBox::Warning
+                                                               : QMessageBox::NoIcon;
+    QMessageBox box(icon, caption(), text,
+                    answers.isEmpty() ? QMessageBox::Ok : QMessageBox::NoButton, owner);
+    QList<QPushButton*> buttons;
+    for (const QString& answer : answers)
+        buttons.append(box.addButton(answer, buttons.size() == byDefault
+                                                 ? QMessageBox::RejectRole
+                                                 : QMessageBox::AcceptRole));
+    if (!buttons.isEmpty()) {
+        box.setDefaultButton(buttons.last());
+        box.setEscapeButton(buttons.last());
+    }
     box.setWindowModality(Qt::ApplicationModal);
     platform::setNoTaskbarButton(&box); // like every other window of the program
     // Before the window it speaks for is shown (at start-up), the box stands in
@@ -102,6 +112,8 @@ void show(BoxKind kind, const QString& text) {
     QTimer::singleShot(0, &box, [&box] { activate(&box); });
     box.exec();
     activate(owner);
+    const auto chosen = buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton()));
+    return chosen < 0 ? byDefault : int(chosen);
 }
 
 } // namespace
@@ -114,6 +126,10 @@ void messageBox(const QString& text) {
     show(BoxKind::Message, text);
 }
 
+int questionBox(const QString& text, const QStringList& answers) {
+    return show(BoxKind::Question, text, answers);
+}
+
 namespace prompts {
 
 Unattended::Unattended() {
@@ -123,7 +139,7 @@ Unattended::~Unattended() {
     --g_unattended;
 }
 
-void setCatcher(std::function<void(const ShownBox&)> catcher) {
+void setCatcher(std::function<int(const ShownBox&)> catcher) {
     g_catcher = std::move(catcher);
 }
 

@@ -1,5 +1,7 @@
 #include "toolkit/SecretAccessibility.h"
 
+#include "toolkit/AccessibleReach.h"
+
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QChildEvent>
@@ -155,6 +157,8 @@ private:
 };
 
 QAccessibleInterface* secretFactory(const QString&, QObject* object) {
+    if (!ownInterfaceAllowed(object))
+        return nullptr; // out of reach a stand-in answers
     if (auto* box = qobject_cast<QLineEdit*>(object); box && box->property(kSecretBox).toBool())
         return new SecretBoxInterface(box);
     if (auto* w = qobject_cast<QWidget*>(object); w && w->property(kShownChildrenOnly).toBool())

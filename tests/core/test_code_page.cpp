@@ -3,6 +3,7 @@
 #include "core/CredentialFile.h"
 #include "platform/CodePage.h"
 
+#include "ListReads.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
 
@@ -50,7 +51,7 @@ TEST_F(CodePage, ACredentialFileInTheLegacyPageShowsItsRecords) {
     const QString file =
         dir.write(QStringLiteral("cred.txt"), "[\xcf\xee\xf7\xf2\xe0]\r\n"
                                               "\xe8\xec\xff=\xef\xe0\xf0\xee\xeb\xfc\r\n");
-    EXPECT_EQ(kv::loadWhole(file),
+    EXPECT_EQ(kvtest::loadWhole(file),
               (QStringList{QStringLiteral("[Почта]"), QStringLiteral("имя=пароль")}));
 }
 

@@ -1,5 +1,6 @@
 #include "core/CredentialFile.h"
 
+#include "ListReads.h"
 #include "TestFiles.h"
 #include "TestMachine.h"
 #include "platform/CodePage.h"
@@ -17,8 +18,9 @@ struct SplitCase {
     QStringList lines;
 };
 
-QByteArray raw(const char* s, qsizetype n) {
-    return QByteArray(s, n);
+// Every byte of a literal with zero bytes in it, its own end left out.
+template <qsizetype N> QByteArray raw(const char (&s)[N]) {
+    return QByteArray(s, N - 1);
 }
 
 const SplitCase kWholeCases[] = {
@@ -34,8 +36,8 @@ const SplitCase kWholeCases[] = {
     {"two line ends", "\r\n\r\n", {"", ""}},
     {"LF CR is two line ends", "a\n\rb", {"a", "", "b"}},
     {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
-    {"text ends at NUL", raw("a\r\nb\0c\r\nd", 9), {"a", "b"}},
-    {"NUL first", raw("\0abc", 4), {}},
+    {"text ends at NUL", raw("a\r\nb\0c\r\nd"), {"a", "b"}},
+    {"NUL first", raw("\0abc"), {}},
     {"byte 26 is text",
      "a\x1a"
      "b\r\nc",
@@ -48,7 +50,7 @@ const SplitCase kWholeCases[] = {
 TEST(SplitWholeText, Table) {
     for (const SplitCase& c : kWholeCases) {
         EXPECT_EQ(kv::splitWholeText(c.bytes), c.lines) << c.what;
-        EXPECT_EQ(kv::splitWholeTextStore(c.bytes).toStringList(), c.lines) << c.what;
+        EXPECT_EQ(kvtest::linesOfBytes(c.bytes, kv::ListSplit::Whole), c.lines) << c.what;
     }
 }
 
@@ -70,13 +72,13 @@ const SplitCase kNonEmptyCases[] = {
      "\x1a"
      "abc",
      {}},
-    {"NUL is text", raw("a\0b\nc", 5), {QString("a") + QChar(0) + "b", "c"}},
+    {"NUL is text", raw("a\0b\nc"), {QString("a") + QChar(0) + "b", "c"}},
 };
 
 TEST(SplitNonEmptyLines, Table) {
     for (const SplitCase& c : kNonEmptyCases) {
-        EXPECT_EQ(kv::splitNonEmptyLines(c.bytes), c.lines) << c.what;
-        EXPECT_EQ(kv::splitNonEmptyLinesStore(c.bytes).toStringList(), c.lines) << c.what;
+        EXPECT_EQ(kvtest::linesOfBytes(c.bytes, kv::ListSplit::NonEmptyLines), c.lines) << c.what;
+        EXPECT_EQ(kvtest::nonEmptyLinesByRule(c.bytes), c.lines) << c.what;
     }
 }
 
@@ -104,7 +106,8 @@ TEST(SplitLines, UndecodableBytesComeBackUnchanged) {
     const QByteArray line("caf\xe9=p\xff\xfe\x80w\x98", 11);
     const auto codec = kv::platform::TextCodec::forBytes(line);
     for (const QStringList& lines :
-         {kv::splitWholeText(line + "\r\n"), kv::splitNonEmptyLines(line + "\r\n")}) {
+         {kv::splitWholeText(line + "\r\n"),
+          kvtest::linesOfBytes(line + "\r\n", kv::ListSplit::NonEmptyLines)}) {
         ASSERT_EQ(lines.size(), 1);
         EXPECT_EQ(codec.encode(lines[0]), line);
     }
@@ -133,13 +136,15 @@ TEST(SplitLines, BinaryNoiseNeverBreaksTheSplit) {
     if (!expected.isEmpty() && !expected.endsWith('\n'))
         expected += '\n';
     EXPECT_EQ(joined, expected);
-    kv::splitNonEmptyLines(noise);
+    EXPECT_EQ(kvtest::linesOfBytes(noise, kv::ListSplit::NonEmptyLines),
+              kvtest::nonEmptyLinesByRule(noise));
 }
 
 TEST(SplitLines, MegabyteLineIsReadWhole) {
     const QByteArray longLine(1024 * 1024, 'x');
     const QByteArray bytes = "first\r\n" + longLine + "\r\nlast";
-    for (const QStringList& lines : {kv::splitWholeText(bytes), kv::splitNonEmptyLines(bytes)}) {
+    for (const QStringList& lines : {kvtest::linesOfBytes(bytes, kv::ListSplit::Whole),
+                                     kvtest::linesOfBytes(bytes, kv::ListSplit::NonEmptyLines)}) {
         ASSERT_EQ(lines.size(), 3);
         EXPECT_EQ(lines[1].size(), longLine.size());
         EXPECT_EQ(lines[2], "last");
@@ -155,16 +160,17 @@ protected:
 
 TEST_F(LoadTest, WholeLoadKeepsEmptyLinesAndReloadSkipsThem) {
     writeBytes(path("cred.txt"), "[mail]\r\nbob=secret\r\n\r\nann=a=b\r\n");
-    EXPECT_EQ(kv::loadWhole(path("cred.txt")),
+    EXPECT_EQ(kvtest::loadWhole(path("cred.txt")),
               (QStringList{"[mail]", "bob=secret", "", "ann=a=b"}));
-    EXPECT_EQ(kv::loadNonEmptyLines(path("cred.txt")),
+    EXPECT_EQ(kvtest::loadNonEmptyLines(path("cred.txt")),
               (QStringList{"[mail]", "bob=secret", "ann=a=b"}));
 }
 
 TEST_F(LoadTest, WholeLoadFailureNamesThePath) {
     QDir(dir.path()).mkdir("folder");
     for (const QString& p : {path("missing.txt"), path("no/such.txt"), path("folder"), QString()}) {
-        EXPECT_EQ(errorOf([&] { kv::loadWhole(p); }), "Cannot open file " + p) << p.toStdString();
+        EXPECT_EQ(errorOf([&] { kvtest::loadWhole(p); }), "Cannot open file " + p)
+            << p.toStdString();
         EXPECT_EQ(errorOf([&] { kv::ListFile(p, kv::ListSplit::Whole); }), "Cannot open file " + p)
             << p.toStdString();
     }
@@ -191,7 +197,7 @@ TEST_F(LoadTest, FileReadInPiecesGivesTheLinesOfItsBytes) {
         {"CR LF lines", crLf},
         {"lone CR lines", lines(200000, "login12=pass123\r")},
         {"LF lines, no line end at the end", lines(200000, "login12=pass123\n") + "last"},
-        {"a zero byte in a later piece", crLf + raw("cut\0here\r\nnot=shown\r\n", 23) + crLf},
+        {"a zero byte in a later piece", crLf + raw("cut\0here\r\nnot=shown\r\n") + crLf},
         {"a byte-order mark and a line longer than a piece",
          "\xef\xbb\xbf[a]\r\n" + QByteArray(3 << 20, 'w') + "\r\nb=1\r\n"},
         {"UTF-8 text", cyrillicUtf8 + crLf + cyrillicUtf8},
@@ -205,7 +211,7 @@ TEST_F(LoadTest, FileReadInPiecesGivesTheLinesOfItsBytes) {
         kv::ListFile whole(path("cred.txt"), kv::ListSplit::Whole);
         EXPECT_EQ(whole.store().toStringList(), kv::splitWholeText(c.bytes)) << c.what;
         kv::ListFile byLine(path("cred.txt"), kv::ListSplit::NonEmptyLines);
-        EXPECT_EQ(byLine.store().toStringList(), kv::splitNonEmptyLines(c.bytes)) << c.what;
+        EXPECT_EQ(byLine.store().toStringList(), kvtest::nonEmptyLinesByRule(c.bytes)) << c.what;
     }
 }
 
@@ -219,10 +225,10 @@ TEST_F(LoadTest, FileOverTheLimitIsRefusedBeforeItIsSplit) {
 
 TEST_F(LoadTest, ReloadFailureGivesTheRuntimeText) {
     QDir(dir.path()).mkdir("folder");
-    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("missing.txt")); }), "File not found");
-    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("no/such.txt")); }), "Invalid filename");
-    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(path("folder")); }), "File access denied");
-    EXPECT_EQ(errorOf([&] { kv::loadNonEmptyLines(QString()); }), "Invalid filename");
+    EXPECT_EQ(errorOf([&] { kvtest::loadNonEmptyLines(path("missing.txt")); }), "File not found");
+    EXPECT_EQ(errorOf([&] { kvtest::loadNonEmptyLines(path("no/such.txt")); }), "Invalid filename");
+    EXPECT_EQ(errorOf([&] { kvtest::loadNonEmptyLines(path("folder")); }), "File access denied");
+    EXPECT_EQ(errorOf([&] { kvtest::loadNonEmptyLines(QString()); }), "Invalid filename");
     const auto reload = [](const QString& p) { kv::ListFile(p, kv::ListSplit::NonEmptyLines); };
     EXPECT_EQ(errorOf([&] { reload(path("missing.txt")); }), "File not found");
     EXPECT_EQ(errorOf([&] { reload(path("no/such.txt")); }), "Invalid filename");
@@ -239,10 +245,10 @@ TEST_F(LoadTest, FiftyMegabyteFileLoads) {
     bytes += "last=line";
     writeBytes(path("big.txt"), bytes);
     const qsizetype count = bytes.count('\n') + 1;
-    const QStringList whole = kv::loadWhole(path("big.txt"));
+    const QStringList whole = kvtest::loadWhole(path("big.txt"));
     ASSERT_EQ(whole.size(), count);
     EXPECT_EQ(whole.back(), "last=line");
-    EXPECT_EQ(kv::loadNonEmptyLines(path("big.txt")).size(), count);
+    EXPECT_EQ(kvtest::loadNonEmptyLines(path("big.txt")).size(), count);
 }
 
 TEST(SplitRecord, FirstEqualsSignWins) {

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -44,6 +45,8 @@ protected:
     void TearDown() override {
         platform::setMachineRoot(QString());
         kvtest::setLargestFile(0);
+        kvtest::failWritesAfter(-1);
+        kvtest::withoutUnnamedFiles(false);
     }
 
     QList<QByteArray> copies(const QString& file) const {
@@ -70,13 +73,14 @@ QString run(Slip s, const QString& file, const QByteArray& text = "[mail]\r\nbob
 
 TEST_F(DestructiveWrite, NewAndEditorOkKeepTheOldBytesInAnOwnerOnlyCopyNamedByFileAndTime) {
     for (Slip s : {Slip::New, Slip::EditorOk}) {
-        writeBytes(cred, kOld, 0644);
+        writeBytes(cred, kOld + QByteArray::number(int(s)), 0644);
         const qsizetype before = platform::copiesOf(cred).size();
         ASSERT_EQ(run(s, cred), QString());
         EXPECT_NE(readBytes(cred), kOld);
         const QStringList now = platform::copiesOf(cred);
         ASSERT_EQ(now.size(), before + 1);
-        EXPECT_EQ(readBytes(now.last()), kOld) << "the old bytes are found again";
+        EXPECT_EQ(readBytes(now.last()), kOld + QByteArray::number(int(s)))
+            << "the old bytes are found again";
         EXPECT_EQ(fileMode(now.last()), 0600u);
         EXPECT_EQ(fileMode(platform::backupFolder()), 0700u);
         EXPECT_EQ(platform::backupFolder(), data.path() + "/Backups");
@@ -108,6 +112,7 @@ TEST_F(DestructiveWrite, CopiesOfLargeFilesHoldEveryByte) {
         {Slip::EditorOk, large, false},
     };
     for (const auto& c : cases) {
+        QDir(platform::backupFolder()).removeRecursively(); // each case its own first copy
         writeBytes(cred, large, 0600);
         const qsizetype before = platform::copiesOf(cred).size();
         ASSERT_EQ(run(c.slip, cred, c.text), QString());
@@ -345,3 +350,153 @@ TEST_F(DestructiveWrite, OurTemporaryFilesThatAKilledWriterLeftGoAtTheNextWrite)
 }
 
 } // namespace
+
+// A credential file named by a link to a file not made yet: every writer
+// creates the file the link names, as the editor always did, and the link
+// stays a link; where no file can be made there, each says so. None spins.
+TEST_F(DestructiveWrite, ALinkToAMissingFileIsWrittenThroughByEveryWriter) {
+    enum class Writer { Record, New, EditorOk };
+    const struct {
+        const char* what;
+        Writer writer;
+        QByteArray bytes;
+    } writers[] = {
+        {"Add record", Writer::Record, "[mail]\r\nbob=new\r\n"},
+        {"New", Writer::New, ""},
+        {"editor's OK", Writer::EditorOk, "[mail]\r\nbob=edited\r\n"},
+    };
+    const auto write = [](Writer w, const QString& file) {
+        return errorOf([&] {
+            if (w == Writer::Record)
+                kv::writePrivateProfileString("mail", "bob", "new", file);
+            else if (w == Writer::New)
+                platform::emptyCredentialFile(file);
+            else
+                platform::writeWholeFile(file, "[mail]\r\nbob=edited\r\n");
+        });
+    };
+    for (const auto& w : writers) {
+        for (const char* chain : {"one link", "a link to a link"}) {
+            SCOPED_TRACE(std::string(w.what) + ", " + chain);
+            QDir(files.path()).removeRecursively();
+            QDir().mkpath(files.path() + "/real");
+            const QString target = files.file("real/cred.txt");
+            QFile::remove(cred);
+            if (std::string(chain) == "one link") {
+                ASSERT_TRUE(QFile::link(target, cred));
+            } else {
+                ASSERT_TRUE(QFile::link(files.file("real/middle"), cred));
+                ASSERT_TRUE(QFile::link("cred.txt", files.file("real/middle")));
+            }
+            kvtest::SecondProcess writer(0, [&] { return write(w.writer, cred); });
+            ASSERT_TRUE(writer.endsWithin(10000)) << "the write did not end";
+            EXPECT_EQ(writer.result(), QString());
+            EXPECT_TRUE(QFileInfo(cred).isSymLink());
+            EXPECT_EQ(readBytes(target), w.bytes);
+            EXPECT_EQ(fileMode(target), 0600u);
+        }
+        // A link into a folder that does not exist: the write's own message.
+        QFile::remove(cred);
+        ASSERT_TRUE(QFile::link(files.file("gone/cred.txt"), cred));
+        kvtest::SecondProcess writer(0, [&] { return write(w.writer, cred); });
+        ASSERT_TRUE(writer.endsWithin(10000)) << w.what << ": the write did not end";
+        EXPECT_NE(writer.result(), QString()) << w.what;
+        EXPECT_FALSE(QFileInfo::exists(files.file("gone"))) << w.what;
+    }
+}
+
+// On a full disk each editor's OK keeps a copy of the file and then fails:
+// the copies from before, the ones that matter, all stay, and the file's
+// unchanged bytes are kept once. The next save that succeeds makes room.
+TEST_F(DestructiveWrite, FailedSavesLeaveTheRealCopies) {
+    QList<QByteArray> real;
+    for (int i = 0; i < 10; ++i) {
+        real << "text " + QByteArray::number(i) + "\r\n";
+        writeBytes(cred, real.last(), 0600);
+        ASSERT_EQ(run(Slip::EditorOk, cred), QString());
+    }
+    ASSERT_EQ(copies(cred), real);
+    const QByteArray saved = readBytes(cred);
+    kvtest::failWritesAfter(0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(run(Slip::EditorOk, cred, "[mail]\r\nbob=try " + QByteArray::number(i) + "\r\n"),
+                  "Stream write error");
+    kvtest::failWritesAfter(-1);
+    EXPECT_EQ(readBytes(cred), saved);
+    EXPECT_EQ(copies(cred), real + QList<QByteArray>{saved});
+    ASSERT_EQ(run(Slip::EditorOk, cred, "[mail]\r\nbob=at last\r\n"), QString());
+    EXPECT_EQ(copies(cred), real.mid(1) + QList<QByteArray>{saved});
+}
+
+// The copies of one file keep to a budget: the newest always, then up to ten
+// as long as together they take no more than twice the largest file read.
+TEST_F(DestructiveWrite, TheCopiesOfOneFileKeepToTheirBudget) {
+    kvtest::setLargestFile(1000); // the copies of one file then take 2000 bytes at most
+    const struct {
+        int size;
+        int kept;
+    } cases[] = {{100, 10}, {300, 6}, {1000, 2}};
+    for (const auto& c : cases) {
+        QDir(platform::backupFolder()).removeRecursively();
+        QList<QByteArray> saved;
+        for (int i = 0; i < 12; ++i) {
+            saved << QByteArray::number(i).leftJustified(c.size, '.');
+            writeBytes(cred, saved.last(), 0600);
+            ASSERT_EQ(run(Slip::EditorOk, cred, "edited\r\n"), QString()) << c.size;
+        }
+        EXPECT_EQ(copies(cred), saved.mid(12 - c.kept)) << c.size;
+    }
+}
+
+// Where the file system has no unnamed files (NFS, CIFS, FUSE), copies and
+// files are written under a temporary name of ours and renamed once whole;
+// one that a killed writer left is removed by the next copy.
+TEST_F(DestructiveWrite, WithoutUnnamedFilesEveryCopyIsNamedOnlyOnceWhole) {
+    kvtest::withoutUnnamedFiles(true);
+    writeBytes(cred, kOld, 0600);
+    ASSERT_EQ(run(Slip::EditorOk, cred), QString());
+    ASSERT_EQ(copies(cred), QList<QByteArray>{kOld});
+    const QString copyName = QFileInfo(platform::copiesOf(cred).first()).fileName();
+    // A copy's temporary of a writer that is gone.
+    const pid_t gone = ::fork();
+    if (gone == 0)
+        ::_exit(0);
+    ::waitpid(gone, nullptr, 0);
+    const QString prefix = copyName.first(copyName.lastIndexOf(u'.', copyName.size() - 6) + 1);
+    const QString stale = platform::backupFolder() + "/." + prefix + ".korvalind-" +
+                          QString::number(gone) + "-AbCdEf";
+    writeBytes(stale, "torn", 0600);
+    ASSERT_EQ(run(Slip::New, cred), QString());
+    EXPECT_EQ(copies(cred), (QList<QByteArray>{kOld, "[mail]\r\nbob=edited\r\n"}));
+    EXPECT_EQ(entriesOf(platform::backupFolder()).size(), 2);
+    EXPECT_EQ(entriesOf(files.path()), QStringList{"cred.txt"});
+    EXPECT_EQ(readBytes(cred), QByteArray());
+}
+
+// No room for a copy: the message says the disk is full and where the copies
+// are, the file keeps its bytes, and no part of a copy is left behind.
+TEST_F(DestructiveWrite, NoRoomForACopySaysTheDiskIsFullAndWhereTheCopiesAre) {
+    kvtest::TinyTmpfs disk("size=64k");
+    if (!disk.mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    platform::setMachineRoot(disk.path());
+    const QString folder = disk.path() + "/Backups";
+    writeBytes(cred, kOld, 0600);
+    ASSERT_EQ(run(Slip::EditorOk, cred), QString()); // one real copy
+    QByteArray large;
+    while (large.size() < 100 * 1024)
+        large += "login=password " + QByteArray::number(large.size()) + "\r\n";
+    for (bool unnamed : {true, false}) {
+        kvtest::withoutUnnamedFiles(!unnamed);
+        for (Slip s : {Slip::EditorOk, Slip::New}) {
+            writeBytes(cred, large, 0600);
+            EXPECT_EQ(run(s, cred), "The disk is full: a copy of " + cred +
+                                        " could not be kept in " + folder +
+                                        ", where the older copies are. Nothing was written. Make "
+                                        "room on the disk and try again.");
+            EXPECT_EQ(readBytes(cred), large);
+            EXPECT_EQ(copies(cred), QList<QByteArray>{kOld});
+            EXPECT_EQ(entriesOf(folder).size(), 1) << "a part of a copy left";
+        }
+    }
+}

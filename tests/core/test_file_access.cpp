@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +74,41 @@ TEST_F(FileAccessTest, WholeReadReportsCannotOpenWithThePathForEachBadPath) {
     }
 }
 
+// Every failing access throws the same error, which says what was done, to
+// which path, and the errno; the text follows from those.
+TEST_F(FileAccessTest, AFailureCarriesTheOperationThePathAndTheErrno) {
+    struct Case {
+        const char* what;
+        std::function<void()> access;
+        FileOp op;
+        QString path;
+        int err;
+    };
+    const QString missing = path("missing.txt");
+    const QString inMissingFolder = path("nowhere/new.txt");
+    const std::vector<Case> cases = {
+        {"whole read", [&] { readWholeFile(missing); }, FileOp::Open, missing, ENOENT},
+        {"text read", [&] { readTextFile(missing); }, FileOp::Text, missing, ENOENT},
+        {"blocks", [&] { openWholeFile(missing); }, FileOp::Open, missing, ENOENT},
+        {"append", [&] { appendToFile(missing, "x"); }, FileOp::Text, missing, ENOENT},
+        {"replace", [&] { replaceFile(inMissingFolder, "x"); }, FileOp::Create, inMissingFolder,
+         ENOENT},
+        {"whole write", [&] { writeWholeFile(path("folder"), "x"); }, FileOp::Create,
+         path("folder"), EISDIR},
+    };
+    for (const Case& c : cases) {
+        try {
+            c.access();
+            ADD_FAILURE() << c.what << ": no failure";
+        } catch (const FileError& e) {
+            EXPECT_EQ(int(e.op()), int(c.op)) << c.what;
+            EXPECT_EQ(e.path(), c.path) << c.what;
+            EXPECT_EQ(e.errorNumber(), c.err) << c.what;
+            EXPECT_EQ(e.text(), FileError(c.op, c.err, c.path).text()) << c.what;
+        }
+    }
+}
+
 TEST_F(FileAccessTest, ReadsReturnEveryByteUnchanged) {
     QByteArray bytes("a\0b\r\n\x1a\xff\xfe tail", 13);
     for (int i = 0; i < 200000; ++i)
@@ -119,6 +155,9 @@ TEST_F(FileAccessTest, NoFreeHandleIsTooManyOpenFiles) {
     rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
     std::vector<int> held;
+    // The same failure once while descriptors are free: a sanitizer's type
+    // check (UBSan's vptr) needs a pipe the first time it meets a type.
+    EXPECT_NE(errorOf([&] { readTextFile(path("missing.txt")); }), QString());
     rlimit low = saved;
     low.rlim_cur = 64;
     ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &low), 0);

@@ -9,8 +9,10 @@
 #include "platform/FileAccess.h"
 #include "settings/Registry.h"
 
+#include "ListReads.h"
 #include "MachineRootTest.h"
 #include "TestFiles.h"
+#include "WindowsProfile.h"
 
 #include <QRegularExpression>
 
@@ -92,7 +94,7 @@ TEST(TextCodec, AMixedFileReadsEveryLineRight) {
     };
     for (const MixedCase& c : cases) {
         EXPECT_EQ(kv::splitWholeText(c.file), c.lines) << c.what;
-        EXPECT_EQ(kv::splitNonEmptyLines(c.file), c.lines) << c.what;
+        EXPECT_EQ(kvtest::linesOfBytes(c.file, kv::ListSplit::NonEmptyLines), c.lines) << c.what;
         // The whole text (the editor's) reads the same, and the page can write it all.
         const TextCodec codec = TextCodec::forBytes(c.file);
         const QString text = codec.decode(c.file.sliced(codec.markLength(c.file)));
@@ -174,8 +176,8 @@ protected:
 TEST_F(LegacyFile, TheListShowsTheLetters) {
     writeBytes(file(), "[" + kMail1251 + "]\r\n" + kMail1251 + "=" + kPass1251 + "\r\n");
     const QStringList expected{u"[Почта]"_qs, u"Почта=пароль"_qs};
-    EXPECT_EQ(kv::loadWhole(file()), expected);
-    EXPECT_EQ(kv::loadNonEmptyLines(file()), expected);
+    EXPECT_EQ(kvtest::loadWhole(file()), expected);
+    EXPECT_EQ(kvtest::loadNonEmptyLines(file()), expected);
     writeBytes(file("sections.ini"), kMail1251 + "\r\nBank\r\n");
     EXPECT_EQ(kv::readSectionsList(file("sections.ini")), (QStringList{u"Почта"_qs, "Bank"}));
 }
@@ -183,9 +185,9 @@ TEST_F(LegacyFile, TheListShowsTheLetters) {
 TEST_F(LegacyFile, TheSettingsValueCodePageNamesAnotherPage) {
     const QByteArray koi8 = "\xf0\xcf\xde\xd4\xc1"; // "Почта" in KOI8-R
     writeBytes(file(), koi8 + "=1\r\n");
-    EXPECT_EQ(kv::loadWhole(file()), QStringList{u"рПЮФБ=1"_qs}); // read as windows-1251
+    EXPECT_EQ(kvtest::loadWhole(file()), QStringList{u"рПЮФБ=1"_qs}); // read as windows-1251
     setCodePage(QStringLiteral("KOI8-R"));
-    EXPECT_EQ(kv::loadWhole(file()), QStringList{u"Почта=1"_qs});
+    EXPECT_EQ(kvtest::loadWhole(file()), QStringList{u"Почта=1"_qs});
     setCodePage(QStringLiteral("no-such-page"));
     EXPECT_NE(errorOf([&] { TextCodec::forBytes(koi8); }).indexOf("\"no-such-page\""), -1);
 }
@@ -222,13 +224,13 @@ TEST_F(LegacyFile, ARecordWrittenIntoAMixedFileIsInTheLegacyPage) {
     const QByteArray utf8Part = "[" + QByteArray("\xd0\x9f\xd0\xbe\xd1\x87\xd1\x82\xd0\xb0") +
                                 "]\r\n" + kIvanUtf8 + "=old\r\n";
     writeBytes(file(), utf8Part + "bob=" + kPass1251 + "\r\n");
-    // Found by its text; the whole rewritten line goes into the page.
+    // Found by its text; the whole rewritten line goes into the page, and so
+    // does the section's line.
     kv::writePrivateProfileString(u"почта"_qs, u"иван"_qs, u"пароль"_qs, file());
     kv::writePrivateProfileString(u"Почта"_qs, u"Ёж"_qs, "1", file());
-    const QByteArray header = utf8Part.first(utf8Part.indexOf('\n') + 1);
-    EXPECT_EQ(readBytes(file()), header + "\xc8\xe2\xe0\xed=" + kPass1251 + "\r\nbob=" + kPass1251 +
-                                     "\r\n\xa8\xe6=1\r\n");
-    EXPECT_EQ(kv::loadWhole(file()),
+    EXPECT_EQ(readBytes(file()), "[" + kMail1251 + "]\r\n\xc8\xe2\xe0\xed=" + kPass1251 +
+                                     "\r\nbob=" + kPass1251 + "\r\n\xa8\xe6=1\r\n");
+    EXPECT_EQ(kvtest::loadWhole(file()),
               (QStringList{u"[Почта]"_qs, u"Иван=пароль"_qs, u"bob=пароль"_qs, u"Ёж=1"_qs}));
 }
 
@@ -261,7 +263,7 @@ TEST_F(LegacyFile, CodePageSetsThePageOfNewEmptyAndAsciiFiles) {
     EXPECT_EQ(readBytes(file("ascii.txt")), "[mail]\r\nbob=1\r\n" + koi8Record);
     EXPECT_EQ(readBytes(file("utf8.txt")),
               utf8 + "[\xd0\x91\xd0\xb0\xd0\xbd\xd0\xba]\r\n\xd1\x91\xd0\xb6=1\r\n");
-    EXPECT_EQ(kv::loadWhole(file("new.txt")), (QStringList{u"[Банк]"_qs, u"ёж=1"_qs}));
+    EXPECT_EQ(kvtest::loadWhole(file("new.txt")), (QStringList{u"[Банк]"_qs, u"ёж=1"_qs}));
 }
 
 TEST_F(LegacyFile, UndecodableBytesSurviveARecordWrite) {
@@ -274,3 +276,66 @@ TEST_F(LegacyFile, UndecodableBytesSurviveARecordWrite) {
 }
 
 } // namespace
+
+namespace {
+
+QByteArray in1251(const QString& text) {
+    return TextCodec::legacy("windows-1251").encode(text);
+}
+
+struct PastedHeader {
+    const char* what;
+    QByteArray before, header, after; // the header line alone is pasted in UTF-8
+    QString asked;                    // the section as the user names it
+    QString stored;                   // its header line as the file holds it afterwards
+};
+
+} // namespace
+
+// A section pasted in UTF-8 into a file of the Windows program's: a record
+// written there takes the header line into the page with it, so that both
+// programs see one section, and nothing else of the file changes.
+TEST_F(LegacyFile, ARecordUnderAPastedHeaderTakesTheHeaderIntoThePage) {
+    const QByteArray mail = in1251(u"[Почта]\r\nbob=1\r\n"_qs);
+    // Another pasted UTF-8 line, elsewhere: it is left as it is.
+    const QByteArray work = u"[Работа]\r\nann=2\r\n"_qs.toUtf8();
+    const PastedHeader cases[] = {
+        {"between sections", mail, u"[Банк]"_qs.toUtf8(), "\r\n" + work, u"Банк"_qs, u"[Банк]"_qs},
+        {"another case, a note after it", mail, u"  [БАНК] ;из браузера"_qs.toUtf8(), "\r\n",
+         u"банк"_qs, u"  [БАНК] ;из браузера"_qs},
+        {"the last line, no line end", mail, u"[Банк]"_qs.toUtf8(), "", u"Банк"_qs, u"[Банк]"_qs},
+        // A UTF-8 mark belongs to the header's UTF-8: it goes with it.
+        {"the first line, after a mark", "\xef\xbb\xbf", u"[Банк]"_qs.toUtf8(),
+         "\r\nx=1\r\n" + mail, u"Банк"_qs, u"[Банк]"_qs},
+        {"a key there already, in UTF-8", mail, u"[Банк]"_qs.toUtf8(),
+         "\r\n" + u"Анна=старый"_qs.toUtf8() + "\r\n", u"Банк"_qs, u"[Банк]"_qs},
+    };
+    for (const PastedHeader& c : cases) {
+        const QByteArray old = c.before + c.header + c.after;
+        writeBytes(file(), old);
+        ASSERT_EQ(kvtest::windows::readValue(old, c.asked, u"Анна"_qs), std::nullopt) << c.what;
+        kv::writePrivateProfileString(c.asked, u"Анна"_qs, u"ёлка"_qs, file());
+        const QByteArray now = readBytes(file());
+        // The Windows program finds the record in its section...
+        EXPECT_EQ(kvtest::windows::readValue(now, c.asked, u"Анна"_qs), u"ёлка"_qs) << c.what;
+        // ...and its own next write to that section lands there, as this program's does.
+        QByteArray both = kvtest::windows::writeValue(now, c.asked, u"Пётр"_qs, u"1"_qs);
+        writeBytes(file(), both);
+        kv::writePrivateProfileString(c.asked, u"Олег"_qs, u"2"_qs, file());
+        both = readBytes(file());
+        EXPECT_EQ(kvtest::windows::sectionCount(both, c.asked), 1) << c.what;
+        for (const auto& [key, value] :
+             {std::pair{u"Анна"_qs, u"ёлка"_qs}, {u"Пётр"_qs, u"1"_qs}, {u"Олег"_qs, u"2"_qs}})
+            EXPECT_EQ(kvtest::windows::readValue(both, c.asked, key), value) << c.what;
+        // Only the header and the record changed: the rest keeps its bytes.
+        const QByteArray stored = in1251(c.stored);
+        const qsizetype at = now.indexOf(stored);
+        ASSERT_GE(at, 0) << c.what;
+        const QByteArray before = c.before.startsWith("\xef\xbb\xbf") ? "" : c.before;
+        EXPECT_EQ(now.first(at), before) << c.what;
+        const QStringList lines = kvtest::loadWhole(file());
+        EXPECT_EQ(lines.count(c.stored), 1) << c.what;
+        EXPECT_TRUE(lines.contains(u"Анна=ёлка"_qs)) << c.what;
+        EXPECT_EQ(now.contains(work), c.after.contains(work)) << c.what;
+    }
+}

@@ -12,7 +12,6 @@
 #include <unistd.h>
 
 using namespace kv::platform;
-using kv::applyProfileString;
 using kv::writePrivateProfileString;
 using kvtest::entriesOf;
 using kvtest::errorOf;
@@ -21,6 +20,17 @@ using kvtest::readBytes;
 using kvtest::writeBytes;
 
 namespace {
+
+// The file's bytes once the writer has put one record into a file of these
+// bytes, in a folder of its own.
+QByteArray afterWrite(const QByteArray& before, const QByteArray& section, const QByteArray& key,
+                      const QByteArray& value) {
+    const kvtest::TempDir dir;
+    const QString file = dir.write("cred.txt", before);
+    writePrivateProfileString(QString::fromUtf8(section), QString::fromUtf8(key),
+                              QString::fromUtf8(value), file);
+    return readBytes(file);
+}
 
 struct EditCase {
     const char* what;
@@ -41,8 +51,8 @@ const EditCase kEdits[] = {
      "[A] ;x\r\nbob=2\r\n"},
     {"text glued to the bracket: still the section", "[A]x\r\n", "A", "bob", "2",
      "[A]x\r\nbob=2\r\n"},
-    {"the name runs to the last bracket", "[A]b]\r\nbob=1\r\n", "A]b", "bob", "2",
-     "[A]b]\r\nbob=2\r\n"},
+    {"the name runs to the last bracket: \"[A]b]\" is no section A", "[A]b]\r\nbob=1\r\n", "A",
+     "bob", "2", "[A]b]\r\nbob=1\r\n[A]\r\nbob=2\r\n"},
     {"a section line after text ends the section before it", "[A]\r\nann=1\r\n[B] x\r\n", "A",
      "bob", "2", "[A]\r\nann=1\r\nbob=2\r\n[B] x\r\n"},
     {"a byte-order mark before the first section", "\xEF\xBB\xBF[mail]\r\nbob=1\r\n", "mail", "bob",
@@ -101,8 +111,8 @@ const EditCase kEdits[] = {
      "[mail]\r\nann=a\rbob=pw\r\n"},
     {"lone CR ends a line as the loaders read it", "[mail]\rbob=1\r[x]\r", "mail", "bob", "2",
      "[mail]\rbob=2\r\n[x]\r"},
-    {"undecodable bytes elsewhere stay", "\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob", "pw",
-     "\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
+    {"undecodable bytes elsewhere stay", "x\xff\xfe\r\n[mail]\r\nann=\x80\r\n", "mail", "bob", "pw",
+     "x\xff\xfe\r\n[mail]\r\nann=\x80\r\nbob=pw\r\n"},
     {"non-ASCII names matched without case",
      "[\xd0\x9f\xd0\x9e\xd0\xa7\xd0\xa2\xd0\x90]\r\n"
      "\xd0\x98\xd0\x92\xd0\x90\xd0\x9d=1\r\n",
@@ -112,17 +122,17 @@ const EditCase kEdits[] = {
      QByteArray("[mail]\r\nx=\0y\r\nbob=pw\r\n", 22)},
 };
 
-TEST(ApplyProfileString, Table) {
+TEST(ProfileEdit, Table) {
     for (const EditCase& c : kEdits)
-        EXPECT_EQ(applyProfileString(c.before, c.section, c.key, c.value), c.after) << c.what;
+        EXPECT_EQ(afterWrite(c.before, c.section, c.key, c.value), c.after) << c.what;
 }
 
-TEST(ApplyProfileString, LargeFileChangesOnlyTheOneLine) {
+TEST(ProfileEdit, LargeFileChangesOnlyTheOneLine) {
     QByteArray file;
     for (int i = 0; i < 20000; ++i)
         file +=
             "[s" + QByteArray::number(i % 100) + "]\r\nlogin" + QByteArray::number(i) + "=pw\r\n";
-    const QByteArray after = applyProfileString(file, "s7", "LOGIN7", "changed");
+    const QByteArray after = afterWrite(file, "s7", "LOGIN7", "changed");
     QByteArray expected = file;
     expected.replace("login7=pw\r\n", "login7=changed\r\n"); // "login7=" occurs once
     EXPECT_EQ(after, expected);
@@ -233,29 +243,31 @@ TEST_F(ProfileWriterTest, LargeFilesAreWrittenAsTheEditGives) {
         return out;
     };
     const QByteArray longLine = "long=" + QByteArray(3 << 20, 'x') + "\r\n";
+    const QByteArray crLf = lines(300000, "\r\n"), lf = lines(300000, "\n");
     const struct {
         const char* what;
         QByteArray file;
         QByteArray section, key;
+        QByteArray after;
     } cases[] = {
-        {"CR LF lines, the key near the end", "[a]\r\n" + lines(300000, "\r\n") + "[b]\r\nk=1\r\n",
-         "B", "K"},
-        {"lines ended by a lone CR", "[a]\r" + lines(300000, "\r") + "[b]\rk=1\r", "b", "k"},
-        {"LF lines, a new record at the end of the first section",
-         "[a]\n" + lines(300000, "\n") + "\n[b]\nk=1\n", "a", "new"},
-        {"a line longer than a piece", "[a]\r\n" + longLine + "[b]\r\nk=1\r\n", "b", "k"},
-        {"a section missing, no line end at the end", "[a]\r\n" + lines(300000, "\r\n") + "k=1",
-         "c", "k"},
+        {"CR LF lines, the key near the end", "[a]\r\n" + crLf + "[b]\r\nk=1\r\n", "B", "K",
+         "[a]\r\n" + crLf + "[b]\r\nk=changed\r\n"},
+        {"lines ended by a lone CR", "[a]\r" + lines(300000, "\r") + "[b]\rk=1\r", "b", "k",
+         "[a]\r" + lines(300000, "\r") + "[b]\rk=changed\r\n"},
+        {"LF lines, a new record at the end of the first section", "[a]\n" + lf + "\n[b]\nk=1\n",
+         "a", "new", "[a]\n" + lf + "new=changed\r\n\n[b]\nk=1\n"},
+        {"a line longer than a piece", "[a]\r\n" + longLine + "[b]\r\nk=1\r\n", "b", "k",
+         "[a]\r\n" + longLine + "[b]\r\nk=changed\r\n"},
+        {"a section missing, no line end at the end", "[a]\r\n" + crLf + "k=1", "c", "k",
+         "[a]\r\n" + crLf + "k=1\r\n[c]\r\nk=changed\r\n"},
         {"a section line after blanks, after a long line", "[a]\n" + longLine + " \t[b] ;x\nk=1\n",
-         "b", "k"},
+         "b", "k", "[a]\n" + longLine + " \t[b] ;x\nk=changed\r\n"},
     };
     for (const auto& c : cases) {
         writeBytes(path("cred.txt"), c.file);
         writePrivateProfileString(QString::fromLatin1(c.section), QString::fromLatin1(c.key),
                                   "changed", path("cred.txt"));
-        EXPECT_EQ(readBytes(path("cred.txt")),
-                  applyProfileString(c.file, c.section, c.key, "changed"))
-            << c.what;
+        EXPECT_TRUE(readBytes(path("cred.txt")) == c.after) << c.what;
     }
 }
 
@@ -287,20 +299,28 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
     kvtest::TempDir data;
     ASSERT_EQ(::chown(QFile::encodeName(data.path()).constData(), kPlainUser, kPlainUser), 0);
     ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0); // root's folder
-    QByteArray old = "[first]\r\nbob=old\r\n[mail]\r\n";
-    for (int i = 0; old.size() < (3 << 20); ++i)
-        old += "login" + QByteArray::number(i) + "=password\r\n";
+    QByteArray oldAscii = "[first]\r\nbob=old\r\n[mail]\r\n";
+    for (int i = 0; oldAscii.size() < (3 << 20); ++i)
+        oldAscii += "login" + QByteArray::number(i) + "=password\r\n";
+    // A section pasted in UTF-8 before a file of the Windows program's: its
+    // line goes into the page with the record, two stretches of one write.
+    const QByteArray pasted = u"[Банк]\r\nok=1\r\n[\xd0\x9f"_qs.toUtf8() + "\xef\xf7]\r\n";
     const struct {
         const char* what;
-        QByteArray section, key;
+        QString section, key;
         qint64 cut; // the disk is full after this many bytes of a write; -1: never
+        QByteArray before;
     } cases[] = {
-        {"a key near the start, the rest moved", "first", "bob", -1},
-        {"a record at the end", "mail", "ann", -1},
-        {"the disk full as the rest is written", "first", "bob", 1000},
+        {"a key near the start, the rest moved", "first", "bob", -1, ""},
+        {"a record at the end", "mail", "ann", -1, ""},
+        {"the disk full as the rest is written", "first", "bob", 1000, ""},
+        {"a pasted header and a record after it", u"банк"_qs, "ann", -1, pasted},
     };
     const QString file = path("cred.txt"), root = data.path();
     for (const auto& c : cases) {
+        const QByteArray old = c.before + oldAscii;
+        // As the same write gives where the folder can be written.
+        const QByteArray expected = afterWrite(old, c.section.toUtf8(), c.key.toUtf8(), "changed");
         writeBytes(file, old, 0600);
         ASSERT_EQ(::chown(QFile::encodeName(file).constData(), kPlainUser, kPlainUser), 0);
         struct stat before {};
@@ -308,10 +328,7 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
         const QString text = kvtest::asUser(kPlainUser, [&] {
             setMachineRoot(root);
             kvtest::failWritesAfter(c.cut);
-            return errorOf([&] {
-                writePrivateProfileString(QString::fromLatin1(c.section),
-                                          QString::fromLatin1(c.key), "changed", file);
-            });
+            return errorOf([&] { writePrivateProfileString(c.section, c.key, "changed", file); });
         });
         EXPECT_EQ(entriesOf(dir.path()), QStringList{"cred.txt"}) << c.what;
         struct stat after {};
@@ -323,8 +340,12 @@ TEST_F(ProfileWriterTest, LargeFilesWrittenInPlaceAreWrittenAsTheEditGives) {
             continue;
         }
         EXPECT_EQ(text, QString()) << c.what;
-        EXPECT_TRUE(readBytes(file) == applyProfileString(old, c.section, c.key, "changed"))
-            << c.what;
+        EXPECT_TRUE(readBytes(file) == expected) << c.what;
+        if (!c.before.isEmpty()) { // the header in the page, the rest as it was
+            EXPECT_TRUE(readBytes(file).startsWith("[\xc1\xe0\xed\xea]\r\nok=1\r\nann=changed\r\n" +
+                                                   c.before.sliced(c.before.indexOf("\n[") + 1)))
+                << c.what;
+        }
         setMachineRoot(root);
         const QStringList copies = copiesOf(file);
         setMachineRoot(QString());

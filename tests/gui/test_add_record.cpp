@@ -295,8 +295,8 @@ TEST_F(AddRecord, WindowKindAndLayout) {
                       Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
     EXPECT_EQ(frm_add->objectName(), "frm_add");
     EXPECT_EQ(frm_add->windowTitle(), "Добавить запись");
-    EXPECT_EQ(frm_add->minimumSize(), QSize(225, 172));
-    EXPECT_EQ(frm_add->maximumSize(), QSize(225, 172));
+    EXPECT_EQ(frm_add->minimumSize(), QSize(224, 172));
+    EXPECT_EQ(frm_add->maximumSize(), QSize(224, 172));
     EXPECT_EQ(frm_add->ed_name->geometry(), QRect(56, 80, 153, 21));
     EXPECT_EQ(frm_add->cmb_section->geometry(), QRect(56, 48, 129, 21));
     EXPECT_EQ(frm_add->btn_close->geometry(), QRect(80, 144, 65, 20));
@@ -305,7 +305,7 @@ TEST_F(AddRecord, WindowKindAndLayout) {
     ASSERT_TRUE(inAddWindow([] {
         EXPECT_EQ(QApplication::activeModalWidget(), frm_add);
         EXPECT_EQ(frm_add->windowModality(), Qt::ApplicationModal);
-        EXPECT_EQ(frm_add->size(), QSize(225, 172));
+        EXPECT_EQ(frm_add->size(), QSize(224, 172));
         EXPECT_EQ(frm_add->ed_pass->echoMode(), QLineEdit::Normal);
     }));
 }
@@ -316,7 +316,8 @@ TEST_F(AddRecord, TabGoesThroughTheControlsInTheirOrder) {
         // The keys go to the window once it is the active one.
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm_add));
         frm_add->ed_name->setFocus();
-        ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() == frm_add->ed_name; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QApplication::focusWidget() == frm_add->ed_name; }));
         const std::vector<QWidget*> order{frm_add->ed_pass,    frm_add->btn_close,
                                           frm_add->btn_cencel, frm_add->cmb_section,
                                           frm_add->btn_addsec, frm_add->ed_name};

@@ -235,15 +235,15 @@ TEST_F(AddSection, WindowKindAndPlaceJustBelowTheAddRecordWindow) {
     EXPECT_TRUE(f & Qt::WindowCloseButtonHint);
     EXPECT_FALSE(f & (Qt::WindowStaysOnTopHint | Qt::WindowMinimizeButtonHint |
                       Qt::WindowMaximizeButtonHint));
-    EXPECT_EQ(frm_addsec->minimumSize(), QSize(225, 69));
-    EXPECT_EQ(frm_addsec->maximumSize(), QSize(225, 69));
+    EXPECT_EQ(frm_addsec->minimumSize(), QSize(224, 69));
+    EXPECT_EQ(frm_addsec->maximumSize(), QSize(224, 69));
     EXPECT_EQ(frm_addsec->windowTitle(), "Добавить секцию");
     ASSERT_TRUE(inAddWindow([] {
         ASSERT_TRUE(inAddSectionWindow([] {
             EXPECT_EQ(kv::ui::outerLeft(frm_addsec), kv::ui::outerLeft(frm_add));
             EXPECT_EQ(kv::ui::outerTop(frm_addsec),
                       kv::ui::outerTop(frm_add) + kv::ui::outerSize(frm_add).height());
-            EXPECT_EQ(frm_addsec->size(), QSize(225, 69));
+            EXPECT_EQ(frm_addsec->size(), QSize(224, 69));
         }));
     }));
 }

@@ -121,7 +121,7 @@ TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnUnchangedSave) {
 }
 
 TEST_F(FileEditor, BytesThatDoNotDecodeSurviveAnEdit) {
-    const QByteArray odd("\xff\xfe=x\r\nok=\xe9t\xc3\xa9\r\np\xc2\xa0q\xe2\x80\xa8r\x80");
+    const QByteArray odd("x=\xff\xfe\r\nok=\xe9t\xc3\xa9\r\np\xc2\xa0q\xe2\x80\xa8r\x80");
     startWithFile(odd);
     ASSERT_TRUE(inEditor([] {
         typeAtEnd("Z");
@@ -461,7 +461,7 @@ TEST_F(FileEditor, OpensAtTheTopRightCornerAsWideAsTheMainWindow) {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     ASSERT_TRUE(inEditor([&] {
         // The frame appears shortly after the window is mapped.
-        waitFor(
+        (void)QTest::qWaitFor(
             [] {
                 return kv::ui::outerSize(frm_redactor).width() ==
                        kv::ui::outerSize(frm_main).width();

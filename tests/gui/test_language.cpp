@@ -2,6 +2,7 @@
 // windows at once and store the choice; the stored value decides at start-up.
 #include "AppFixture.h"
 #include "ScriptedPrompts.h"
+#include "ShownForAMoment.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -120,8 +121,8 @@ QString shownText(QWidget* window, const char* control, kv::Prop prop) {
 }
 
 QString rowName(const char* window, const char* control, kv::Prop prop) {
-    static const char* const kProps[] = {"caption",     "hint", "filter",
-                                         "placeholder", "name", "description"};
+    static const char* const kProps[] = {"caption", "hint",        "filter",      "placeholder",
+                                         "name",    "description", "locked title"};
     return QString::fromLatin1(window) + QLatin1Char('.') +
            (control ? QString::fromLatin1(control) : QStringLiteral("(window)")) +
            QLatin1Char(' ') + QLatin1String(kProps[int(prop)]);
@@ -132,6 +133,8 @@ using Lang = kv::Language;
 // Every row of the language's table is what its window shows.
 void expectTexts(Lang lang) {
     for (const kv::CaptionRow& row : kv::captionRows()) {
+        if (row.prop == kv::Prop::LockedTitle)
+            continue; // no switch sets it: the start-up's caption (below)
         SCOPED_TRACE(rowName(row.window, row.control, row.prop).toStdString());
         QWidget* window = windowNamed(row.window);
         ASSERT_NE(window, nullptr);
@@ -177,13 +180,34 @@ class Language : public AppFixture {
 protected:
     void press(Qt::Key key) {
         frm_main->activateWindow();
-        ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, key, Qt::ControlModifier | Qt::AltModifier);
         QApplication::processEvents();
     }
     void pressEnglish() { press(Qt::Key_E); }
     void pressRussian() { press(Qt::Key_R); }
 };
+
+// The language menu is the language table: one radio item a language, in its
+// order, with its caption and shortcut; and every caption row and message has
+// a text for each (a message may fall back on its own wording).
+TEST_F(Language, TheMenuAndTheRowsFollowTheLanguageTable) {
+    create();
+    const QList<QAction*> items = frm_main->N19->actions();
+    ASSERT_EQ(items.size(), kv::kLanguageCount);
+    for (int i = 0; i < kv::kLanguageCount; ++i) {
+        const kv::LanguageRow& lang = kv::kLanguages[i];
+        EXPECT_EQ(items[i]->objectName(), QLatin1String(lang.menuItem));
+        EXPECT_EQ(items[i]->text(), QString::fromUtf8(lang.caption));
+        EXPECT_EQ(items[i]->shortcut(), QKeySequence(QString::fromLatin1(lang.shortcut)));
+        EXPECT_TRUE(items[i]->isCheckable());
+        EXPECT_EQ(items[i], frm_main->languageItem(lang.id));
+        EXPECT_EQ(kv::languageStoredAs(QString::fromLatin1(lang.stored)), lang.id);
+    }
+    for (const kv::CaptionRow& row : kv::captionRows())
+        for (const char* text : row.texts)
+            EXPECT_NE(text, nullptr) << rowName(row.window, row.control, row.prop).toStdString();
+}
 
 TEST_F(Language, FirstRunReadsRussianWithTheTableTexts) {
     create();
@@ -372,19 +396,10 @@ namespace {
 
 // Runs the steps once a modal window of type W runs its loop (a box inside a
 // dialog's own loop, too).
-template <class W> void whenModalIs(std::function<void(W*)> steps) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, steps = std::move(steps)] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (w || ++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            if (w)
-                steps(w);
-        }
-    });
-    timer->start(5);
+template <class W> void whenModalOfType(std::function<void(W*)> steps) {
+    kvtest::AppFixture::whenModalIs(
+        [](QWidget* w) { return qobject_cast<W*>(w) != nullptr; },
+        [steps = std::move(steps)](QWidget* w) { steps(qobject_cast<W*>(w)); });
 }
 
 QStringList buttonTexts(QWidget* w) {
@@ -413,11 +428,11 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
     const auto newOnExisting = [&] {
         kvtest::dialogs::setScripted(false);
         QtDialogTexts seen;
-        whenModalIs<QFileDialog>([&](QFileDialog* dlg) {
+        whenModalOfType<QFileDialog>([&](QFileDialog* dlg) {
             seen.dialogButtons = buttonTexts(dlg);
             seen.lookIn = dlg->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
             seen.fileName = dlg->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
-            whenModalIs<QMessageBox>([&](QMessageBox* box) {
+            whenModalOfType<QMessageBox>([&](QMessageBox* box) {
                 seen.question = box->text();
                 seen.questionButtons = buttonTexts(box);
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
@@ -428,7 +443,7 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
             dlg->reject();
         });
         frm_main->activateWindow();
-        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
         kvtest::dialogs::setScripted(true);
         return seen;
@@ -473,6 +488,7 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
 
 namespace {
 QString accessibleName(QWidget* w) {
+    const kvtest::ShownForAMoment shown(w);
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
     return a ? a->text(QAccessible::Name) : QString();
 }
@@ -495,10 +511,11 @@ TEST_F(Language, BoxesAndBarButtonsHaveAccessibleNames) {
         {frm_main->ed_passw, "Password ->>", "Пароль ->>"},
         {frm_addsec->ed_addsec, "Add section", "Добавить секцию"},
         {frm_setpass->ed_pass, "Set password", "Задать пароль"},
-        {frm_main->SpeedButton1, "Save file", "Сохранить файл"},
+        // Named after what they do; three of their hints name another's command.
+        {frm_main->SpeedButton1, "New file", "Новый файл"},
         {frm_main->SpeedButton2, "Open file", "Открыть файл"},
-        {frm_main->SpeedButton3, "Add record", "Добавить запись"},
-        {frm_main->SpeedButton4, "Edit file", "Редактировать файл"},
+        {frm_main->SpeedButton3, "Edit file", "Редактировать файл"},
+        {frm_main->SpeedButton4, "Add record", "Добавить запись"},
         {frm_main->SpeedButton5, "Exit", "Выход"},
     };
     for (const bool english : {false, true}) {

@@ -3,6 +3,7 @@
 // letters are shown and copied, and whatever is written stays in that page.
 #include "AddWindowSteps.h"
 #include "ScriptedPrompts.h"
+#include "WindowsProfile.h"
 
 #include "platform/gui/Clipboard.h"
 #include "redactor_.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 using namespace kvtest;
+namespace windows = kvtest::windows;
 
 namespace {
 
@@ -146,6 +148,85 @@ TEST_F(LegacyCredentialFile, AddRecordIntoAMixedFileWritesInTheLegacyPage) {
     EXPECT_EQ(credBytes(), kUtf8Record + kFile1251 + "\xef\xb8\xf2\xf0=\xea\xeb\xfe\xf7\r\n");
     EXPECT_EQ(listRows().last(), u"пётр|ключ"_qs);
     EXPECT_EQ(listRows().first(), u"Иван|пароль"_qs);
+}
+
+// A section pasted in UTF-8 from a browser: the record goes under it, and the
+// header into the page, so that the Windows program finds that section too.
+TEST_F(LegacyCredentialFile, AddRecordUnderAPastedHeaderKeepsOneSectionForBothPrograms) {
+    startWithFile(kFile1251 + u"[Банк]\r\n"_qs.toUtf8());
+    EXPECT_EQ(listRows().last(), u"|[Банк]"_qs);
+    ASSERT_TRUE(inAddWindow([] {
+        enterRecord(u"Банк"_qs, u"Анна"_qs, u"ёлка"_qs);
+        click(frm_add->btn_close);
+    }));
+    EXPECT_EQ(credBytes(),
+              kFile1251 + "[\xc1\xe0\xed\xea]\r\n\xc0\xed\xed\xe0=\xb8\xeb\xea\xe0\r\n");
+    EXPECT_EQ(windows::readValue(credBytes(), u"Банк"_qs, u"Анна"_qs), u"ёлка"_qs);
+    EXPECT_EQ(
+        windows::sectionCount(windows::writeValue(credBytes(), u"Банк"_qs, "x", "1"), u"Банк"_qs),
+        1);
+    EXPECT_EQ(listRows().mid(2), (QStringList{u"|[Банк]"_qs, u"Анна|ёлка"_qs}));
+}
+
+// A credential file the Windows profile functions keep in UTF-16 LE: the list
+// shows it, and every window writes it back in UTF-16 LE with its mark.
+const QString kUtf16Text = u"[Почта]\r\nиван=пароль\r\n"_qs;
+
+TEST_F(LegacyCredentialFile, AUtf16FileIsShownAndCopied) {
+    startWithFile(windows::utf16File(kUtf16Text + u"中=😀\r\n"_qs));
+    EXPECT_EQ(listRows(), (QStringList{u"|[Почта]"_qs, u"иван|пароль"_qs, u"中|😀"_qs}));
+    clickCell(1, 2);
+    EXPECT_EQ(kv::platform::clipboardText(), u"😀"_qs);
+}
+
+TEST_F(LegacyCredentialFile, AddRecordAndAddSectionWriteUtf16) {
+    startWithFile(windows::utf16File(kUtf16Text));
+    writeBytes(sectionsFile(), windows::utf16File(u"Почта\r\n"_qs));
+    ASSERT_TRUE(inAddWindow([] {
+        EXPECT_EQ(sectionEntries(), QStringList{u"Почта"_qs});
+        ASSERT_TRUE(inAddSectionWindow([] {
+            frm_addsec->ed_addsec->setText(u"Банк"_qs);
+            click(frm_addsec->btn_addclose);
+        }));
+        enterRecord(u"Банк"_qs, u"Анна"_qs, u"ёлка中"_qs);
+        click(frm_add->btn_rec);
+        enterRecord(u"почта"_qs, u"Иван"_qs, u"новый"_qs);
+        click(frm_add->btn_close);
+    }));
+    EXPECT_EQ(readBytes(sectionsFile()), windows::utf16File(u"Почта\r\nБанк\r\n"_qs));
+    EXPECT_EQ(credBytes(),
+              windows::utf16File(u"[Почта]\r\nиван=новый\r\n[Банк]\r\nАнна=ёлка中\r\n"_qs));
+    EXPECT_EQ(windows::readValue(credBytes(), u"Банк"_qs, u"Анна"_qs), u"ёлка中"_qs);
+    EXPECT_EQ(listRows().last(), u"Анна|ёлка中"_qs);
+}
+
+TEST_F(LegacyCredentialFile, TheEditorsOkKeepsAUtf16File) {
+    startWithFile(windows::utf16File(kUtf16Text));
+    ASSERT_TRUE(inEditor([] {
+        EXPECT_EQ(frm_redactor->mm_red->toPlainText(), u"[Почта]\nиван=пароль\n"_qs);
+        typeAtEnd(u"中=😀"_qs);
+        click(frm_redactor->btn_close);
+        EXPECT_FALSE(frm_redactor->isVisible());
+    }));
+    EXPECT_EQ(credBytes(), windows::utf16File(kUtf16Text + u"中=😀"_qs));
+    EXPECT_EQ(listRows().last(), u"中|😀"_qs);
+}
+
+// UTF-16 BE is refused with a message in the interface's language; the file,
+// the list and FilePath stay as they were.
+TEST_F(LegacyCredentialFile, AUtf16BigEndianFileIsRefusedWithAMessage) {
+    startWithFile(kFile1251);
+    const QByteArray be("\xfe\xff\0[\0a\0]", 8);
+    const QString other = files.write(QStringLiteral("be.txt"), be);
+    kvtest::dialogs::queueAnswer(other);
+    QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(shownErrors().size(), 1);
+    EXPECT_EQ(shownErrors()[0], u"Файл "_qs + other +
+                                    u" записан в кодировке UTF-16 BE, которую эта программа не "
+                                    "читает и не записывает. Файл оставлен как есть."_qs);
+    EXPECT_EQ(listRows(), (QStringList{u"|[Почта]"_qs, u"иван|пароль"_qs}));
+    EXPECT_EQ(readBytes(other), be);
+    ASSERT_TRUE(inAddWindow([] { EXPECT_EQ(frm_add->lb_file->text(), u"creds.txt"_qs); }));
 }
 
 // CodePage set once: the files this program makes or finds without a letter in

@@ -10,6 +10,7 @@
 #include "toolkit/ImageList.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QTest>
 
@@ -53,7 +54,7 @@ protected:
         settle();
     }
     static void settle() {
-        ASSERT_TRUE(waitFor([] { return !frm_main->passwordCheckPending(); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !frm_main->passwordCheckPending(); }));
     }
 };
 
@@ -224,6 +225,27 @@ TEST_F(Lock, ShortcutsDoNothingUntilTheUnlock) {
     kvtest::dialogs::queueAnswer(std::nullopt);
     QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
     EXPECT_EQ(kvtest::dialogs::executedCount(), 1); // works after the unlock
+}
+
+// The keys of the hidden menus' shortcuts reach the password box, which has the
+// focus: those held with Alt (Alt+X, Ctrl+Alt+S, any Alt+letter) type nothing
+// into it, so the password typed next is the password alone.
+TEST_F(Lock, AltLettersTypeNothingInThePasswordBox) {
+    startLocked();
+    QLineEdit* box = frm_main->ed_passw;
+    for (const Qt::KeyboardModifiers mods :
+         {Qt::KeyboardModifiers(Qt::AltModifier), Qt::AltModifier | Qt::ControlModifier,
+          Qt::AltModifier | Qt::ShiftModifier, Qt::KeyboardModifiers(Qt::MetaModifier)}) {
+        for (int key = Qt::Key_A; key <= Qt::Key_Z; ++key)
+            QTest::keyClick(box, Qt::Key(key), mods);
+        QTest::keyClick(box, Qt::Key_1, mods);
+    }
+    settle();
+    EXPECT_EQ(box->text(), QString());
+    EXPECT_FALSE(ended());
+    type("s3cret");
+    QTest::keyClick(box, Qt::Key_Return);
+    EXPECT_TRUE(frm_main->str_vernat->isVisible());
 }
 
 // With no record only the empty text verifies: once the box has changed and

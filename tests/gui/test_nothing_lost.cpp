@@ -9,6 +9,7 @@
 #include "ScriptedPrompts.h"
 #include "platform/Backups.h"
 #include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
 #include "redactor_.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
@@ -160,4 +161,150 @@ TEST_F(NothingLost, NewAndAddSectionRefuseANameThatStandsForADevice) {
     EXPECT_EQ(shownErrors(),
               QStringList{sectionsFile() + " — не файл, а устройство, канал или сокет. Ничего "
                                            "не записано."});
+}
+
+namespace {
+
+QStringList questionsShown() {
+    QStringList out;
+    for (const kv::ui::ShownBox& b : kvtest::prompts::shown())
+        if (b.kind == kv::ui::BoxKind::Question)
+            out << b.text;
+    return out;
+}
+
+// What another program does to the credential file while the editor is open.
+struct OutsideChange {
+    const char* name;
+    std::function<void(const QString& path)> change;
+    QByteArray theirs; // what the file holds after it (empty: not there)
+};
+
+const QByteArray kTheirs = "[mail]\r\nbob=old-secret\r\ncarol=synced\r\n";
+
+std::vector<OutsideChange> outsideChanges() {
+    return {
+        {"rewritten in place", [](const QString& p) { writeBytes(p, kTheirs, 0600); }, kTheirs},
+        {"replaced by a rename",
+         [](const QString& p) {
+             writeBytes(p + ".sync", kTheirs, 0600);
+             ASSERT_EQ(::rename(QFile::encodeName(p + ".sync"), QFile::encodeName(p)), 0);
+         },
+         kTheirs},
+        {"removed", [](const QString& p) { QFile::remove(p); }, QByteArray()},
+    };
+}
+
+} // namespace
+
+// OK over a file that another program changed since the editor read it asks
+// first. Keep editing leaves both texts as they are (the box's and the
+// file's), and a later OK asks again; Replace writes the box's text and
+// keeps the other program's bytes among the copies.
+TEST_F(NothingLost, EditorOkAsksBeforeReplacingAChangeMadeMeanwhile) {
+    for (const OutsideChange& c : outsideChanges()) {
+        SCOPED_TRACE(c.name);
+        startWithFile(kOld);
+        kvtest::prompts::clearShown();
+        ASSERT_TRUE(inWindowOpenedBy(
+            frm_redactor, frm_redactor->btn_cencel, Qt::Key_R, Qt::ControlModifier, [&] {
+                QTest::keyClick(frm_redactor->mm_red, Qt::Key_End, Qt::ControlModifier);
+                QTest::keyClicks(frm_redactor->mm_red, "dave=mine");
+                c.change(cred);
+                for (int i = 0; i < 2; ++i) {
+                    kvtest::prompts::queueAnswer(1); // keep editing
+                    click(frm_redactor->btn_close);
+                    EXPECT_TRUE(frm_redactor->isVisible());
+                    EXPECT_EQ(readBytes(cred), c.theirs);
+                }
+                kvtest::prompts::queueAnswer(0); // replace
+                click(frm_redactor->btn_close);
+                EXPECT_FALSE(frm_redactor->isVisible());
+            }));
+        EXPECT_EQ(questionsShown().size(), 3);
+        EXPECT_EQ(credBytes(), kOld + "dave=mine");
+        if (!c.theirs.isEmpty()) {
+            EXPECT_TRUE(copiesHeld(cred).contains(QString::fromUtf8(c.theirs)));
+        }
+        EXPECT_EQ(shownErrors(), QStringList());
+        kv::destroyWindowSet();
+    }
+}
+
+// Unchanged bytes are no change, whoever wrote them: nothing is asked.
+TEST_F(NothingLost, EditorOkOverTheSameBytesWrittenAgainAsksNothing) {
+    startWithFile(kOld);
+    ASSERT_TRUE(inWindowOpenedBy(frm_redactor, frm_redactor->btn_cencel, Qt::Key_R,
+                                 Qt::ControlModifier, [&] {
+                                     QTest::keyClicks(frm_redactor->mm_red, "x");
+                                     writeBytes(cred, kOld, 0600);
+                                     click(frm_redactor->btn_close);
+                                 }));
+    EXPECT_EQ(questionsShown(), QStringList());
+    EXPECT_EQ(credBytes(), "x" + kOld);
+}
+
+// The question and its answers speak the interface language; Replace is not
+// the default answer.
+TEST_F(NothingLost, TheQuestionOfAChangeMeanwhileSpeaksTheInterfaceLanguage) {
+    const struct {
+        const char* lang;
+        QString text;
+        QStringList answers;
+    } cases[] = {
+        {"en",
+         "The file %1 was changed by another program while it was open here.\n\nReplace it with "
+         "the text shown here? What it holds now is kept as a copy in %2.",
+         {"Replace", "Keep editing"}},
+        {"ru",
+         "Файл %1 изменён другой программой, пока был открыт здесь.\n\nЗаменить его показанным "
+         "здесь текстом? То, что в нём сейчас, сохранится копией в %2.",
+         {"Заменить", "Продолжить правку"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        cred = files.write("creds.txt", kOld);
+        seedFirstRunSettings();
+        setString("FilePath", cred);
+        setString("Lang", c.lang);
+        start();
+        kvtest::prompts::clearShown();
+        ASSERT_TRUE(inWindowOpenedBy(frm_redactor, frm_redactor->btn_cencel, Qt::Key_R,
+                                     Qt::ControlModifier, [&] {
+                                         writeBytes(cred, kTheirs, 0600);
+                                         click(frm_redactor->btn_close);
+                                     }));
+        ASSERT_EQ(kvtest::prompts::shown().size(), 1);
+        const kv::ui::ShownBox& box = kvtest::prompts::shown()[0];
+        EXPECT_EQ(box.kind, kv::ui::BoxKind::Question);
+        EXPECT_EQ(box.text, c.text.arg(cred, kv::platform::backupFolder()));
+        EXPECT_EQ(box.answers, c.answers);
+        EXPECT_EQ(box.owner, QStringLiteral("frm_redactor"));
+        EXPECT_EQ(credBytes(), kTheirs);
+        kv::destroyWindowSet();
+    }
+}
+
+// A settings file cut short in its last line: said at one start, the list
+// still opens the file it names, and the next start says nothing.
+TEST_F(NothingLost, ASettingsFileCutShortIsSaidOnceAndWhatItHeldStays) {
+    cred = files.write("creds.txt", kOld);
+    seedFirstRunSettings();
+    setString("FilePath", cred);
+    deleteValue("Position");
+    QFile hive(kv::platform::hivePath());
+    ASSERT_TRUE(hive.open(QIODevice::Append));
+    hive.write("\"Position\"=dwo");
+    hive.close();
+    start();
+    ASSERT_EQ(shownErrors().size(), 1) << shownErrors().join('|').toStdString();
+    EXPECT_TRUE(
+        shownErrors()[0].startsWith("Файл настроек " + kv::platform::hivePath() + " оборван."))
+        << shownErrors()[0].toStdString();
+    EXPECT_EQ(listRows(), (QStringList{"|[mail]", "bob|old-secret"}));
+    kv::destroyWindowSet();
+    kvtest::prompts::clearShown();
+    start();
+    EXPECT_EQ(shownErrors(), QStringList());
+    EXPECT_EQ(listRows(), (QStringList{"|[mail]", "bob|old-secret"}));
 }

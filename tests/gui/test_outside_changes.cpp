@@ -53,10 +53,12 @@ class OutsideChanges : public AppFixture {
 protected:
     void TearDown() override {
         kvtest::setLockWait(0);
+        kvtest::setLargestFile(0);
+        kvtest::holdFileReads(false);
         AppFixture::TearDown();
     }
     bool listShows(const QStringList& rows) {
-        return waitFor([&] { return listRows() == rows; });
+        return QTest::qWaitFor([&] { return listRows() == rows; });
     }
 };
 
@@ -140,6 +142,89 @@ TEST_F(OutsideChanges, AFileGoneForAMomentLeavesTheListAndIsFollowedWhenBack) {
     otherProgram(cred, with(kInPlace, "b=2\\r\\n"));
     EXPECT_TRUE(listShows({"b|2"}));
     EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+// Files made, renamed and removed beside the credential file, ten times a
+// second, hold nothing back: the list follows the file itself.
+TEST_F(OutsideChanges, ABusyFolderHoldsNothingBack) {
+    startWithFile("a=1\r\n");
+    QProcess busy;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("D"), files.path());
+    busy.setProcessEnvironment(env);
+    busy.start(QStringLiteral("sh"),
+               {QStringLiteral("-c"), QStringLiteral("i=0; while [ $i -lt 100 ]; do echo x > "
+                                                     "\"$D/.part\"; mv \"$D/.part\" "
+                                                     "\"$D/other$i.txt\"; i=$((i+1)); "
+                                                     "sleep 0.05; done")});
+    ASSERT_TRUE(busy.waitForStarted());
+    QTest::qWait(200);
+    otherProgram(cred, with(kInPlace, "a=new\r\n"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listRows() == QStringList{"a|new"}; }, 2000))
+        << "still held back while the folder is busy";
+    EXPECT_EQ(busy.state(), QProcess::Running) << "the folder was quiet again before";
+    busy.kill();
+    busy.waitForFinished();
+}
+
+// The auto-load file is missing at start: once another program makes it, the
+// list shows it.
+TEST_F(OutsideChanges, AFileMissingAtStartIsShownOnceItIsMade) {
+    startWithPath(files.file(QStringLiteral("later.txt")));
+    ASSERT_EQ(shownTexts().size(), 1); // the start's own message
+    otherProgram(files.file(QStringLiteral("later.txt")), with(kByRename, "a=1\r\nb=2\r\n"));
+    EXPECT_TRUE(listShows({"a|1", "b|2"}));
+    otherProgram(files.file(QStringLiteral("later.txt")), with(kInPlace, "c=3\r\n"));
+    EXPECT_TRUE(listShows({"c|3"}));
+    EXPECT_EQ(shownTexts().size(), 1);
+}
+
+// A folder in the file's place, or a file over the size ceiling: said once,
+// and the list keeps none of the old rows; a file again is shown again.
+TEST_F(OutsideChanges, AFileThatCannotBeShownAnyMoreIsSaidOnceAndLeavesNoRows) {
+    startWithFile("a=secret\r\n");
+    otherProgram(cred, QStringLiteral("rm \"$F\" && mkdir \"$F\""));
+    EXPECT_TRUE(listShows({"|"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts().size() == 1; }));
+    EXPECT_EQ(shownTexts().last(),
+              cred + " больше не файл: на его месте папка или устройство. Список ничего из него "
+                     "не показывает, пока это снова не станет файлом.");
+    otherProgram(cred, QStringLiteral("rmdir \"$F\" && mkdir \"$F\""));
+    QTest::qWait(3 * kv::platform::FileWatch::kQuietMs);
+    EXPECT_EQ(shownTexts().size(), 1) << "said once";
+
+    otherProgram(cred, QStringLiteral("rmdir \"$F\"; ") + with(kInPlace, "b=2\r\n"));
+    EXPECT_TRUE(listShows({"b|2"}));
+    kvtest::setLargestFile(16);
+    otherProgram(cred, with(kInPlace, "b=2\r\nc=0123456789\r\n"));
+    EXPECT_TRUE(listShows({"|"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts().size() == 2; }));
+    EXPECT_TRUE(shownTexts().last().startsWith("Файл " + cred + " больше 128 МБ"))
+        << shownTexts().last().toStdString();
+    otherProgram(cred, with(kInPlace, "b=2\r\nc=01234567890\r\n"));
+    QTest::qWait(3 * kv::platform::FileWatch::kQuietMs);
+    EXPECT_EQ(shownTexts().size(), 2) << "said once";
+    kvtest::setLargestFile(0);
+    otherProgram(cred, with(kInPlace, "d=4\r\n"));
+    EXPECT_TRUE(listShows({"d|4"}));
+    EXPECT_EQ(shownTexts().size(), 2);
+}
+
+// A change of the file is read behind the window: while the read is held up,
+// keys still move the list's current cell and copy it, and the list shows the
+// change once the read is let go.
+TEST_F(OutsideChanges, KeysAreNotHeldUpWhileAChangeIsRead) {
+    startWithFile("a=1\r\nb=2\r\nc=3\r\n");
+    clickCell(1, 0);
+    kvtest::holdFileReads(true);
+    otherProgram(cred, with(kInPlace, "a=1\r\nb=2\r\nc=3\r\nd=4\r\n"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return kvtest::heldReads() > 0; })) << "no read of the change";
+    QTest::keyClick(frm_main->str_vernat, Qt::Key_Down);
+    EXPECT_EQ(kv::platform::clipboardText(), QStringLiteral("2"));
+    EXPECT_GT(kvtest::heldReads(), 0) << "the key waited for the read";
+    kvtest::holdFileReads(false);
+    EXPECT_TRUE(listShows({"a|1", "b|2", "c|3", "d|4"}));
+    EXPECT_EQ(currentRow(), 1);
 }
 
 // Locked, the list is hidden: it follows the file all the same, without a

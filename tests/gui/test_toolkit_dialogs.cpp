@@ -110,6 +110,39 @@ TEST(Prompts, RealErrorBoxHasTheErrorIconOkAndTheTitle) {
     EXPECT_TRUE(seen);
 }
 
+// A box is centred over the window it speaks for; over a window in a corner of
+// the screen (the main window's place) a long text would run past the edges:
+// the box stays wholly on the screen, as near the centre as it fits.
+TEST(Prompts, BoxOverAWindowInACornerStaysOnTheScreen) {
+    prompts::setScripted(false);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QString text = QStringLiteral("Cannot open file /home/someone/a/rather/long/path/to/"
+                                        "the/credential/file/that/was/named/once.txt");
+    const QSize size(224, 246);
+    const QPoint corners[] = {
+        {screen.right() + 1 - size.width(), screen.top()},
+        {screen.right() + 1 - size.width(), screen.bottom() + 1 - size.height()},
+        {screen.left(), screen.bottom() + 1 - size.height()}};
+    for (const QPoint at : corners) {
+        QWidget window;
+        window.setFixedSize(size);
+        window.move(at);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        bool seen = false;
+        onNextModal<QMessageBox>([&](QMessageBox* box) {
+            seen = true;
+            EXPECT_GT(box->width(), size.width());
+            EXPECT_TRUE(screen.contains(box->frameGeometry()))
+                << at.x() << "," << at.y() << ": the box stands at " << box->x() << "," << box->y()
+                << ", " << box->width() << "x" << box->height();
+        });
+        kv::ui::errorBox(text);
+        EXPECT_TRUE(seen);
+    }
+}
+
 // As the program is ended from outside nobody may be there to answer: the
 // text goes to stderr and the call returns at once.
 TEST(Prompts, UnattendedBoxesGoToStderr) {

@@ -3,7 +3,10 @@
 # program: typing, pasting and deleting in the lock box and in Set password
 # give it stars only; the locked window holds nothing of the list, which is
 # back after the unlock; F10 opens the first menu and About's links open by
-# keys; a Lock value that cannot be read keeps the window locked.
+# keys; a Lock value that cannot be read keeps the window locked. A client
+# that asks every object at its own path (names, text, table cells by index,
+# actions) while locked gets nothing of the list and sets nothing off, and the
+# program answers every question, locked and unlocked.
 set -euo pipefail
 bin=$(readlink -f "$1")
 here=$(dirname "$(readlink -f "$0")")
@@ -54,6 +57,24 @@ $2"
   done
 }
 
+# ask_every_path WHAT [act]: every object asked at its own path; prints what
+# it said. The program must answer to the end and still run.
+ask_every_path() {
+  local said
+  said=$("${client[@]}" paths Korvalind ${2:+"$2"} 2>&1) || true
+  grep -q '^objects [0-9]' <<<"$said" || fail "$1: the walk over every path ended early:
+$(tail -5 <<<"$said")"
+  program_running || fail "$1: the program ended while a client asked it"
+  echo "$1: $(tail -1 <<<"$said") asked at their paths" >&2
+  printf '%s\n' "$said"
+}
+
+# shown_windows: the titles of the program's windows that are mapped, one a line.
+shown_windows() {
+  local w
+  for w in $(xdotool search --onlyvisible --pid "$program_pid" 2>/dev/null); do title_of "$w"; done
+}
+
 # typed_in WHAT FROM: the text changes heard from line FROM on; at least one
 # insert and one delete, and stars only.
 typed_in() {
@@ -84,6 +105,17 @@ main=$(wait_active '^Enter password$' "the locked start")
 tree_shows "the locked window has no password box for a client" 'password text|'
 locked=$(tree)
 no_secret_in "locked" "$locked"
+# By path, not through the tree; every action of every object done as well.
+said=$(ask_every_path "locked" act)
+grep -q 'DoAction' <<<"$said" || fail "locked: the client found no action to do at all"
+for secret in alice s3cret '[Mail]' creds.txt; do
+  ! grep -qF -- "$secret" <<<"$said" || fail "locked: a client asking by path reads '$secret':
+$(grep -F -- "$secret" <<<"$said" | head -5)"
+done
+sleep 0.5 # a pressed button clicks a little later
+[ "$(shown_windows)" = "Enter password" ] || fail "locked: the actions a client did opened '$(shown_windows | tr '\n' '|')'"
+[ "$(printf '[Mail]\r\nalice=s3cret\r\n')" = "$(cat "$cred")" ] || fail "locked: the actions a client did changed the file"
+[ "$(title_of "$(active_window)")" = "Enter password" ] || fail "locked: the window is no longer locked"
 
 from=$(($(wc -l <"$work/heard") + 1))
 type_paste_delete "$password"
@@ -93,6 +125,10 @@ press Return
 [ "$(wait_active '^Korvalind$' "the unlock")" = "$main" ] || fail "the unlock: another window is active"
 for shown in alice s3cret 'table|Logins and passwords' 'menu bar'; do
   tree_shows "after the unlock a client does not read '$shown'" "$shown"
+done
+said=$(ask_every_path "unlocked")
+for shown in "Name|'alice'" "Name|'s3cret'" "Name|'  Pass'"; do
+  grep -qF -- "$shown" <<<"$said" || fail "unlocked: the walk by path did not read the cell '$shown'"
 done
 
 press ctrl+alt+s

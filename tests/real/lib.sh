@@ -50,6 +50,7 @@ need_tools() {
 #   metacity  with "tray": trayer
 #   mutter    (--x11) with "tray": trayer
 #   kwin      (kwin_x11) with "tray": trayer
+#   fluxbox   (only where a check names it) with "tray": trayer
 # What differs between them is named where it matters (wm_*), never skipped.
 wm=${KORVALIND_WM:-openbox}
 
@@ -62,6 +63,7 @@ set_wm_command() {
     metacity) wm_cmd=(metacity --no-composite) ;;
     mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
     kwin) wm_cmd=(env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace) ;;
+    fluxbox) wm_cmd=(fluxbox) ;;
     *) fail "unknown window manager '$wm' (KORVALIND_WM)" ;;
   esac
 }
@@ -101,6 +103,9 @@ wm_heightens_low_windows() { [ "$wm" = kwin ]; }
 # - mutter gives a dialog whose owner is not shown a taskbar button, whatever
 #   the dialog asks for: the box shown before the main window keeps one there.
 wm_lists_dialogs_without_a_shown_owner() { [ "$wm" = mutter ]; }
+# - fluxbox lists _NET_REQUEST_FRAME_EXTENTS among what it supports but never
+#   answers it: it gives a window its frame extents once it frames it.
+wm_answers_frame_requests() { [ "$wm" != fluxbox ]; }
 
 # asked_height WIN: the fixed height the window asks for (WM_NORMAL_HINTS).
 asked_height() {
@@ -309,9 +314,18 @@ wait_active() {
 }
 
 # press KEY...: keys as a user types them, to whatever window has the focus.
+# The caller waits for what the keys change (wait_active, wait_gone, ...).
 press() {
   xdotool key --clearmodifiers --delay 60 "$@"
-  sleep 0.15
+}
+
+# wait_gone TITLE WHAT: no shown window has a title matching TITLE, within 10 s.
+wait_gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  fail "$2"
 }
 
 # frame_of WIN: sets X Y WIDTH HEIGHT (the client, menu bar included) and
@@ -345,6 +359,33 @@ on_screen() {
   [ "$FX" -ge 0 ] && [ "$FY" -ge 0 ] && [ $((FX + FW)) -le 1280 ] && [ $((FY + FH)) -le 800 ] ||
     fail "$1: the frame ${FW}x$FH at $FX,$FY is not wholly on the screen"
 }
+
+# The work area (_NET_WORKAREA: the screen less the panels' struts) as
+# "X Y WIDTH HEIGHT".
+work_area() {
+  xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= //; s/,//g; p' | awk '{print $1, $2, $3, $4}'
+}
+
+# in_work_area WHAT: the frame last read lies wholly in the work area.
+in_work_area() {
+  local ax ay aw ah
+  read -r ax ay aw ah < <(work_area)
+  [ -n "$ah" ] || { ax=0 ay=0 aw=1280 ah=800; }
+  [ "$FX" -ge "$ax" ] && [ "$FY" -ge "$ay" ] && [ $((FX + FW)) -le $((ax + aw)) ] &&
+    [ $((FY + FH)) -le $((ay + ah)) ] ||
+    fail "$1: the frame ${FW}x$FH at $FX,$FY is not wholly in the work area ${aw}x$ah at $ax,$ay"
+}
+
+# The scale the program is started at (QT_SCALE_FACTOR), 1 unless KORVALIND_SCALE names another.
+scale=${KORVALIND_SCALE:-1}
+[ "$scale" = 1 ] || export QT_SCALE_FACTOR=$scale
+# scaled N: N of the program's pixels in the screen's, as the toolkit rounds them.
+scaled() { awk -v n="$1" -v s="$scale" 'BEGIN{printf "%d", int(n * s + 0.5)}'; }
+# near A B: A and B lie less than one of the program's pixels apart (at a scale
+# a border of the window manager's is no whole number of them).
+near() { awk -v a="$1" -v b="$2" -v s="$scale" 'BEGIN{d = a - b; if (d < 0) d = -d; exit !(d < s)}'; }
+# up_to EDGE END: END is at EDGE or less than one of the program's pixels short of it.
+up_to() { [ "$2" -le "$1" ] && near "$1" "$2"; }
 
 # client_on_screen WHAT: the client area last read, and the frame's title bar,
 # lie on the screen (the side and bottom borders may stand over the edges).

@@ -2,7 +2,8 @@
 # The start-up lock in a real session, with no master password stored (only the
 # empty text verifies, once the box has changed): the box and OK stand whole in
 # the client area, whose top the empty menu bar gave up, and the window unlocks
-# by keys alone and, in a second run, by the mouse.
+# by keys alone (also after Alt+X, the shortcut of a hidden menu) and, in a
+# second run, by the mouse.
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
@@ -44,10 +45,15 @@ wait_unlocked() {
 }
 
 locked_start
+# File > Exit's shortcut, hidden while locked: it neither ends the program nor
+# types into the box, so the right password typed next still unlocks.
+press alt+x
+sleep 0.3
+program_running || fail "Alt+X ended the locked program"
 press x BackSpace # typed and deleted: the empty text verifies now
 sleep 0.3
 press Return
-wait_unlocked "Enter in the box"
+wait_unlocked "Alt+X, then Enter in the box"
 press alt+x
 for _ in $(seq 60); do program_running || break; sleep 0.05; done
 program_running && fail "Alt+X did not end the program"

@@ -2,7 +2,11 @@
 # On a screen that scales the windows twice (QT_SCALE_FACTOR=2, or the
 # desktop's Xft.dpi 192) the text is drawn twice as big, not as 1x glyphs set twice as far
 # apart: a row of the list, shot from the screen at 2x, holds ink twice as
-# wide and twice as tall as the same row at 1x.
+# wide and twice as tall as the same row at 1x. At 2x and 1.5x the locked
+# window and the window after its unlock stand at the top right corner, wholly
+# in the work area, and the unlock gives the window its own heights times the
+# scale (with the button bar on, 258 more than the locked window: the bar
+# shows below the list, six pixels of the program's apart).
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
@@ -48,7 +52,7 @@ ink() {
 }
 
 # Another face at the same size may differ by a pixel or two each way.
-near() { [ $(($1 - $2)) -le "$3" ] && [ $(($2 - $1)) -le "$3" ]; }
+within() { [ $(($1 - $2)) -le "$3" ] && [ $(($2 - $1)) -le "$3" ]; }
 ink 1
 w1=$INK_W h1=$INK_H
 echo "the row's ink at 1x: ${w1}x$h1"
@@ -57,8 +61,55 @@ for how in "" dpi; do
   what="at 2x${how:+ (Xft.dpi 192)}"
   ink 2 $how
   echo "$what: ${INK_W}x$INK_H"
-  near "$INK_H" $((2 * h1)) 5 || fail "$what the text is $INK_H pixels tall, not about $((2 * h1))"
-  near "$INK_W" $((2 * w1)) $((w1 / 5 + 4)) ||
+  within "$INK_H" $((2 * h1)) 5 || fail "$what the text is $INK_H pixels tall, not about $((2 * h1))"
+  within "$INK_W" $((2 * w1)) $((w1 / 5 + 4)) ||
     fail "$what the text is $INK_W pixels wide, not about $((2 * w1))"
 done
 echo "at 2x the text is drawn twice as big"
+
+# unlocked_at SCALE BUTTONS: a locked start at the scale, no master password
+# stored, and its unlock by keys; sets LOCKED and UNLOCKED, the client heights
+# before and after.
+unlocked_at() {
+  scale=$1
+  machine_with_file '[Mail]\r\nalice=s3cret\r\n' '"Lock"=dword:00000001' '"Lang"="en"' \
+    "\"Buttons\"=dword:0000000$2"
+  QT_SCALE_FACTOR=$1 start_program "$bin"
+  local main
+  main=$(wait_active '^Enter password$' "the locked start at $1x")
+  settled_frame_of "$main"
+  LOCKED=$HEIGHT
+  echo "locked at $1x: frame ${FW}x$FH at $FX,$FY, client ${WIDTH}x$HEIGHT"
+  in_work_area "the locked window at $1x"
+  up_to 1280 $((FX + FW)) && [ "$FY" = 0 ] || fail "at $1x the locked window is not at the top right corner"
+  press x BackSpace # typed and deleted: the empty text verifies now
+  sleep 0.3
+  press Return
+  [ "$(wait_active '^Korvalind$' "the unlock at $1x")" = "$main" ] ||
+    fail "the unlock at $1x gave the keys to another window"
+  for _ in $(seq 200); do
+    frame_of "$main"
+    [ "$HEIGHT" != "$LOCKED" ] && break
+    sleep 0.05
+  done
+  settled_frame_of "$main"
+  UNLOCKED=$HEIGHT
+  echo "unlocked at $1x with Buttons $2: frame ${FW}x$FH at $FX,$FY, client ${WIDTH}x$HEIGHT"
+  in_work_area "the unlocked window at $1x"
+  up_to 1280 $((FX + FW)) && [ "$FY" = 0 ] ||
+    fail "at $1x the unlocked window is not at the top right corner"
+  [ "$WIDTH" = "$(scaled 224)" ] || fail "at $1x the unlocked client is $WIDTH wide, not $(scaled 224)"
+  kill "$program_pid"
+  wait "$program_pid" 2>/dev/null || true
+}
+for s in 2 1.5; do
+  # Without the bar the client area below the menu bar becomes 248 high, the
+  # locked one being 20: 228 more. With it the window grows by 258.
+  unlocked_at "$s" 0
+  near $((UNLOCKED - LOCKED)) "$(scaled 228)" ||
+    fail "at ${s}x the unlock without the bar made the client $((UNLOCKED - LOCKED)) higher, not $(scaled 228)"
+  unlocked_at "$s" 1
+  near $((UNLOCKED - LOCKED)) "$(scaled 258)" ||
+    fail "at ${s}x the unlock with the bar made the client $((UNLOCKED - LOCKED)) higher, not $(scaled 258)"
+done
+echo "at 2x and 1.5x the unlock gives the window its heights times the scale, at its place"

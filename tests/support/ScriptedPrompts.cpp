@@ -9,13 +9,31 @@ QVector<kv::ui::ShownBox>& kept() {
     static QVector<kv::ui::ShownBox> boxes;
     return boxes;
 }
+std::deque<int>& answers() {
+    static std::deque<int> queued;
+    return queued;
+}
 } // namespace
 
 void setScripted(bool on) {
+    answers().clear();
     if (on)
-        kv::ui::prompts::setCatcher([](const kv::ui::ShownBox& box) { kept().push_back(box); });
+        kv::ui::prompts::setCatcher([](const kv::ui::ShownBox& box) {
+            kept().push_back(box);
+            if (box.answers.isEmpty())
+                return 0;
+            if (answers().empty())
+                return int(box.answers.size()) - 1;
+            const int next = answers().front();
+            answers().pop_front();
+            return next;
+        });
     else
         kv::ui::prompts::setCatcher({});
+}
+
+void queueAnswer(int answer) {
+    answers().push_back(answer);
 }
 
 const QVector<kv::ui::ShownBox>& shown() {

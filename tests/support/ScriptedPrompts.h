@@ -11,8 +11,10 @@
 
 namespace kvtest::prompts {
 
-// On: boxes are kept and answered with OK; off: shown on the screen again.
+// On: boxes are kept and answered with OK, a question with the answers queued
+// (its default one when none is); off: shown on the screen again.
 void setScripted(bool on);
+void queueAnswer(int answer);
 const QVector<kv::ui::ShownBox>& shown();
 void clearShown();
 

@@ -1,12 +1,14 @@
 #include "TestFiles.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
 #include <csignal>
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <stdexcept>
 #include <sys/file.h>
 #include <sys/mount.h>
@@ -139,6 +141,22 @@ QString SecondProcess::result() {
     pid_ = -1;
     result_ = WIFSIGNALED(status) ? QStringLiteral("(killed)") : QString::fromUtf8(text);
     return result_;
+}
+
+bool SecondProcess::endsWithin(int ms) {
+    pollfd end{out_, POLLIN, 0};
+    for (QElapsedTimer t; !t.isValid() || t.elapsed() < ms;) {
+        if (!t.isValid())
+            t.start();
+        // The child's text is small: it is read whole by result(); the pipe
+        // closing is the end.
+        if (::poll(&end, 1, 10) > 0 && (end.revents & POLLHUP) != 0)
+            return true;
+        if (end.revents != 0)
+            ::usleep(10000);
+    }
+    kill();
+    return false;
 }
 
 QString asUser(uid_t uid, const std::function<QString()>& call) {

@@ -85,6 +85,8 @@ public:
     void kill();
     // Waits for the end: the call's text ("" on success), or "(killed)".
     QString result();
+    // Whether the call ends within this time; a call that hangs is killed.
+    bool endsWithin(int ms);
 
 private:
     pid_t pid_ = -1;

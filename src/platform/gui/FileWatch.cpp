@@ -19,11 +19,27 @@ FileWatch::FileWatch(QObject* parent) : QObject(parent), watcher_(new QFileSyste
     quiet_.setSingleShot(true);
     quiet_.setInterval(kQuietMs);
     connect(&quiet_, &QTimer::timeout, this, &FileWatch::check);
-    // Every event only starts the wait again: a writer's many events, or a
-    // busy folder, give one look once they are over.
-    const auto soon = [this] { quiet_.start(); };
-    connect(watcher_, &QFileSystemWatcher::fileChanged, this, soon);
-    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, soon);
+    connect(watcher_, &QFileSystemWatcher::fileChanged, this, &FileWatch::heard);
+    connect(watcher_, &QFileSystemWatcher::directoryChanged, this, &FileWatch::heard);
+}
+
+// An event is about the file only when the file is not as it was at the last
+// one: files made, renamed or removed beside it are let be. Each event of the
+// file's own starts the wait for quiet again, a writer's many events giving
+// one look once they are over, but a writer that never stops is still looked
+// at a second after it began.
+void FileWatch::heard() {
+    if (path_.isEmpty())
+        return;
+    const State now = State::of(path_);
+    if (now == heard_)
+        return;
+    heard_ = now;
+    if (!quiet_.isActive())
+        wait_.start();
+    else if (wait_.elapsed() >= kLongestWaitMs)
+        return; // the wait running ends as it is
+    quiet_.start();
 }
 
 void FileWatch::watch(const QString& path, const State& asRead) {
@@ -33,7 +49,9 @@ void FileWatch::watch(const QString& path, const State& asRead) {
     }
     const bool replaced = !asRead.sameFile(seen_);
     seen_ = asRead;
+    heard_ = asRead;
     rewatch(replaced);
+    wait_.start();
     quiet_.start(); // a change made before the watch was set is heard too
 }
 
@@ -45,6 +63,7 @@ void FileWatch::stop() {
     path_.clear();
     folders_.clear();
     seen_ = State();
+    heard_ = State();
 }
 
 FileWatch::State FileWatch::State::of(const QString& path) {
@@ -79,7 +98,7 @@ void FileWatch::rewatch(bool replaced) {
     const bool watched = watcher_->files().contains(path_);
     if (watched && replaced)
         watcher_->removePath(path_);
-    if ((!watched || replaced) && info.exists())
+    if ((!watched || replaced) && info.isFile())
         watcher_->addPath(path_);
 }
 
@@ -88,6 +107,7 @@ void FileWatch::check() {
         return;
     rewatch(!State::of(path_).sameFile(seen_));
     const State now = State::of(path_); // after the watch is set: a later change is heard
+    heard_ = now;
     if (now == seen_)
         return;
     seen_ = now;

@@ -6,10 +6,12 @@
 #include <QWidget>
 
 #if defined(KORVALIND_HAVE_XCB)
+#include <QAbstractNativeEventFilter>
 #include <QWindow>
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <thread>
 #include <unordered_set>
 
@@ -23,6 +25,12 @@ namespace {
 
 bool onX11() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// How many of the X server's pixels make one of the toolkit's.
+qreal scaleOf(const QWidget* w) {
+    const QWindow* handle = w->windowHandle();
+    return handle ? handle->devicePixelRatio() : 1.0;
 }
 
 // The window's own native handle, when it has one.
@@ -78,16 +86,52 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, const char* n
 }
 
 // The window manager answers the request by setting the property, as a rule
-// within a millisecond; one that does not answer soon costs the wait once for
-// each window.
-constexpr auto kFrameAnswerWait = std::chrono::milliseconds(100);
+// within a millisecond: the window's thread waits one frame at most. Some list
+// the request and never answer it (fluxbox). What the window manager did is
+// marked on its own check window, which lives as long as it runs: one that has
+// never answered and left the request unanswered once is not asked again by
+// this or a later start of the program, and one started anew is asked anew.
+// One that has answered before and is late once (a busy machine) is still
+// asked: it is slow, not silent.
+constexpr auto kFrameAnswerWait = std::chrono::milliseconds(16);
+constexpr const char* kFrameRequestMark = "_KORVALIND_FRAME_REQUEST";
+enum class FrameRequest : uint32_t { Unanswered = 0, Answered = 1 };
+
+std::optional<FrameRequest> frameRequestMark(xcb_connection_t* c, xcb_window_t wm) {
+    const auto reply = xcb::owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, wm, xcb::atom(c, kFrameRequestMark), XCB_ATOM_CARDINAL, 0, 1),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) ==
+                   uint32_t(FrameRequest::Answered)
+               ? FrameRequest::Answered
+               : FrameRequest::Unanswered;
+}
+
+void markFrameRequest(xcb_connection_t* c, xcb_window_t wm, FrameRequest what) {
+    const auto value = uint32_t(what);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wm, xcb::atom(c, kFrameRequestMark),
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
+    xcb_flush(c);
+}
 
 std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_window_t win) {
-    static std::unordered_set<xcb_window_t> unanswered;
-    if (unanswered.contains(win))
-        return std::nullopt;
+    // The window managers (by their check windows) that did not answer this
+    // program, should the mark on theirs be lost.
+    static std::unordered_set<xcb_window_t> unanswering;
     const xcb_window_t root = xcb::rootOf(c, win);
-    if (root == XCB_WINDOW_NONE || !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
+    if (root == XCB_WINDOW_NONE)
+        return std::nullopt;
+    // Without a running window manager nobody answers (_NET_SUPPORTED may be
+    // left from one that has ended).
+    const xcb_window_t wm = xcb::windowManagerCheck(c, root);
+    if (wm == XCB_WINDOW_NONE || unanswering.contains(wm))
+        return std::nullopt;
+    const auto mark = frameRequestMark(c, wm);
+    if (mark == FrameRequest::Unanswered ||
+        !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
         return std::nullopt;
     xcb_client_message_event_t ask{};
     ask.response_type = XCB_CLIENT_MESSAGE;
@@ -102,19 +146,27 @@ std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_
     // looked for rather than waited for.
     const auto until = std::chrono::steady_clock::now() + kFrameAnswerWait;
     for (;;) {
-        if (auto e = frameExtents(c, win))
+        if (auto e = frameExtents(c, win)) {
+            if (mark != FrameRequest::Answered)
+                markFrameRequest(c, wm, FrameRequest::Answered);
             return e;
-        if (std::chrono::steady_clock::now() > until) {
-            unanswered.insert(win);
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until) {
+            if (mark != FrameRequest::Answered) {
+                unanswering.insert(wm);
+                markFrameRequest(c, wm, FrameRequest::Unanswered);
+            }
             return std::nullopt;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
+            std::chrono::microseconds(250), until - now));
     }
 }
 
 } // namespace
 
-std::optional<QMargins> frameBeforeMap(const QWidget* w) {
+std::optional<QMarginsF> frameBeforeMap(const QWidget* w) {
     xcb_connection_t* c = xcb::connection();
     const auto win = w ? nativeWindow(w) : std::nullopt;
     if (!c || !win)
@@ -124,10 +176,10 @@ std::optional<QMargins> frameBeforeMap(const QWidget* w) {
         e = askFrameExtents(c, *win);
     if (!e)
         return std::nullopt;
-    return QMargins(int((*e)[0]), int((*e)[2]), int((*e)[1]), int((*e)[3]));
+    return QMarginsF(qreal((*e)[0]), qreal((*e)[2]), qreal((*e)[1]), qreal((*e)[3])) / scaleOf(w);
 }
 
-std::optional<QRect> mappedFrame(const QWidget* w) {
+std::optional<QRectF> mappedFrame(const QWidget* w) {
     xcb_connection_t* c = xcb::connection();
     const auto win = w ? nativeWindow(w) : std::nullopt;
     if (!c || !win || !xcb::isMapped(c, *win))
@@ -142,7 +194,143 @@ std::optional<QRect> mappedFrame(const QWidget* w) {
     QRect frame(corner->dst_x, corner->dst_y, geometry->width, geometry->height);
     if (const auto e = frameExtents(c, *win))
         frame.adjust(-int((*e)[0]), -int((*e)[2]), int((*e)[1]), int((*e)[3]));
-    return frame;
+    const qreal scale = scaleOf(w);
+    return QRectF(QPointF(frame.topLeft()) / scale, QSizeF(frame.size()) / scale);
+}
+
+namespace {
+
+std::optional<QRectF> rootArea(qreal scale, bool workOnly) {
+    xcb_connection_t* c = onX11() ? xcb::connection() : nullptr;
+    if (!c)
+        return std::nullopt;
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    if (!screen)
+        return std::nullopt;
+    QRect area(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    if (workOnly) {
+        const xcb_atom_t workarea = xcb::atom(c, "_NET_WORKAREA");
+        const auto reply = xcb::owned(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, screen->root, workarea, XCB_ATOM_CARDINAL, 0, 4), nullptr));
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply.get()) == 16) {
+            const auto* a = static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+            area &= QRect(int(a[0]), int(a[1]), int(a[2]), int(a[3]));
+        }
+    }
+    return QRectF(QPointF(area.topLeft()) / scale, QSizeF(area.size()) / scale);
+}
+
+} // namespace
+
+std::optional<QRectF> displayArea(qreal scale) {
+    return rootArea(scale, false);
+}
+
+std::optional<QRectF> workArea(qreal scale) {
+    return rootArea(scale, true);
+}
+
+namespace {
+
+// WM_SIZE_HINTS as ICCCM lays it out: flags first, the resize increment's
+// flag and fields, the window gravity last.
+constexpr uint32_t kSizeHintsIncrement = 1U << 6;
+constexpr int kSizeHintsWords = 18;
+constexpr int kSizeHintsGravity = 17;
+constexpr uint32_t kGravityStatic = 10;
+
+std::optional<std::array<uint32_t, kSizeHintsWords>> sizeHints(xcb_connection_t* c,
+                                                               xcb_window_t win) {
+    const auto reply = xcb::owned(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, win, XCB_ATOM_WM_NORMAL_HINTS,
+                                                XCB_ATOM_WM_SIZE_HINTS, 0, kSizeHintsWords),
+                               nullptr));
+    if (!reply || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != kSizeHintsWords * 4)
+        return std::nullopt;
+    std::array<uint32_t, kSizeHintsWords> hints{};
+    std::memcpy(hints.data(), xcb_get_property_value(reply.get()), sizeof(hints));
+    return hints;
+}
+
+bool ownWindow(xcb_window_t win) {
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle() && xcb_window_t(w->winId()) == win)
+            return true;
+    return false;
+}
+
+// Whenever the toolkit writes a window's size hints with an increment, they
+// are written again without it.
+class ToThePixel : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto* ev = static_cast<const xcb_generic_event_t*>(message);
+        if ((ev->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto* notify = reinterpret_cast<const xcb_property_notify_event_t*>(ev);
+        if (notify->atom == XCB_ATOM_WM_NORMAL_HINTS && notify->state == XCB_PROPERTY_NEW_VALUE &&
+            ownWindow(notify->window))
+            dropIncrement(notify->window);
+        return false;
+    }
+
+    static void dropIncrement(xcb_window_t win) {
+        xcb_connection_t* c = xcb::connection();
+        auto hints = c ? sizeHints(c, win) : std::nullopt;
+        if (!hints || !((*hints)[0] & kSizeHintsIncrement))
+            return;
+        (*hints)[0] &= ~kSizeHintsIncrement;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, XCB_ATOM_WM_NORMAL_HINTS,
+                            XCB_ATOM_WM_SIZE_HINTS, 32, kSizeHintsWords, hints->data());
+        xcb_flush(c);
+    }
+};
+
+} // namespace
+
+void sizeWindowsToThePixel() {
+    static ToThePixel* filter = nullptr;
+    if (filter || !onX11() || !qApp)
+        return;
+    filter = new ToThePixel;
+    qApp->installNativeEventFilter(filter);
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->handle())
+            ToThePixel::dropIncrement(xcb_window_t(w->winId()));
+}
+
+// The place is asked for again as the window manager reads it: the client's
+// corner under the static gravity the toolkit asks for with a size, the
+// frame's under the north-west one.
+void resizeInPlace(QWidget* w, const std::function<void()>& resize) {
+    xcb_connection_t* c = xcb::connection();
+    const auto win = w ? nativeWindow(w) : std::nullopt;
+    if (!c || !win || !xcb::isMapped(c, *win))
+        return resize();
+    const auto geometry = xcb::owned(xcb_get_geometry_reply(c, xcb_get_geometry(c, *win), nullptr));
+    const auto corner =
+        geometry ? xcb::owned(xcb_translate_coordinates_reply(
+                       c, xcb_translate_coordinates(c, *win, geometry->root, 0, 0), nullptr))
+                 : nullptr;
+    resize();
+    if (!corner)
+        return;
+    const auto hints = sizeHints(c, *win);
+    int32_t x = corner->dst_x;
+    int32_t y = corner->dst_y;
+    if (hints && (*hints)[kSizeHintsGravity] != kGravityStatic) {
+        if (const auto e = frameExtents(c, *win)) {
+            x -= int32_t((*e)[0]);
+            y -= int32_t((*e)[2]);
+        }
+    }
+    const std::array<uint32_t, 2> at{uint32_t(x), uint32_t(y)};
+    xcb_configure_window(c, *win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at.data());
+    xcb_flush(c);
 }
 
 void setTitleAndBorderOnly(QWidget* w) {
@@ -155,12 +343,26 @@ void setTitleAndBorderOnly(QWidget* w) {
 
 #else
 
-std::optional<QRect> mappedFrame(const QWidget*) {
+std::optional<QRectF> mappedFrame(const QWidget*) {
     return std::nullopt;
 }
 
-std::optional<QMargins> frameBeforeMap(const QWidget*) {
+std::optional<QMarginsF> frameBeforeMap(const QWidget*) {
     return std::nullopt;
+}
+
+std::optional<QRectF> displayArea(qreal) {
+    return std::nullopt;
+}
+
+std::optional<QRectF> workArea(qreal) {
+    return std::nullopt;
+}
+
+void sizeWindowsToThePixel() {}
+
+void resizeInPlace(QWidget*, const std::function<void()>& resize) {
+    resize();
 }
 
 void setTitleAndBorderOnly(QWidget*) {}

@@ -130,12 +130,9 @@ void applySkipState(QWidget* w, bool skipTaskbar) {
 // The name the running window manager gives itself (EWMH), empty without one.
 QByteArray windowManagerName(xcb_connection_t* c) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const auto check = owned(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
-        nullptr));
-    if (!check || check->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(check.get()) < 4)
+    const xcb_window_t wm = xcb::windowManagerCheck(c, root);
+    if (wm == XCB_WINDOW_NONE)
         return {};
-    const auto wm = *static_cast<const xcb_window_t*>(xcb_get_property_value(check.get()));
     const auto name = owned(xcb_get_property_reply(
         c, xcb_get_property(c, 0, wm, atom(c, "_NET_WM_NAME"), XCB_ATOM_ANY, 0, 64), nullptr));
     if (!name)

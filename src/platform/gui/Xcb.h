@@ -35,6 +35,17 @@ inline xcb_window_t rootOf(xcb_connection_t* c, xcb_window_t win) {
     return reply ? reply->root : xcb_window_t(XCB_WINDOW_NONE);
 }
 
+// The running window manager's check window (EWMH), none without one: a new
+// window manager has a new one.
+inline xcb_window_t windowManagerCheck(xcb_connection_t* c, xcb_window_t root) {
+    const auto reply = owned(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, root, atom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0, 1),
+        nullptr));
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+        return XCB_WINDOW_NONE;
+    return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+}
+
 inline bool isMapped(xcb_connection_t* c, xcb_window_t win) {
     const auto reply =
         owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
