@@ -674,6 +674,9 @@ sni_items() {
 # for the window managers' rules above (mutter for GNOME, kwin for Plasma).
 start_desktop() {
   desktop=${KORVALIND_DESKTOP:-openbox}
+  # What the session bus starts for the desktop (kglobalaccel, which serves
+  # kwin's keys) takes the bus's environment: never the tests' offscreen Qt.
+  unset QT_QPA_PLATFORM
   case $desktop in
     gnome) wm=mutter; start_gnome_shell ;;
     plasma) wm=kwin; start_plasma ;;

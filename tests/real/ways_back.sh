@@ -76,7 +76,11 @@ minimise() {
   esac
 }
 
+# hidden WHAT: the window is hidden behind the icon; a window manager that
+# did not iconify it at all is told apart from a program that kept it shown.
 hidden() {
+  for _ in $(seq 60); do [ "$(wm_state)" != Normal ] && break; sleep 0.05; done
+  [ "$(wm_state)" != Normal ] || fail "$1: $desktop did not minimise the window"
   hidden_behind_icon "$main" icon_position "$1"
 }
 
@@ -136,6 +140,14 @@ way_menu_show() {
   press Down Down Return # Add record, Show
 }
 way_second_start() { second_start "$1"; }
+
+# kwin's keys are served by kglobalaccel, which the bus starts for kwin.
+case $desktop in
+  kwin | plasma)
+    wait_bus_name org.kde.kglobalaccel 20 || fail "kglobalaccel did not start for kwin"
+    sleep 1
+    ;;
+esac
 
 machine_with_file '[Mail]\r\nalice=s3cret\r\nbob=hunter2\r\n'
 start_program "$bin"

@@ -349,6 +349,30 @@ void askBack(xcb_connection_t* c, xcb_window_t win) {
     xcb_flush(c);
 }
 
+// The states a hidden window is to be mapped with, written before Qt maps it
+// (clearing its minimised state maps it at once, before the show writes
+// them): not hidden, above others when it stays on top, off the taskbar as
+// its keeper says.
+void prepareMap(QWidget* w) {
+    xcb_connection_t* c = xcbConnection();
+    const xcb_window_t win = onX11(w) ? nativeWindow(w) : 0;
+    if (!c || !win || isMapped(c, win))
+        return;
+    const StateAtoms a = stateAtoms(c);
+    QVector<xcb_atom_t> atoms = atomsOf(c, win, a.state);
+    atoms.removeAll(atom(c, "_NET_WM_STATE_HIDDEN"));
+    if (w->windowFlags() & Qt::WindowStaysOnTopHint) {
+        for (const char* name : {"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STAYS_ON_TOP"})
+            if (const xcb_atom_t above = atom(c, name); !atoms.contains(above))
+                atoms.push_back(above);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, win, a.state, XCB_ATOM_ATOM, 32,
+                        uint32_t(atoms.size()), atoms.constData());
+    if (SkipTaskbarKeeper* keeper = keeperOf(w))
+        keeper->reapply();
+    xcb_flush(c);
+}
+
 } // namespace
 
 void bringBack(QWidget* w) {
@@ -359,6 +383,7 @@ void bringBack(QWidget* w) {
         // just before the show, the window is mapped once, as a normal
         // window. Shown first, it would be mapped with the minimised state
         // Qt still holds, and mutter maps such a window iconified.
+        prepareMap(w);
         if (w->windowState() & Qt::WindowMinimized)
             w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
         w->show();
