@@ -19,7 +19,7 @@ namespace {
 constexpr int kTrayIconId = 100;
 constexpr int kTrayCallbackMessage = platform::kWmUser;
 constexpr int kStepMs = 50;
-constexpr int kIconWaitSteps = 60;  // 3 s for the tray to take the icon
+constexpr int kIconWaitSteps = 200; // 10 s for the tray to take the icon
 constexpr int kShowWaitSteps = 100; // 5 s for the window manager to show the window
 constexpr int kTrayCheckMs = 1000;  // hidden: how often the tray is looked at
 
@@ -92,6 +92,7 @@ void Tray::hideWindow() {
         return;
     }
     showItem->setEnabled(true);
+    reIconified_ = false;
     follow(Wait::IconShown);
 }
 
@@ -107,14 +108,23 @@ void Tray::follow(Wait what) {
 void Tray::step() {
     switch (waiting_) {
     case Wait::IconShown:
-        if (!platform::isIconified(window_)) {
-            removeIcon(); // given back meanwhile by the window manager
-        } else if (platform::notifyIconInTray(record_)) {
+        if (platform::notifyIconInTray(record_)) {
             // Hidden as it is, minimised. Restored first, it would be mapped
             // again by the window manager just before the hide: the window
             // would come back for a moment and the hide would race that map.
-            window_->hide();
+            if (!window_->isHidden())
+                window_->hide();
             follow(Wait::TrayGone);
+        } else if (!window_->isHidden() && !platform::isIconified(window_)) {
+            // Given back unasked (an activation that was on its way as the
+            // window was minimised, xfwm4 right after a start or an unlock):
+            // minimised again, once; given back a second time, by the user.
+            if (reIconified_) {
+                removeIcon();
+            } else {
+                reIconified_ = true;
+                platform::iconify(window_);
+            }
         } else if (++steps_ >= kIconWaitSteps) {
             removeIcon(); // the tray did not take the icon
             platform::bringBack(window_);
@@ -122,9 +132,6 @@ void Tray::step() {
         break;
     case Wait::WindowShown:
         if (platform::isShownNormally(window_)) {
-            // Asked once more now that the window manager has the window.
-            platform::bringBack(window_);
-            ui::bringModalWindowForward();
             removeIcon();
         } else if (++steps_ >= kShowWaitSteps) {
             follow(Wait::Nothing); // the icon stays, a way back still

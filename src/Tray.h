@@ -61,6 +61,7 @@ private:
     QTimer* timer_ = nullptr;
     Wait waiting_ = Wait::Nothing;
     int steps_ = 0;
+    bool reIconified_ = false;
 };
 
 } // namespace kv

@@ -42,7 +42,8 @@ wm_state() {
 }
 
 # The watcher: the window withdrawn while no icon is shown, or iconified by the
-# window manager with no icon for more than 2 s, is a window the user has lost.
+# window manager with no icon for more than 5 s (the tray takes a moment to
+# show the icon, the program waits for it), is a window the user has lost.
 # The state is read again after the icon, so that a window shown just
 # then is not taken for lost.
 watch_for_lost_window() {
@@ -55,8 +56,8 @@ watch_for_lost_window() {
         echo "$(date +%T.%N | cut -c1-12) withdrawn while no icon is shown" >>"$work/lost"
       elif [ "$iconic_since" = 0 ]; then
         iconic_since=$now
-      elif [ $(((now - iconic_since) / 1000000)) -gt 2000 ]; then
-        echo "$(date +%T.%N | cut -c1-12) iconified with no icon for 2 s" >>"$work/lost"
+      elif [ $(((now - iconic_since) / 1000000)) -gt 5000 ]; then
+        echo "$(date +%T.%N | cut -c1-12) iconified with no icon for 5 s" >>"$work/lost"
         iconic_since=$now
       fi
     else

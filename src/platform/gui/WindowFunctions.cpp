@@ -327,6 +327,17 @@ void sendToRoot(xcb_connection_t* c, xcb_window_t win, xcb_atom_t type, uint32_t
                    reinterpret_cast<const char*>(&ev));
 }
 
+// The time of the user's last input to the window, as the toolkit keeps it
+// for the window manager (on a window of its own, EWMH's user time window).
+// An activation stamped "now" would make the window look used later than a
+// window the user opens next, and the window manager would keep the keys
+// from that one.
+uint32_t lastUserTime(xcb_connection_t* c, xcb_window_t win) {
+    const xcb_window_t holder =
+        firstValue(c, win, atom(c, "_NET_WM_USER_TIME_WINDOW")).value_or(win);
+    return firstValue(c, holder, atom(c, "_NET_WM_USER_TIME")).value_or(XCB_CURRENT_TIME);
+}
+
 // The requests of a client whose window is to come back: mapped again when
 // iconified (ICCCM), onto the current workspace, unshaded, then activated,
 // which also deiconifies where the window manager keeps iconified windows
@@ -345,7 +356,7 @@ void askBack(xcb_connection_t* c, xcb_window_t win) {
     const xcb_atom_t shaded = atom(c, "_NET_WM_STATE_SHADED");
     if (atomsOf(c, win, a.state).contains(shaded))
         sendToRoot(c, win, a.state, 0 /* remove */, shaded, kSourcePager);
-    sendToRoot(c, win, atom(c, "_NET_ACTIVE_WINDOW"), kSourcePager, XCB_CURRENT_TIME, 0);
+    sendToRoot(c, win, atom(c, "_NET_ACTIVE_WINDOW"), kSourcePager, lastUserTime(c, win), 0);
     xcb_flush(c);
 }
 
@@ -396,6 +407,17 @@ void bringBack(QWidget* w) {
         w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
     w->raise();
     w->activateWindow();
+}
+
+void iconify(QWidget* w) {
+    xcb_connection_t* c = xcbConnection();
+    const xcb_window_t win = onX11(w) ? nativeWindow(w) : 0;
+    if (!c || !win) {
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        return;
+    }
+    sendToRoot(c, win, atom(c, "WM_CHANGE_STATE"), kIconicState, 0, 0);
+    xcb_flush(c);
 }
 
 bool isIconified(const QWidget* w) {
@@ -460,6 +482,9 @@ void bringBack(QWidget* w) {
     w->show();
     w->raise();
     w->activateWindow();
+}
+void iconify(QWidget* w) {
+    w->setWindowState(w->windowState() | Qt::WindowMinimized);
 }
 bool isIconified(const QWidget* w) {
     return w && w->isMinimized();

@@ -31,6 +31,9 @@ void bringBack(QWidget* w);
 // not taken from an event that may come late): iconified, or shown as a
 // normal window. Without a window manager's word, Qt's own window state.
 bool isIconified(const QWidget* w);
+// Asks the window manager to iconify the window (ICCCM's WM_CHANGE_STATE),
+// leaving the toolkit's own state to follow what the window manager does.
+void iconify(QWidget* w);
 bool isShownNormally(const QWidget* w);
 QPoint cursorPos();
 void setForegroundWindow(QWidget* w);
