@@ -431,12 +431,12 @@ bool isShownNormally(const QWidget* w) {
     const std::optional<uint32_t> state = wmState(w);
     if (!state)
         return !w->isMinimized();
-    // No WM_STATE on a mapped window: no window manager that keeps one.
+    // Mapped before the window manager has said so (metacity maps first):
+    // not shown yet, as the user's tools see it.
     xcb_connection_t* c = xcbConnection();
     const auto attributes = owned(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, nativeWindow(w)), nullptr));
-    return (*state == kNormalState || *state == 0) && attributes &&
-           attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    return *state == kNormalState && attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 void completeStartupNotification(const QByteArray& startupId) {
