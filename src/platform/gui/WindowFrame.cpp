@@ -219,6 +219,7 @@ namespace {
 // flag and fields, the window gravity last.
 constexpr uint32_t kSizeHintsIncrement = 1U << 6;
 constexpr int kSizeHintsWords = 18;
+constexpr uint32_t kSizeHintsGravityGiven = 1U << 9;
 constexpr int kSizeHintsGravity = 17;
 constexpr uint32_t kGravityStatic = 10;
 
@@ -286,9 +287,25 @@ void sizeWindowsToThePixel() {
             ToThePixel::dropIncrement(xcb_window_t(w->winId()));
 }
 
-// The place is asked for again as the window manager reads it: the client's
-// corner under the static gravity the toolkit asks for with a size, the
-// frame's under the north-west one.
+namespace {
+
+// The frame's corner asked for as the window manager reads a place: the
+// client's corner under the static gravity the toolkit asks for with a size,
+// the frame's under the north-west one.
+void askFramePosition(xcb_connection_t* c, xcb_window_t win, QPoint frame) {
+    const auto hints = sizeHints(c, win);
+    if (hints && ((*hints)[0] & kSizeHintsGravityGiven) &&
+        (*hints)[kSizeHintsGravity] == kGravityStatic) {
+        if (const auto e = frameExtents(c, win))
+            frame += QPoint(int((*e)[0]), int((*e)[2]));
+    }
+    const std::array<uint32_t, 2> at{uint32_t(frame.x()), uint32_t(frame.y())};
+    xcb_configure_window(c, win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at.data());
+    xcb_flush(c);
+}
+
+} // namespace
+
 void resizeInPlace(QWidget* w, const std::function<void()>& resize) {
     xcb_connection_t* c = xcb::connection();
     const auto win = w ? nativeWindow(w) : std::nullopt;
@@ -302,18 +319,20 @@ void resizeInPlace(QWidget* w, const std::function<void()>& resize) {
     resize();
     if (!corner)
         return;
-    const auto hints = sizeHints(c, *win);
-    int32_t x = corner->dst_x;
-    int32_t y = corner->dst_y;
-    if (hints && (*hints)[kSizeHintsGravity] != kGravityStatic) {
-        if (const auto e = frameExtents(c, *win)) {
-            x -= int32_t((*e)[0]);
-            y -= int32_t((*e)[2]);
-        }
-    }
-    const std::array<uint32_t, 2> at{uint32_t(x), uint32_t(y)};
-    xcb_configure_window(c, *win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at.data());
-    xcb_flush(c);
+    QPoint frame(corner->dst_x, corner->dst_y);
+    if (const auto e = frameExtents(c, *win))
+        frame -= QPoint(int((*e)[0]), int((*e)[2]));
+    askFramePosition(c, *win, frame);
+}
+
+bool moveMappedFrame(const QWidget* w, QPointF at) {
+    xcb_connection_t* c = xcb::connection();
+    const auto win = w ? nativeWindow(w) : std::nullopt;
+    if (!c || !win || !xcb::isMapped(c, *win))
+        return false;
+    const qreal scale = scaleOf(w);
+    askFramePosition(c, *win, QPoint(qRound(at.x() * scale), qRound(at.y() * scale)));
+    return true;
 }
 
 void setTitleAndBorderOnly(QWidget* w) {
@@ -346,6 +365,10 @@ void sizeWindowsToThePixel() {}
 
 void resizeInPlace(QWidget*, const std::function<void()>& resize) {
     resize();
+}
+
+bool moveMappedFrame(const QWidget*, QPointF) {
+    return false;
 }
 
 void setTitleAndBorderOnly(QWidget*) {}
