@@ -81,9 +81,9 @@ protected:
         QWidget other;
         other.show();
         other.activateWindow();
-        waitFor([&] { return QApplication::activeWindow() == &other; }, 1000);
+        (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == &other; }, 1000);
         frm_main->activateWindow();
-        waitFor([] { return QApplication::activeWindow() == frm_main; });
+        (void)QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; });
     }
 
     // The hive turns into a folder: it can be neither read nor replaced.
@@ -158,9 +158,7 @@ TEST_F(PlacementOptions, ButtonsOnAtStartOffByTheShortcut) {
 TEST_F(PlacementOptions, AlwaysOnTopFlipsTheStyleAtOnceInPlace) {
     seedFirstRunSettings();
     start();
-    QTest::qWait(500); // the first show's placement has settled
-    kv::ui::moveOuter(frm_main, 60, 50);
-    QApplication::processEvents();
+    ASSERT_TRUE(moveMainTo(60, 50));
     const QSize size = kv::ui::outerSize(frm_main);
 
     for (bool expected : {false, true, false}) {
