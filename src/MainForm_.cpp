@@ -373,12 +373,20 @@ void Tfrm_main::N26Click() {
     settings::writeOption(settings::kClearClipboard, on);
 }
 
+// What the window shows follows what was stored: a write that fails (the
+// settings' lock held by another program) leaves the bar and the mark as they
+// were.
 void Tfrm_main::N21Click() {
     const bool on = N21->isChecked();
+    try {
+        settings::writeOption(settings::kButtons, on);
+    } catch (...) {
+        N21->setChecked(!on);
+        throw;
+    }
     N21->setIcon(ui::buttonsIcon(on));
     const int height = ui::outerSize(this).height();
     ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
-    settings::writeOption(settings::kButtons, on);
 }
 
 // The texts switch before the choice is stored: a store that cannot be
