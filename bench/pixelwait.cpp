@@ -1,17 +1,19 @@
 // Times keys as a person sees them: from the key pressed on the X server (XTest)
 // to the changed pixels of a window, and until those pixels stop changing.
 //
-//   korvalind_pixelwait [--setup KEY]... [--runs N] [--burst N --gap MS] KEY -- program [args...]
+//   korvalind_pixelwait [--setup KEY]... [--runs N] [--mean] [--burst N --gap MS] KEY -- program
+//   [args...]
 //
 // The program prints one line "ready WINDOW X Y W H" once its window is shown
 // and holds the focus (the rectangle, in that window, is the part watched), then
 // waits to be ended. Each --setup key is pressed first and left to settle. Then
 // KEY is pressed N times, each once the window has settled, and the medians of
 // "key to the first changed pixels" and "key to the last change" are printed
-// in milliseconds. With --burst, KEY is pressed N times GAP ms apart instead,
-// and the time from the last press to the last change is printed (twice, so
-// the output has the same shape). A key is a keysym name with "ctrl+" before
-// it where needed: x, a, End, Home, Next, ctrl+End.
+// in milliseconds; with --mean, their means, so that the few keys that fall
+// into a stall of the window count as they do for a person typing. With --burst, KEY is pressed N
+// times GAP ms apart instead, and the time from the last press to the last change is printed
+// (twice, so the output has the same shape). A key is a keysym name with "ctrl+" before it where
+// needed: x, a, End, Home, Next, Down, ctrl+End.
 #include <xcb/xcb.h>
 #include <xcb/xtest.h>
 
@@ -99,8 +101,8 @@ public:
 private:
     static xcb_keysym_t keysym(const std::string& name) {
         static const std::map<std::string, xcb_keysym_t> named = {
-            {"End", 0xff57},   {"Home", 0xff50},   {"Next", 0xff56},
-            {"Prior", 0xff55}, {"Return", 0xff0d}, {"BackSpace", 0xff08}};
+            {"End", 0xff57},    {"Home", 0xff50},      {"Next", 0xff56}, {"Prior", 0xff55},
+            {"Return", 0xff0d}, {"BackSpace", 0xff08}, {"Down", 0xff54}, {"Up", 0xff52}};
         if (const auto it = named.find(name); it != named.end())
             return it->second;
         return name.size() == 1 ? xcb_keysym_t(uint8_t(name[0])) : 0;
@@ -180,6 +182,7 @@ bool readReady(int fd, Watched& r) {
 int main(int argc, char** argv) {
     std::vector<std::string> setup;
     int runs = 5, burst = 0;
+    bool mean = false;
     double gap = 25;
     std::string key;
     int i = 1;
@@ -189,6 +192,8 @@ int main(int argc, char** argv) {
             setup.emplace_back(argv[++i]);
         else if (a == "--runs" && i + 1 < argc)
             runs = std::atoi(argv[++i]);
+        else if (a == "--mean")
+            mean = true;
         else if (a == "--burst" && i + 1 < argc)
             burst = std::atoi(argv[++i]);
         else if (a == "--gap" && i + 1 < argc)
@@ -198,7 +203,7 @@ int main(int argc, char** argv) {
     }
     if (key.empty() || i + 1 >= argc) {
         std::fprintf(stderr,
-                     "usage: %s [--setup KEY]... [--runs N] [--burst N --gap MS] KEY -- "
+                     "usage: %s [--setup KEY]... [--runs N] [--mean] [--burst N --gap MS] KEY -- "
                      "program [args...]\n",
                      argv[0]);
         return 2;
@@ -258,6 +263,15 @@ int main(int argc, char** argv) {
         first.push_back(s.first);
         last.push_back(s.last);
     }
-    std::printf("%.2f %.2f\n", median(first), median(last));
+    const auto average = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double d : v)
+            sum += d;
+        return sum / double(v.size());
+    };
+    if (mean)
+        std::printf("%.2f %.2f\n", average(first), average(last));
+    else
+        std::printf("%.2f %.2f\n", median(first), median(last));
     return end(0);
 }

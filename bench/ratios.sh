@@ -12,17 +12,19 @@
 # 1M and 5M records beside grep and sed -i on the same files, and the in-process
 # write growth; the editor's growth comes with the editor group), place (where the
 # main window stands from its map on, under openbox, started for these rows alone
-# once the others are done). The start group also starts the program under
+# once the others are done), follow (keys in the list at 5M records while another
+# program changes the file once a second, beside the same keys with the file
+# untouched). The start group also starts the program under
 # openbox and under fluxbox (which never answers the frame request), each on a
 # display of its own, once the other rows are measured.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-$here/../build}" && pwd)
 runs=${2:-5}
-only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth place}
+only=${RATIOS_ONLY:-line editor lockbox start mask cell memory growth follow place}
 for group in $only; do
     case $group in
-    line | editor | lockbox | start | mask | cell | memory | growth | place) ;;
+    line | editor | lockbox | start | mask | cell | memory | growth | follow | place) ;;
     *) echo "unknown group $group in RATIOS_ONLY" >&2; exit 2 ;;
     esac
 done
@@ -39,7 +41,7 @@ done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 places=$build/tests/position_watcher
 if want place; then
-    [ -x "$places" ] || { echo "missing $places: build first" >&2; exit 2; }
+    [ -x "$places" ] || { echo "missing $places: build with -DKORVALIND_REAL_SESSION=ON first" >&2; exit 2; }
     command -v openbox >/dev/null || { echo "openbox is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 fi
 command -v dbus-daemon >/dev/null || { echo "dbus-daemon is needed (bash scripts/deps.sh test)" >&2; exit 2; }
@@ -56,6 +58,7 @@ cleanup() {
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
     [ -n "${bus_pid:-}" ] && kill "$bus_pid" 2>/dev/null || true
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "${toucher:-}" ] && kill "$toucher" 2>/dev/null || true
     local p
     for p in "${wm_session_pids[@]}"; do kill "$p" 2>/dev/null || true; done
     rm -rf "$work" "${run_dir:-}"
@@ -109,7 +112,7 @@ PY
 # Record files for the growth rows: about 26 bytes a record, so that 5M records
 # (132 MB) stay within the 128 MiB the program reads.
 sizes="10k:10000 100k:100000 1m:1000000 5m:5000000"
-if want growth; then
+if want growth || want follow; then
     python3 - "$work" $sizes <<'PY'
 import sys
 w = sys.argv[1]
@@ -223,6 +226,17 @@ for r in $(seq "$runs"); do
                 read -r _ full <<<"$(cd "$work/small" && "$mapwait" --hwm "$program" 2>/dev/null)"
                 add mem "$(python3 -c "print(($full - $empty) * 1024 / 1000000)")"
             fi
+            if want follow; then
+                # The file's time changes once a second: each change is a whole
+                # reload of 5M records. A key's wait is averaged over 25 keys,
+                # so that the keys that fall into a reload count.
+                ( while :; do touch "$work/rec5m.txt"; sleep 1; done ) &
+                toucher=$!
+                read -r _ busy < <("$pixelwait" --runs 25 --mean Down -- "$probe" serve-list \
+                    "$work/rec5m.txt" 2>/dev/null)
+                kill "$toucher"; wait "$toucher" 2>/dev/null || true; toucher=""
+                add follow_busy "$busy"
+            fi
             if want growth; then
                 for size in $sizes; do
                     name=${size%%:*} n=${size##*:}
@@ -251,6 +265,11 @@ for r in $(seq "$runs"); do
                 addy start_widgets "$(cd "$work/small" && "$mapwait" "$yard" widgets 2>/dev/null)"
             fi
             want mask && addy mask "$("$yard" regex 10000 2>/dev/null)"
+            if want follow; then
+                read -r _ quiet < <("$pixelwait" --runs 25 --mean Down -- "$probe" serve-list \
+                    "$work/rec5m.txt" 2>/dev/null)
+                addy follow_quiet "$quiet"
+            fi
             want memory && addy mem "$("$yard" split "$work/cred1m.txt")"
             if want growth; then
                 for size in $sizes; do
@@ -368,6 +387,8 @@ if want growth; then
     row "Add record at 5M records: peak memory, times the file" "<= 3x" x "${P[add_times]}" "" 3
     row "growth: record write (read, edit, atomic replace), 250k vs 25k lines" "<= 12x" ms "$write10" "$write1" 12
 fi
+want follow && row "list at 5M records, a key to its pixels while another program changes the file once a second (vs the file untouched)" \
+    "<= 1.5x" ms "${P[follow_busy]}" "${Y[follow_quiet]}" 1.5
 if want editor; then
     row "growth: editor, 20 MB vs 2 MB" "<= 12x" ms "${P[ed20]}" "${P[ed2]}" 12
     # Not ours to meet: how the bare QPlainTextEdit grows in the same run.

@@ -4,6 +4,7 @@
 #include "core/CredentialFile.h"
 #include "platform/FileAccess.h"
 #include "platform/NativePath.h"
+#include "platform/Process.h"
 #include "platform/gui/FileWatch.h"
 #include "toolkit/Guard.h"
 #include "toolkit/NameValueGrid.h"
@@ -12,14 +13,19 @@
 
 namespace kv {
 
+namespace {
+constexpr qsizetype kFreedHere = 100000; // lines; fewer are freed at once
+}
+
 CredentialList::CredentialList(ui::NameValueGrid* list, QObject* parent)
     : QObject(parent), list_(list), watch_(new platform::FileWatch(this)) {
     connect(watch_, &platform::FileWatch::changed, this, &CredentialList::follow);
     connect(&reading_, &QFutureWatcher<Read>::finished, this, &CredentialList::takeRead);
+    pool_.setMaxThreadCount(1); // its own thread, which yields to the window's
 }
 
 CredentialList::~CredentialList() {
-    reading_.waitForFinished();
+    pool_.waitForDone();
 }
 
 // The file is read through first, so a failure leaves the list as it was; the
@@ -64,7 +70,8 @@ void CredentialList::follow(const QString&) {
 void CredentialList::startReading() {
     running_ = true;
     again_ = false;
-    reading_.setFuture(QtConcurrent::run([path = watch_->path(), loads = loads_] {
+    reading_.setFuture(QtConcurrent::run(&pool_, [path = watch_->path(), loads = loads_] {
+        platform::yieldToTheWindow();
         Read read{path, loads, nullptr, nullptr};
         try {
             ListFile file(path, ListSplit::Whole);
@@ -91,15 +98,23 @@ void CredentialList::takeRead() {
         return; // the program loaded a file itself meanwhile
     if (read.lines) {
         told_ = false;
-        list_->followStrings([&read] { return std::move(*read.lines); });
+        show(std::move(*read.lines));
         return;
     }
     if (platform::pathExists(read.path))
         cannotShow(read);
 }
 
+// The old lines of a large file take a while to free: that is done behind the
+// window too.
+void CredentialList::show(LineStore lines) {
+    auto old = std::make_shared<LineStore>(list_->followStrings(std::move(lines)));
+    if (old->size() > kFreedHere)
+        (void)QtConcurrent::run(&pool_, [old = std::move(old)]() mutable { old.reset(); });
+}
+
 void CredentialList::cannotShow(const Read& read) {
-    list_->followStrings([] { return LineStore(); });
+    show(LineStore());
     if (told_)
         return;
     told_ = true;

@@ -7,6 +7,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
+#include <QThreadPool>
 
 #include <exception>
 #include <memory>
@@ -35,8 +36,6 @@ public:
     // The file the list is to show, not there to be read yet (missing at
     // start): shown once another program makes it.
     void followWhenThere(const QString& path);
-    // A change of the file is being read behind the window.
-    bool following() const { return running_ || again_; }
 
 private:
     // What a reload behind the window read: the lines, or why it could not.
@@ -49,10 +48,12 @@ private:
     void follow(const QString& path);
     void startReading();
     void takeRead();
+    void show(LineStore lines);
     void cannotShow(const Read& read);
 
     ui::NameValueGrid* list_;
     platform::FileWatch* watch_;
+    QThreadPool pool_;
     QFutureWatcher<Read> reading_;
     quint64 loads_ = 0;    // the loads that the program itself made
     bool running_ = false; // a reload runs behind the window

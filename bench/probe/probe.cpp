@@ -10,6 +10,9 @@
 //                                          main-thread CPU per second
 //   korvalind_probe serve-editor FILE      the editor holding FILE, for
 //                                          korvalind_pixelwait
+//   korvalind_probe serve-list FILE        the main window showing FILE, its
+//                                          list holding the keys, for
+//                                          korvalind_pixelwait
 //   korvalind_probe mask N                 the chooser's "*.txt" mask over N names
 //   korvalind_probe cell                   repaint of a row holding a 1 MB cell
 //   korvalind_probe load FILE              File > Open of FILE: until the list
@@ -97,6 +100,16 @@ int serveEditor(const QString& file) {
         return 1;
     frm_redactor->show();
     return bench::serveToPixelWatch(frm_redactor->mm_red->viewport(), frm_redactor->mm_red);
+}
+
+// The list showing the file as at start, for keys moving its current cell;
+// another program may change the file meanwhile.
+int serveList(const QString& file) {
+    QTemporaryDir root;
+    seed(root.path(), file);
+    if (!startProgram())
+        return 1;
+    return bench::serveToPixelWatch(frm_main->str_vernat->viewport(), frm_main->str_vernat);
 }
 
 // The opening of FILE, then (for a second file) the next opening of SMALL.
@@ -267,6 +280,8 @@ int main(int argc, char** argv) {
         return lockbox();
     if (std::strcmp(what, "serve-editor") == 0 && argc > 2)
         return serveEditor(arg(2));
+    if (std::strcmp(what, "serve-list") == 0 && argc > 2)
+        return serveList(arg(2));
     if (std::strcmp(what, "idle") == 0 && argc > 2)
         return idle(arg(2));
     if (std::strcmp(what, "editor") == 0 && argc > 2)
@@ -281,7 +296,8 @@ int main(int argc, char** argv) {
         return add(arg(2), arg(3), arg(4));
     std::fprintf(stderr,
                  "usage: %s seed ROOT [FILE]|lockbox|editor FILE [SMALL]|idle FILE|serve-editor "
-                 "FILE|mask N|cell|load FILE|add FILE SECTION KEY|write FILE SECTION KEY VALUE\n",
+                 "FILE|serve-list FILE|mask N|cell|load FILE|add FILE SECTION KEY|write FILE "
+                 "SECTION KEY VALUE\n",
                  argv[0]);
     return 2;
 }

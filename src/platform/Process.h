@@ -8,4 +8,8 @@ namespace kv::platform {
 // same user from attaching to it. True when both settings took.
 bool disableCoreDumps();
 
+// The calling thread yields to the others of the program (nice 10): work done
+// behind the window never takes the window's thread's turn on a busy machine.
+void yieldToTheWindow();
+
 } // namespace kv::platform

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include "platform/Countdown.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -33,6 +35,10 @@ int System::writeFileBytes(int fd, QByteArrayView bytes) const {
     return writeAllBytes(fd, bytes);
 }
 
+ssize_t System::readFileBytes(int fd, char* to, size_t most) const {
+    return ::read(fd, to, most);
+}
+
 int System::copyFileBytes(int in, qint64 at, qint64 length, int out) const {
     return copyAllBytes(in, at, length, out);
 }
@@ -51,6 +57,10 @@ qint64 System::largestFile() const {
 
 qsizetype System::largestText() const {
     return kLargestText;
+}
+
+std::unique_ptr<Countdown> System::countdown() const {
+    return realCountdown();
 }
 
 int System::clipboardWaitMs() const {

@@ -123,7 +123,7 @@ void NameValueGrid::setStrings(const QStringList& lines) {
 void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
-    replaceLines(make);
+    replaceLines([&] { model_->makeLines(make); });
     const int last = model_->rowCount() - 1;
     if (row <= last) {
         setCurrentQuietly(col, row);
@@ -133,21 +133,22 @@ void NameValueGrid::makeStrings(const std::function<LineStore()>& make) {
     setCurrentQuietly(col, last);
 }
 
-void NameValueGrid::followStrings(const std::function<LineStore()>& make) {
+LineStore NameValueGrid::followStrings(LineStore lines) {
     const int col = currentCol() < 0 ? 1 : currentCol();
     const int row = qMax(0, currentRow());
     const QString line = model_->line(row);
-    replaceLines(make);
+    replaceLines([&] { lines = model_->swapLines(std::move(lines)); });
     const int found = model_->nearestRow(line, row);
     setCurrentQuietly(col, found >= 0 ? found : qMin(row, model_->rowCount() - 1));
+    return lines;
 }
 
 // The model's reset moves the current cell: that move is no selection.
-void NameValueGrid::replaceLines(const std::function<LineStore()>& make) {
+void NameValueGrid::replaceLines(const std::function<void()>& change) {
     ++generation_;
     quiet_ = true;
     try {
-        model_->makeLines(make);
+        change();
     } catch (...) {
         quiet_ = false;
         throw;

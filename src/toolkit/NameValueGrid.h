@@ -32,10 +32,12 @@ public:
     void setStrings(const QStringList& lines);
     // The same, with the new contents made only once the old ones are gone.
     void makeStrings(const std::function<LineStore()>& make);
-    // The same for a change made elsewhere: the current cell stays on its line
-    // while the file still holds it (the one nearest its row), else on its
-    // row or the last one; the move is no selection, and copies nothing.
-    void followStrings(const std::function<LineStore()>& make);
+    // The same for a change made elsewhere, with lines made already: the
+    // current cell stays on its line while the file still holds it (the one
+    // nearest its row), else on its row or the last one; the move is no
+    // selection, and copies nothing. The lines it held are given back, for
+    // the caller to let go of where that does not hold up the window.
+    LineStore followStrings(LineStore lines);
     QStringList strings() const;
     int rowCountShown() const; // an empty list still shows one row
     // The text of a cell, split from its line; col 0 login, col 1 pass.
@@ -75,7 +77,7 @@ private:
     // A move asked for by the user: signal, move, then the empty-row rule.
     void moveCurrent(int col, int row);
     void setCurrentQuietly(int col, int row);
-    void replaceLines(const std::function<LineStore()>& make);
+    void replaceLines(const std::function<void()>& change);
     void dropIfEmptyRow(int leftRow, int newRow);
     QModelIndex keyTarget(const QKeyEvent* e);
     QModelIndex dragTarget(QPoint pos) const;

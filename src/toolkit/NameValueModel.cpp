@@ -22,6 +22,13 @@ void NameValueModel::makeLines(const std::function<LineStore()>& make) {
     endResetModel();
 }
 
+LineStore NameValueModel::swapLines(LineStore lines) {
+    beginResetModel();
+    std::swap(lines_, lines);
+    endResetModel();
+    return lines;
+}
+
 QString NameValueModel::cellText(int col, int row) const {
     if (row < 0 || row >= lines_.size())
         return QString();

@@ -19,6 +19,8 @@ public:
     // The old lines are let go before the new ones are made, so a large file
     // is never held twice. When making them fails the list is empty.
     void makeLines(const std::function<LineStore()>& make);
+    // These lines in place of the ones held, which are given back.
+    LineStore swapLines(LineStore lines);
     QStringList lines() const { return lines_.toStringList(); }
     QString cellText(int col, int row) const;
     QString line(int row) const;
