@@ -236,6 +236,11 @@ namespace {
 // flag and fields, the window gravity last.
 constexpr uint32_t kSizeHintsIncrement = 1U << 6;
 constexpr int kSizeHintsWords = 18;
+constexpr uint32_t kSizeHintsMinMax = (1U << 4) | (1U << 5);
+constexpr int kSizeHintsMinWidth = 5;
+constexpr int kSizeHintsMinHeight = 6;
+constexpr int kSizeHintsMaxWidth = 7;
+constexpr int kSizeHintsMaxHeight = 8;
 constexpr uint32_t kSizeHintsGravityGiven = 1U << 9;
 constexpr int kSizeHintsGravity = 17;
 constexpr uint32_t kGravityStatic = 10;
@@ -309,15 +314,27 @@ namespace {
 // The frame's corner asked for as the window manager reads a place: the
 // client's corner under the static gravity the toolkit asks for with a size,
 // the frame's under the north-west one.
-void askFramePosition(xcb_connection_t* c, xcb_window_t win, QPoint frame) {
+// With `fixedSize`, the fixed size of the hints is asked for along with it: a
+// window manager that sized the window by the toolkit's steps before they were
+// dropped sizes it again to the pixel.
+void askFramePosition(xcb_connection_t* c, xcb_window_t win, QPoint frame, bool fixedSize = false) {
     const auto hints = sizeHints(c, win);
     if (hints && ((*hints)[0] & kSizeHintsGravityGiven) &&
         (*hints)[kSizeHintsGravity] == kGravityStatic) {
         if (const auto e = frameExtents(c, win))
             frame += QPoint(int((*e)[0]), int((*e)[2]));
     }
-    const std::array<uint32_t, 2> at{uint32_t(frame.x()), uint32_t(frame.y())};
-    xcb_configure_window(c, win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at.data());
+    std::array<uint32_t, 4> values{uint32_t(frame.x()), uint32_t(frame.y()), 0, 0};
+    uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+    const auto& h = hints ? *hints : std::array<uint32_t, kSizeHintsWords>{};
+    if (fixedSize && hints && (h[0] & kSizeHintsMinMax) == kSizeHintsMinMax &&
+        h[kSizeHintsMinWidth] == h[kSizeHintsMaxWidth] &&
+        h[kSizeHintsMinHeight] == h[kSizeHintsMaxHeight] && h[kSizeHintsMinWidth] > 0) {
+        values[2] = h[kSizeHintsMinWidth];
+        values[3] = h[kSizeHintsMinHeight];
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    }
+    xcb_configure_window(c, win, mask, values.data());
     xcb_flush(c);
 }
 
@@ -339,7 +356,8 @@ void resizeInPlace(QWidget* w, const std::function<void()>& resize) {
     QPoint frame(corner->dst_x, corner->dst_y);
     if (const auto e = frameExtents(c, *win))
         frame -= QPoint(int((*e)[0]), int((*e)[2]));
-    askFramePosition(c, *win, frame);
+    ToThePixel::dropIncrement(*win);
+    askFramePosition(c, *win, frame, true);
 }
 
 bool moveMappedFrame(const QWidget* w, QPointF at) {
