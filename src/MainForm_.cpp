@@ -118,8 +118,8 @@ void Tfrm_main::connectHandlers() {
     // an assistive tool, or a host of the tray's exported menu, which sends
     // events to hidden items too.
     for (const auto& [item, handler] : items)
-        ui::connectGuarded(item, &QAction::triggered, this, [this, item, h = handler] {
-            if (ui::mayRun(item))
+        ui::connectGuarded(item, &QAction::triggered, this, [this, it = item, h = handler] {
+            if (ui::mayRun(it))
                 (this->*h)();
         });
     for (const kv::LanguageRow& lang : kv::languages())
@@ -135,8 +135,8 @@ void Tfrm_main::connectHandlers() {
         {SpeedButton4, &Tfrm_main::SpeedButton4Click},
         {SpeedButton5, &Tfrm_main::SpeedButton5Click}};
     for (const auto& [button, handler] : buttons)
-        ui::connectGuarded(button, &QToolButton::clicked, this, [this, button, h = handler] {
-            if (button->isVisible() && button->isEnabled())
+        ui::connectGuarded(button, &QToolButton::clicked, this, [this, b = button, h = handler] {
+            if (b->isVisible() && b->isEnabled())
                 (this->*h)();
         });
 
