@@ -16,15 +16,15 @@ if [ "${1:-}" = test ]; then
   # The benchmarks (Google Benchmark, XTest for the keys). X session for the
   # real-window checks, under each window manager they run under (kwin's own
   # frame style comes apart from it; fluxbox for the start bench) with its
-  # tray, Qt's Wayland plugin, and an assistive client (AT-SPI) for them; the
-  # install check's validators and man; clang and clang-format for the second
+  # tray, Qt's Wayland plugin, an assistive client (AT-SPI) and a screen reader
+  # (Orca) for them; the install check's validators and man; clang and clang-format for the second
   # build and the format check; dpkg-buildflags for Debian's default flags,
   # build-essential, debhelper, fakeroot and lintian for the package; ImageMagick for
   # screenshots; gdb's gcore to look through the program's memory.
   pkgs+=(libbenchmark-dev libxcb-xtest0-dev
          xvfb openbox xfwm4 xfce4-panel metacity mutter kwin-x11 kwin-style-breeze fluxbox
          xdotool xclip x11-utils trayer dbus-daemon dbus-bin qt6-wayland qt6-base-dev-tools
-         at-spi2-core python3-pyatspi
+         at-spi2-core python3-pyatspi orca
          desktop-file-utils appstream man-db clang clang-format dpkg-dev build-essential debhelper fakeroot lintian
          imagemagick gdb)
 fi

@@ -15,6 +15,8 @@ enum class Message {
     FileBusy,
     SettingsBusy,
     SettingsDamaged,
+    SettingsTooLarge,
+    SettingsCutShort,
     UnknownCodePage,
     NoSuchCharacter,
     UnknownUnicode,
@@ -56,6 +58,13 @@ constexpr const char* englishWording(Message m) {
     case Message::SettingsDamaged:
         return "The settings file %s could not be read: it is not a registry file. It was kept "
                "as %s, and the program starts as on its first run.";
+    case Message::SettingsTooLarge:
+        return "The settings file %s is larger than 64 MB, far more than any settings take: it "
+               "is not a settings file of this program. It was kept as %s, and the program "
+               "starts as on its first run.";
+    case Message::SettingsCutShort:
+        return "The settings file %s was cut short. The settings it held whole are kept, those "
+               "it lost start as on the first run; the file as it was is kept as %s.";
     case Message::UnknownCodePage:
         return "The settings value CodePage names the code page \"%s\", which is not known here. "
                "Name a known one, such as windows-1251, or remove the value.";

@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/HiveEncoding.h"
+#include "platform/LockWait.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
 
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kv::platform {
@@ -319,6 +319,24 @@ public:
                            [](const Entry& e) { return e.kind == Entry::Header && e.known; });
     }
 
+    // The text without its last line when that line was cut short, as a crash
+    // or a full disk leaves it: it has no line end and does not read as what
+    // it begins as (a key's header, a value). Nothing when the text is whole.
+    std::optional<QByteArray> wholePart() const {
+        if (entries_.isEmpty() || hasLineEnd(lines_.last()))
+            return std::nullopt;
+        const Entry& last = entries_.last();
+        const QByteArrayView text = trimBlanksRight(content(lines_[last.first]));
+        const qsizetype at = skipBlanks(text, 0);
+        const bool cut = last.kind == Entry::Header ? !text.endsWith(']')
+                         : last.kind == Entry::Value
+                             ? !value(last)
+                             : at < text.size() && (text[at] == '"' || text[at] == '@');
+        if (!cut)
+            return std::nullopt;
+        return lines_.first(last.first).join();
+    }
+
     bool keyExists(const QString& key) const {
         if (key.isEmpty())
             return true; // the root itself
@@ -580,7 +598,7 @@ public:
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK || errno == EINTR;
             if (busy && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                waitAMomentForALock();
                 continue;
             }
             ::close(fd_);
@@ -626,6 +644,58 @@ bool isDamaged(const QByteArray& bytes) {
     if (content && content->encoding != HiveEncoding::Ansi)
         return false;
     return !HiveText(bytes).holdsAnyKey();
+}
+
+// Far larger than any hive: no settings file of this program.
+bool tooLargeForAHive(const QString& path) {
+    struct stat st;
+    return ::stat(nativePath(path).constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+           st.st_size > kMaxHiveBytes;
+}
+
+// The whole part of a hive that was cut short: a UTF-16 file of an odd
+// length loses its odd byte, a last line cut short goes. Nothing when the
+// hive is whole.
+std::optional<QByteArray> wholePartOf(const QByteArray& bytes) {
+    QByteArray file = bytes;
+    bool cut = false;
+    if (!hiveContent(file) && file.size() % 2 == 1) {
+        const auto shorter = hiveContent(file.chopped(1));
+        if (shorter && shorter->encoding != HiveEncoding::Ansi) {
+            file.chop(1);
+            cut = true;
+        }
+    }
+    const auto content = hiveContent(file);
+    if (!content)
+        return std::nullopt;
+    QByteArray text = content->text;
+    if (const auto whole = HiveText(text, content->encoding != HiveEncoding::Ansi).wholePart()) {
+        text = *whole;
+        cut = true;
+    }
+    if (!cut)
+        return std::nullopt;
+    return hiveFileBytes(text, *content);
+}
+
+struct Finding {
+    HiveDamage damage;
+    QByteArray whole; // what stays of a hive cut short
+};
+
+std::optional<Finding> damageIn(const QString& path) {
+    const auto bytes = readHive(path);
+    if (!bytes) {
+        if (tooLargeForAHive(path))
+            return Finding{HiveDamage::TooLarge, {}};
+        return std::nullopt;
+    }
+    if (isDamaged(*bytes))
+        return Finding{HiveDamage::NoHive, {}};
+    if (auto whole = wholePartOf(*bytes))
+        return Finding{HiveDamage::CutShort, std::move(*whole)};
+    return std::nullopt;
 }
 
 enum class Change { Refused, None, Made };
@@ -727,13 +797,12 @@ bool RegistryHive::writeValue(const QString& keyPath, const QString& name, const
     });
 }
 
-std::optional<QString> RegistryHive::setAsideIfDamaged() {
-    const auto seen = readHive(file_);
-    if (!seen || !isDamaged(*seen))
+std::optional<SetAside> RegistryHive::setAsideIfDamaged() {
+    if (!damageIn(file_))
         return std::nullopt;
     HiveLock lock(file_);
-    const auto bytes = readHive(file_); // as it is now that no writer is at it
-    if (!lock.held() || !bytes || !isDamaged(*bytes))
+    const auto found = damageIn(file_); // as it is now that no writer is at it
+    if (!lock.held() || !found)
         return std::nullopt;
     // Beside the hive, named by the time; never over an earlier one.
     const QString stem =
@@ -743,12 +812,24 @@ std::optional<QString> RegistryHive::setAsideIfDamaged() {
     const QByteArray from = nativePath(file_);
     for (int n = 1; n < 100; ++n) {
         const QString to = n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n);
-        if (::link(from.constData(), nativePath(to).constData()) == 0) {
-            ::unlink(from.constData());
-            return to;
+        const QByteArray kept = nativePath(to);
+        if (::link(from.constData(), kept.constData()) != 0) {
+            if (errno != EEXIST)
+                return std::nullopt;
+            continue;
         }
-        if (errno != EEXIST)
+        if (found->damage != HiveDamage::CutShort) {
+            ::unlink(from.constData());
+            return SetAside{found->damage, to};
+        }
+        // What was whole stays the hive; untouched when it cannot be written.
+        try {
+            replaceFile(file_, found->whole, machineFileMode());
+        } catch (const FileError&) {
+            ::unlink(kept.constData());
             return std::nullopt;
+        }
+        return SetAside{found->damage, to};
     }
     return std::nullopt;
 }

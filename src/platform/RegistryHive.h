@@ -49,6 +49,17 @@ inline quint32 dwordNumber(QByteArrayView data) {
     return qFromLittleEndian<quint32>(bytes);
 }
 
+enum class HiveDamage {
+    NoHive,   // no registry file at all
+    TooLarge, // far larger than any hive
+    CutShort, // a whole hive up to a point, as a crash or a full disk leaves it
+};
+
+struct SetAside {
+    HiveDamage damage;
+    QString keptAs;
+};
+
 class RegistryHive {
 public:
     explicit RegistryHive(QString file);
@@ -66,9 +77,11 @@ public:
     bool writeValue(const QString& keyPath, const QString& name, const RegValue& value);
     // True when the value was there and is gone now.
     bool deleteValue(const QString& keyPath, const QString& name);
-    // A file that is no registry file at all is renamed beside itself under a
-    // dated name, so that a fresh hive can start; gives that name.
-    std::optional<QString> setAsideIfDamaged();
+    // A file that is no registry file at all, or one far too large for a
+    // hive, is renamed beside itself under a dated name, so that a fresh hive
+    // can start. One cut short is kept under such a name as it is, and the
+    // hive keeps its whole part. Gives what was found and that name.
+    std::optional<SetAside> setAsideIfDamaged();
 
 private:
     QString file_;

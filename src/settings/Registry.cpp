@@ -130,25 +130,58 @@ void writeAutoLoadPath(const QString& path) {
     reg.writeString(kFilePath, path);
 }
 
+namespace {
+
+// The first run's values, in the order it writes them; with `missingOnly`
+// those that are there stay as they are.
+void writeFirstRunValues(Registry& reg, bool missingOnly) {
+    const auto put = [&](const QString& name, auto write) {
+        if (!missingOnly || !reg.valueExists(name))
+            write(name);
+    };
+    // The first run has always spelled it this way; a later write of kFilePath
+    // replaces the same value.
+    put(QStringLiteral("Filepath"), [&](const QString& n) { reg.writeString(n, QString()); });
+    put(kStayOnTop, [&](const QString& n) { reg.writeBool(n, true); });
+    put(kPosition, [&](const QString& n) { reg.writeBool(n, false); });
+    put(kButtons, [&](const QString& n) { reg.writeBool(n, false); });
+    put(kLock, [&](const QString& n) { reg.writeBool(n, false); });
+    put(kLang, [&](const QString& n) { reg.writeString(n, storedValue(kFirstLanguage)); });
+}
+
+Message noticeOf(platform::HiveDamage damage) {
+    switch (damage) {
+    case platform::HiveDamage::NoHive:
+        break;
+    case platform::HiveDamage::TooLarge:
+        return Message::SettingsTooLarge;
+    case platform::HiveDamage::CutShort:
+        return Message::SettingsCutShort;
+    }
+    return Message::SettingsDamaged;
+}
+
+} // namespace
+
 std::optional<Error> setAsideDamagedStore() {
     platform::RegistryHive h = hive();
     const auto kept = h.setAsideIfDamaged();
     if (!kept)
         return std::nullopt;
-    return Error(Message::SettingsDamaged, {h.file(), *kept});
+    // What the cut took of the program's values starts as on the first run,
+    // or every start would stop at the first of them.
+    if (kept->damage == platform::HiveDamage::CutShort) {
+        Registry reg;
+        if (reg.openKey(kProgramKey, false))
+            writeFirstRunValues(reg, true);
+    }
+    return Error(noticeOf(kept->damage), {h.file(), kept->keptAs});
 }
 
 void writeFirstRunValues(Registry& reg) {
     reg.createKey(kProgramKey);
     reg.openKey(kProgramKey, true);
-    // The first run has always spelled it this way; a later write of kFilePath
-    // replaces the same value.
-    reg.writeString(QStringLiteral("Filepath"), QString());
-    reg.writeBool(kStayOnTop, true);
-    reg.writeBool(kPosition, false);
-    reg.writeBool(kButtons, false);
-    reg.writeBool(kLock, false);
-    reg.writeString(kLang, storedValue(kFirstLanguage));
+    writeFirstRunValues(reg, false);
 }
 
 } // namespace kv::settings

@@ -54,8 +54,11 @@ QString readAutoLoadPath();
 void writeAutoLoadPath(const QString& path);
 
 // A settings file that is no registry file at all (garbage, a cut first line)
-// is renamed beside itself under a dated name, so that the first run starts
-// afresh without writing into it; gives the notice that says where it went.
+// or far too large for one is renamed beside itself under a dated name, so
+// that the first run starts afresh without writing into it. One cut short
+// is kept so as it is, and read as far as it is whole: the program's values
+// the cut took get their first-run values. Gives the notice that says where
+// the file went.
 std::optional<Error> setAsideDamagedStore();
 
 // The first run: creates the program's key, opens it on `reg` and writes the

@@ -15,19 +15,20 @@ namespace kv::ui {
 
 namespace {
 
-constexpr int kTitleRow = -1; // the column titles, above the first row
-constexpr int kNoCell = -2;   // what a question about a cell past the end gets
+constexpr int kTitleRow = -1;  // the column titles, above the first row
+constexpr int kHeaderCol = -1; // the row headers, left of the first column (hidden)
+constexpr int kNoCell = -2;    // what a question about a cell past the end gets
 
-// One cell, or one column title, read live from the list by its place: a cell
-// asked for after the contents changed reads what is there now, and none
-// past the end is valid.
+// One cell, one column title, one (hidden) row header or the corner between
+// the headers, read live from the list by its place: a cell asked for after
+// the contents changed reads what is there now, and none past the end is valid.
 class CellInterface : public QAccessibleInterface, public QAccessibleTableCellInterface {
 public:
     CellInterface(NameValueGrid* grid, int row, int col) : grid_(grid), row_(row), col_(col) {}
 
     bool isValid() const override {
-        return grid_ && row_ >= kTitleRow && row_ < grid_->model()->rowCount() && col_ >= 0 &&
-               col_ < grid_->model()->columnCount();
+        return grid_ && row_ >= kTitleRow && row_ < grid_->model()->rowCount() &&
+               col_ >= kHeaderCol && col_ < grid_->model()->columnCount();
     }
     QObject* object() const override { return nullptr; }
     QAccessibleInterface* parent() const override { return table(); }
@@ -37,7 +38,7 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
 
     QString text(QAccessible::Text t) const override {
-        if (t != QAccessible::Name || !isValid())
+        if (t != QAccessible::Name || !isValid() || col_ == kHeaderCol)
             return QString();
         if (row_ == kTitleRow)
             return grid_->model()->headerData(col_, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -46,7 +47,7 @@ public:
     void setText(QAccessible::Text, const QString&) override {}
 
     QRect rect() const override {
-        if (!isValid())
+        if (!isValid() || col_ == kHeaderCol)
             return {};
         if (row_ == kTitleRow) {
             const QHeaderView* titles = grid_->horizontalHeader();
@@ -59,6 +60,8 @@ public:
     }
 
     QAccessible::Role role() const override {
+        if (col_ == kHeaderCol)
+            return row_ == kTitleRow ? QAccessible::Pane : QAccessible::RowHeader;
         return row_ == kTitleRow ? QAccessible::ColumnHeader : QAccessible::Cell;
     }
     QAccessible::State state() const override {
@@ -68,6 +71,10 @@ public:
             return s;
         }
         s.readOnly = true;
+        if (col_ == kHeaderCol) {
+            s.invisible = true;
+            return s;
+        }
         const QRect area(grid_->viewport()->mapToGlobal(QPoint(0, 0)), grid_->viewport()->size());
         if (!rect().intersects(area) && row_ != kTitleRow) {
             s.invisible = true;
@@ -95,7 +102,7 @@ public:
     }
     int columnExtent() const override { return isValid() ? 1 : 0; }
     int rowExtent() const override { return isValid() ? 1 : 0; }
-    int columnIndex() const override { return isValid() ? col_ : -1; }
+    int columnIndex() const override { return isValid() && col_ >= 0 ? col_ : -1; }
     int rowIndex() const override { return isValid() && row_ >= 0 ? row_ : -1; }
     QList<QAccessibleInterface*> columnHeaderCells() const override;
     QList<QAccessibleInterface*> rowHeaderCells() const override { return {}; }
@@ -112,9 +119,9 @@ private:
     int col_;
 };
 
-// The list as a table. Its children are the column titles (while shown) and
-// then the cells row by row, the order in which the list names a cell when it
-// tells of a move of the current cell.
+// The list as a table. Its children are laid out as Qt's views count them
+// when they tell of a move of the current cell: the corner, the column
+// titles, then each row as its (hidden) header and its cells.
 class GridInterface : public QAccessibleWidget, public QAccessibleTableInterface {
 public:
     explicit GridInterface(NameValueGrid* grid)
@@ -133,10 +140,10 @@ public:
 
     NameValueGrid* grid() const { return static_cast<NameValueGrid*>(widget()); }
 
-    // A cell, a title (row -1) or, past the end, the one that is no cell.
+    // A cell, a title (row -1), a row header (column -1) or, past the end,
+    // the one that is no cell.
     CellInterface* cell(int row, int col) const {
-        if (row < kTitleRow || row >= rowCount() || col < 0 || col >= columnCount() ||
-            (row == kTitleRow && !titlesShown()))
+        if (row < kTitleRow || row >= rowCount() || col < kHeaderCol || col >= columnCount())
             return noCell_.get();
         const qint64 key = (qint64(row) << 32) | quint32(col);
         if (const auto found = cells_.constFind(key); found != cells_.constEnd())
@@ -148,23 +155,23 @@ public:
     }
 
     // QAccessibleInterface
-    int childCount() const override { return (rowCount() + titleRows()) * columnCount(); }
+    int childCount() const override { return (rowCount() + 1) * (columnCount() + 1); }
     QAccessibleInterface* child(int index) const override {
-        const int cols = columnCount();
-        if (index < 0 || index >= childCount() || cols == 0)
+        if (index < 0 || index >= childCount())
             return nullptr;
-        return cell(index / cols - titleRows(), index % cols);
+        const int perRow = columnCount() + 1;
+        return cell(index / perRow - 1, index % perRow - 1);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
         const auto* c = dynamic_cast<const CellInterface*>(child);
         if (!c || c == noCell_.get() || c->parent() != this || !c->isValid())
             return -1;
-        return (c->row() + titleRows()) * columnCount() + c->col();
+        return (c->row() + 1) * (columnCount() + 1) + c->col() + 1;
     }
     QAccessibleInterface* childAt(int x, int y) const override {
         const QPoint at(x, y);
         const QHeaderView* titles = grid()->horizontalHeader();
-        if (titlesShown() && titles->rect().contains(titles->mapFromGlobal(at)))
+        if (titles->isVisible() && titles->rect().contains(titles->mapFromGlobal(at)))
             return cell(kTitleRow, titles->logicalIndexAt(titles->mapFromGlobal(at)));
         const QModelIndex index = grid()->indexAt(grid()->viewport()->mapFromGlobal(at));
         return index.isValid() ? cell(index.row(), index.column()) : nullptr;
@@ -182,7 +189,7 @@ public:
     QAccessibleInterface* caption() const override { return nullptr; }
     QAccessibleInterface* summary() const override { return nullptr; }
     QAccessibleInterface* cellAt(int row, int column) const override {
-        return row < 0 ? noCell_.get() : cell(row, column);
+        return row < 0 || column < 0 ? noCell_.get() : cell(row, column);
     }
     int selectedCellCount() const override { return current() ? 1 : 0; }
     QList<QAccessibleInterface*> selectedCells() const override {
@@ -210,8 +217,6 @@ public:
     void modelChange(QAccessibleTableModelChangeEvent*) override { dropCells(); }
 
 private:
-    bool titlesShown() const { return !grid()->horizontalHeader()->isHidden(); }
-    int titleRows() const { return titlesShown() ? 1 : 0; }
     QAccessibleInterface* current() const {
         const int row = grid()->currentRow();
         const int col = grid()->currentCol();
@@ -231,7 +236,7 @@ private:
 };
 
 QList<QAccessibleInterface*> CellInterface::columnHeaderCells() const {
-    if (!isValid() || row_ == kTitleRow || grid_->horizontalHeader()->isHidden())
+    if (!isValid() || row_ == kTitleRow || col_ == kHeaderCol)
         return {};
     auto* table = dynamic_cast<GridInterface*>(this->table());
     return table ? QList<QAccessibleInterface*>{table->cell(kTitleRow, col_)}

@@ -184,6 +184,94 @@ INSTANTIATE_TEST_SUITE_P(
                       Damaged{"Zeros", QByteArray(4096, '\0')}),
     [](const auto& info) { return std::string(info.param.label); });
 
+// ---- a file cut short, as a crash or a full disk leaves it
+
+QByteArray utf16le(const QByteArray& latin1) {
+    const QString text = QString::fromLatin1(latin1);
+    return QByteArray("\xff\xfe", 2) +
+           QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+struct CutShort {
+    const char* label;
+    QByteArray bytes;
+    QByteArray whole; // what the hive starts with afterwards
+    QByteArray gone;  // what the cut line would leave on a write, were it kept
+};
+
+class CutShortHive : public SettingsFaults, public ::testing::WithParamInterface<CutShort> {};
+
+// Said once: the file as it was is kept beside, the hive keeps what was whole,
+// and the program's values the cut took get their first-run values, so that
+// no start stops at them again.
+TEST_P(CutShortHive, IsKeptAsItWasAndReadAsFarAsItIsWhole) {
+    const CutShort& c = GetParam();
+    writeBytes(hive(), c.bytes, 0600);
+    const auto notice = settings::setAsideDamagedStore();
+    ASSERT_TRUE(notice);
+    ASSERT_EQ(notice->args().size(), 2);
+    const QString kept = notice->args()[1];
+    EXPECT_EQ(notice->text(), "The settings file " + hive() +
+                                  " was cut short. The settings it held whole are kept, those it "
+                                  "lost start as on the first run; the file as it was is kept as " +
+                                  kept + ".");
+    EXPECT_EQ(readBytes(kept), c.bytes);
+    EXPECT_EQ(QFileInfo(kept).absolutePath(), QFileInfo(hive()).absolutePath());
+    EXPECT_TRUE(readBytes(hive()).startsWith(c.whole)) << readBytes(hive()).toStdString();
+    EXPECT_EQ(kvtest::fileMode(hive()), 0600u);
+
+    settings::Registry reg;
+    ASSERT_TRUE(reg.openKey(kKey, false));
+    EXPECT_EQ(reg.readString(QStringLiteral("Lang")), QStringLiteral("ru")); // kept as it was
+    EXPECT_FALSE(reg.readBool(QStringLiteral("Position")));
+    EXPECT_TRUE(reg.readBool(QStringLiteral("fsStayOnTop")));
+    EXPECT_FALSE(reg.readBool(QStringLiteral("Lock")));
+    EXPECT_EQ(reg.readString(QStringLiteral("FilePath")), QStringLiteral("/creds.txt"));
+    // Writes go on as into any hive, and the cut line is not carried along.
+    reg.writeInteger(QStringLiteral("PosX"), 7);
+    EXPECT_EQ(reg.readInteger(QStringLiteral("PosX")), 7);
+    if (!c.gone.isEmpty()) {
+        EXPECT_FALSE(readBytes(hive()).contains(c.gone)) << readBytes(hive()).toStdString();
+    }
+    EXPECT_FALSE(settings::setAsideDamagedStore());
+    EXPECT_EQ(readBytes(kept), c.bytes);
+}
+
+const QByteArray kWhole = "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Korvalind]\r\n"
+                          "\"FilePath\"=\"/creds.txt\"\r\n\"Lang\"=\"ru\"\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CutShortHive,
+    ::testing::Values(CutShort{"InAValue", kWhole + "\"Position\"=dwo", kWhole, "=dwo\r"},
+                      CutShort{"InAName", kWhole + "\"Posi", kWhole, "\"Posi\r"},
+                      CutShort{"InAHeader", kWhole + "\r\n[HKEY_LOCAL_MACHINE\\Software\\Micro",
+                               kWhole, "Micro"},
+                      CutShort{"Utf16OfAnOddLength", utf16le(kWhole) + 'x', utf16le(kWhole), {}},
+                      CutShort{"Utf16InAValue", utf16le(kWhole + "\"Position\"=dw") + 'o',
+                               utf16le(kWhole), utf16le("=dw\r").mid(2)}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A file far larger than any hive (here 65 MB, of which little is written)
+// is no settings file: kept beside, and the first run starts afresh.
+TEST_F(SettingsFaults, AFileFarTooLargeIsKeptBesideAndTheFirstRunStarts) {
+    writeBytes(hive(), kHive, 0600);
+    constexpr qint64 kSize = qint64(65) * 1024 * 1024;
+    ASSERT_EQ(::truncate(QFile::encodeName(hive()).constData(), kSize), 0);
+    const auto notice = settings::setAsideDamagedStore();
+    ASSERT_TRUE(notice);
+    const QString kept = notice->args().value(1);
+    EXPECT_EQ(notice->text(), "The settings file " + hive() +
+                                  " is larger than 64 MB, far more than any settings take: it is "
+                                  "not a settings file of this program. It was kept as " +
+                                  kept + ", and the program starts as on its first run.");
+    EXPECT_EQ(QFileInfo(kept).size(), kSize);
+    EXPECT_FALSE(QFileInfo::exists(hive()));
+    settings::Registry reg;
+    settings::writeFirstRunValues(reg);
+    EXPECT_TRUE(reg.openKey(kKey, false));
+    EXPECT_FALSE(settings::setAsideDamagedStore());
+}
+
 TEST_F(SettingsFaults, TwoDamagedFilesInOneSecondBothStay) {
     writeBytes(hive(), "junk one");
     const auto first = settings::setAsideDamagedStore();

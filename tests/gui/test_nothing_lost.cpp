@@ -9,6 +9,7 @@
 #include "ScriptedPrompts.h"
 #include "platform/Backups.h"
 #include "platform/FileAccess.h"
+#include "platform/MachineRoot.h"
 #include "redactor_.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
@@ -282,4 +283,28 @@ TEST_F(NothingLost, TheQuestionOfAChangeMeanwhileSpeaksTheInterfaceLanguage) {
         EXPECT_EQ(credBytes(), kTheirs);
         kv::destroyWindowSet();
     }
+}
+
+// A settings file cut short in its last line: said at one start, the list
+// still opens the file it names, and the next start says nothing.
+TEST_F(NothingLost, ASettingsFileCutShortIsSaidOnceAndWhatItHeldStays) {
+    cred = files.write("creds.txt", kOld);
+    seedFirstRunSettings();
+    setString("FilePath", cred);
+    deleteValue("Position");
+    QFile hive(kv::platform::hivePath());
+    ASSERT_TRUE(hive.open(QIODevice::Append));
+    hive.write("\"Position\"=dwo");
+    hive.close();
+    start();
+    ASSERT_EQ(shownErrors().size(), 1) << shownErrors().join('|').toStdString();
+    EXPECT_TRUE(
+        shownErrors()[0].startsWith("Файл настроек " + kv::platform::hivePath() + " оборван."))
+        << shownErrors()[0].toStdString();
+    EXPECT_EQ(listRows(), (QStringList{"|[mail]", "bob|old-secret"}));
+    kv::destroyWindowSet();
+    kvtest::prompts::clearShown();
+    start();
+    EXPECT_EQ(shownErrors(), QStringList());
+    EXPECT_EQ(listRows(), (QStringList{"|[mail]", "bob|old-secret"}));
 }

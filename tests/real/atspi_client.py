@@ -18,6 +18,9 @@ over AT-SPI and prints what it hears and sees.
                                 "act" every action of every object is done too.
                                 Ends with "objects N", or "lost the program" when
                                 it stops answering.
+  atspi_client.py listeners     prints the events assistive clients listen
+                                for (a screen reader once it has started), one
+                                a line
 """
 import sys
 
@@ -152,15 +155,27 @@ ASKED = {
 }
 
 
+def accessibility_bus():
+    address = Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
+        "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+        GLib.VariantType("(s)"), 0, -1, None).unpack()[0]
+    return Gio.DBusConnection.new_for_address_sync(
+        address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
+        Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+
+
+def listeners():
+    events = accessibility_bus().call_sync(
+        "org.a11y.atspi.Registry", "/org/a11y/atspi/registry", A + "Registry",
+        "GetRegisteredEvents", None, None, 0, 5000, None).unpack()[0]
+    print("\n".join(sorted(set(name for _, name in events))))
+    return 0
+
+
 class Walker:
     def __init__(self, app_name, out):
         self.out = out
-        address = Gio.bus_get_sync(Gio.BusType.SESSION, None).call_sync(
-            "org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
-            GLib.VariantType("(s)"), 0, -1, None).unpack()[0]
-        self.bus = Gio.DBusConnection.new_for_address_sync(
-            address, Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT |
-            Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+        self.bus = accessibility_bus()
         self.name = None
         for bus_name, path in self.raw("org.a11y.atspi.Registry", PATH_PREFIX + "root",
                                        A + "Accessible", "GetChildren")[0]:
@@ -289,6 +304,8 @@ def paths(app_name, act):
 
 
 if __name__ == "__main__":
+    if sys.argv[1:] == ["listeners"]:
+        sys.exit(listeners())
     if len(sys.argv) in (3, 4) and sys.argv[1] == "paths":
         sys.exit(paths(sys.argv[2], sys.argv[3:] == ["act"]))
     if len(sys.argv) == 3 and sys.argv[1] == "listen":
