@@ -41,7 +41,7 @@ done
 command -v Xvfb >/dev/null || { echo "Xvfb is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 places=$build/tests/position_watcher
 if want place; then
-    [ -x "$places" ] || { echo "missing $places: build first" >&2; exit 2; }
+    [ -x "$places" ] || { echo "missing $places: build with -DKORVALIND_REAL_SESSION=ON first" >&2; exit 2; }
     command -v openbox >/dev/null || { echo "openbox is needed (bash scripts/deps.sh test)" >&2; exit 2; }
 fi
 command -v dbus-daemon >/dev/null || { echo "dbus-daemon is needed (bash scripts/deps.sh test)" >&2; exit 2; }

@@ -31,7 +31,7 @@ deb=$(ls "$work"/korvalind_*.deb)
 ls "$work"/korvalind-dbgsym_*.deb >/dev/null 2>&1 || fail "no debug symbols package was built"
 
 # Every tag is printed; an error or a warning fails.
-tags=$(lintian --allow-root --no-tag-display-limit "$changes" 2>&1) || true
+tags=$(lintian --allow-root --tag-display-limit 0 "$changes" 2>&1) || true
 [ -z "$tags" ] || echo "$tags"
 if grep -qE '^[EW]: ' <<<"$tags"; then
   fail "lintian reports errors or warnings"

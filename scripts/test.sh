@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/deps.sh test
 
 echo "== format (clang-format)"
-find src tests tools \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find src tests tools bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
   xargs -0 clang-format --dry-run -Werror
 
 echo "== build with g++ and Debian's default flags"

@@ -20,8 +20,9 @@ public:
     // The position, or the text's size when the byte does not come again.
     qsizetype at(qsizetype from) {
         if (pos_ < from) {
-            const void* hit = std::memchr(bytes_.data() + from, c_, size_t(bytes_.size() - from));
-            pos_ = hit ? static_cast<const char*>(hit) - bytes_.data() : bytes_.size();
+            const void* hit =
+                std::memchr(bytes_.constData() + from, c_, size_t(bytes_.length() - from));
+            pos_ = hit ? static_cast<const char*>(hit) - bytes_.constData() : bytes_.length();
         }
         return pos_;
     }
@@ -46,13 +47,13 @@ public:
     explicit LineBreaks(QByteArrayView bytes) : bytes_(bytes), cr_(bytes, '\r'), lf_(bytes, '\n') {}
 
     std::optional<LineSpan> next() {
-        if (pos_ >= bytes_.size())
+        if (pos_ >= bytes_.length())
             return std::nullopt;
         const qsizetype end = std::min(cr_.at(pos_), lf_.at(pos_));
         LineSpan line{pos_, end, end};
-        if (end < bytes_.size()) {
+        if (end < bytes_.length()) {
             const bool crLf =
-                bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n';
+                bytes_[end] == '\r' && end + 1 < bytes_.length() && bytes_[end + 1] == '\n';
             line.next = end + (crLf ? 2 : 1); // CR LF is one line end
         }
         pos_ = line.next;
@@ -74,8 +75,8 @@ private:
 
 // True when no byte has its high bit set; eight bytes at a time.
 inline bool isAscii(QByteArrayView s) {
-    const char* p = s.data();
-    qsizetype n = s.size();
+    const char* p = s.constData();
+    qsizetype n = s.length();
     for (; n >= 8; p += 8, n -= 8) {
         std::uint64_t w;
         std::memcpy(&w, p, 8);
@@ -90,10 +91,10 @@ inline bool isAscii(QByteArrayView s) {
 
 // The bytes up to (not including) the first `stop` byte.
 inline QByteArrayView cutAt(QByteArrayView bytes, char stop) {
-    if (bytes.isEmpty())
+    if (bytes.empty())
         return bytes;
-    const void* hit = std::memchr(bytes.data(), stop, size_t(bytes.size()));
-    return hit ? bytes.first(static_cast<const char*>(hit) - bytes.data()) : bytes;
+    const void* hit = std::memchr(bytes.constData(), stop, size_t(bytes.length()));
+    return hit ? bytes.first(static_cast<const char*>(hit) - bytes.constData()) : bytes;
 }
 
 inline bool isBlank(char c) {
@@ -102,13 +103,13 @@ inline bool isBlank(char c) {
 
 // The first position at or after i that holds no blank.
 inline qsizetype skipBlanks(QByteArrayView s, qsizetype i) {
-    while (i < s.size() && isBlank(s[i]))
+    while (i < s.length() && isBlank(s[i]))
         ++i;
     return i;
 }
 
 inline QByteArrayView trimBlanksRight(QByteArrayView s) {
-    qsizetype n = s.size();
+    qsizetype n = s.length();
     while (n > 0 && isBlank(s[n - 1]))
         --n;
     return s.first(n);

@@ -1,5 +1,7 @@
 #include "platform/System.h"
 
+#include "platform/Countdown.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -55,6 +57,10 @@ qint64 System::largestFile() const {
 
 qsizetype System::largestText() const {
     return kLargestText;
+}
+
+std::unique_ptr<Countdown> System::countdown() const {
+    return realCountdown();
 }
 
 int System::clipboardWaitMs() const {

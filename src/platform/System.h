@@ -1,13 +1,15 @@
 #pragma once
 // What the program takes from the machine it runs on, in one place: the code
 // page the system reports, the writes of a file's new bytes, how long a writer
-// waits for another and a copied cell for its clear, the largest file and text
+// waits for another and a copied cell for its clear and the clock it counts
+// that on, the largest file and text
 // it takes, and whether the password library starts. The program runs on the real machine; another
 // one may be put in its place (a machine with another code page, a full disk, a busy neighbour): it
 // answers as the real one but where it says otherwise.
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <memory>
 #include <sys/types.h>
 
 namespace kv::platform {
@@ -43,6 +45,8 @@ public:
     virtual qint64 largestFile() const;
     virtual qsizetype largestText() const;
     virtual int clipboardWaitMs() const;
+    // A wait to count down, on the machine's clock.
+    virtual std::unique_ptr<class Countdown> countdown() const;
     // Whether the password library could be started.
     virtual bool passwordLibraryStarts() const;
 };

@@ -41,6 +41,12 @@ for display in "" ":987"; do
     --help*)
       grep -q '^Usage: korvalind' "$work.out" || fail "$what: no usage line: $(cat "$work.out")"
       grep -q -- '--version' "$work.out" || fail "$what: the help does not name --version"
+      # The menu's English name, the way out of the Russian first run, and
+      # what the window needs.
+      grep -q "Options menu" "$work.out" || fail "$what: the help does not name the Options menu"
+      grep -q "Настройки > Язык > English" "$work.out" ||
+        fail "$what: the help does not say how to switch to English"
+      grep -q "graphical session" "$work.out" || fail "$what: the help does not say what the window needs"
       ;;
     *)
       [ "$(cat "$work.out")" = "Korvalind $version" ] ||

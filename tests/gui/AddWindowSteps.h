@@ -19,50 +19,19 @@ inline QString sectionsFile() {
     return kv::platform::windowsDirectory() + "/sections.ini";
 }
 
-// Runs the steps once `w` is the modal window, from inside its loop. The
-// returned poller is deleted by the caller if the window never came.
-inline QTimer* whenModalIs(QWidget* w, std::function<void()> steps) {
-    auto* timer = new QTimer;
-    QObject::connect(timer, &QTimer::timeout, [timer, w, steps = std::move(steps)] {
-        if (QApplication::activeModalWidget() != w)
-            return;
-        timer->stop();
-        steps();
-    });
-    timer->start(5);
-    return timer;
-}
-
-// Opens a window by `open` (which returns when the window has closed), runs the
-// steps inside it, then presses its cancel button if the steps left it open.
-// True when the steps ran.
-inline bool inModal(QDialog* w, QPushButton* cancel, const std::function<void()>& open,
-                    const std::function<void()>& steps) {
-    bool ran = false;
-    QTimer* poller = whenModalIs(w, [&] {
-        ran = true;
-        steps();
-        if (w->isVisible())
-            QTest::mouseClick(cancel, Qt::LeftButton);
-    });
-    open();
-    delete poller;
-    return ran;
-}
-
 // Ctrl+A in the main window, the steps inside the Add record window.
 inline bool inAddWindow(const std::function<void()>& steps) {
     frm_main->activateWindow();
     if (!QTest::qWaitForWindowActive(frm_main))
         return false;
-    return inModal(
+    return AppFixture::inModal(
         frm_add, frm_add->btn_cencel,
         [] { QTest::keyClick(frm_main, Qt::Key_A, Qt::ControlModifier); }, steps);
 }
 
 // "[...]" in the open Add record window, the steps inside the Add section window.
 inline bool inAddSectionWindow(const std::function<void()>& steps) {
-    return inModal(
+    return AppFixture::inModal(
         frm_addsec, frm_addsec->btn_cencel,
         [] { QTest::mouseClick(frm_add->btn_addsec, Qt::LeftButton); }, steps);
 }

@@ -43,16 +43,8 @@ protected:
     // Help > About, the steps inside the window, then OK if it is still open.
     // True when the steps ran in the About window.
     static bool inAbout(const std::function<void()>& steps) {
-        bool ran = false;
-        whenModal([&] {
-            ran = QApplication::activeModalWidget() == frm_about;
-            if (ran)
-                steps();
-            if (frm_about->isVisible())
-                QTest::mouseClick(frm_about->btn_close, Qt::LeftButton);
-        });
-        frm_main->N13->trigger();
-        return ran;
+        return inModal(
+            frm_about, frm_about->btn_close, [] { frm_main->N13->trigger(); }, steps);
     }
 
     // The offscreen platform sends a pointer move to the first window that holds
@@ -60,12 +52,7 @@ protected:
     // Just after start-up it may still be settling at its designed place, which
     // undoes a move; the move is made again until it holds.
     static void keepTheMainWindowFromUnderThePointer() {
-        const QPoint away(0, QGuiApplication::primaryScreen()->geometry().height() / 2);
-        ASSERT_TRUE(waitFor([&] {
-            frm_main->move(away);
-            QTest::qWait(100);
-            return frm_main->pos() == away;
-        }));
+        ASSERT_TRUE(moveMainTo(0, QGuiApplication::primaryScreen()->geometry().height() / 2));
     }
 
     static bool atTopRight() {
@@ -85,7 +72,8 @@ TEST_F(AboutWindow, OpensAtTheTopRightCornerWhereverTheMainWindowIs) {
     for (int showing = 1; showing <= 2; ++showing) {
         SCOPED_TRACE(showing);
         ASSERT_TRUE(inAbout([] {
-            waitFor(atTopRight, 1000); // the frame appears shortly after the window is mapped
+            (void)QTest::qWaitFor(atTopRight,
+                                  1000); // the frame appears shortly after the window is mapped
             EXPECT_TRUE(atTopRight())
                 << kv::ui::outerLeft(frm_about) << "," << kv::ui::outerTop(frm_about);
         }));
@@ -322,7 +310,7 @@ TEST_F(AboutWindow, ThanksListIsAQuietReadOnlyText) {
 TEST_F(AboutWindow, TabGoesFromOkToTheThanksList) {
     start();
     ASSERT_TRUE(inAbout([] {
-        waitFor([] { return frm_about->btn_close->hasFocus(); }, 1000);
+        (void)QTest::qWaitFor([] { return frm_about->btn_close->hasFocus(); }, 1000);
         EXPECT_TRUE(frm_about->btn_close->hasFocus());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         EXPECT_TRUE(frm_about->Memo1->hasFocus());
@@ -334,7 +322,7 @@ TEST_F(AboutWindow, TabGoesFromOkToTheThanksList) {
 TEST_F(AboutWindow, EachOpeningStartsAtOk) {
     start();
     ASSERT_TRUE(inAbout([] {
-        ASSERT_TRUE(waitFor([] { return frm_about->btn_close->hasFocus(); }, 1000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return frm_about->btn_close->hasFocus(); }, 1000));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         ASSERT_EQ(QApplication::focusWidget(), frm_about->lb_url);
@@ -342,7 +330,7 @@ TEST_F(AboutWindow, EachOpeningStartsAtOk) {
     }));
     bool closed = false;
     ASSERT_TRUE(inAbout([&] {
-        waitFor([] { return frm_about->btn_close->hasFocus(); }, 1000);
+        (void)QTest::qWaitFor([] { return frm_about->btn_close->hasFocus(); }, 1000);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         closed = !frm_about->isVisible();
     }));

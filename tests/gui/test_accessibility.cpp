@@ -96,7 +96,7 @@ protected:
     }
     static void typeInto(QLineEdit* box, const QString& text) {
         QTest::keyClicks(box, text);
-        ASSERT_TRUE(waitFor([] { return !frm_main->passwordCheckPending(); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !frm_main->passwordCheckPending(); }));
     }
 };
 
@@ -375,14 +375,14 @@ TEST_F(Accessibility, NamesBeforeALanguageIsAppliedAreRussian) {
 TEST_F(Accessibility, F10OpensTheFirstMenuButNotWhileLocked) {
     seedFirstRunSettings();
     start();
-    ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
     QTest::keyClick(frm_main, Qt::Key_F10);
-    ASSERT_TRUE(waitFor([] { return frm_main->N1->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return frm_main->N1->isVisible(); }));
     EXPECT_EQ(frm_main->MainMenu->activeAction(), frm_main->N1->menuAction());
     EXPECT_FALSE(frm_main->N1->title().contains(QLatin1Char('&'))); // no access key added
     QTest::keyClick(frm_main->N1, Qt::Key_Escape);
     QTest::keyClick(frm_main->MainMenu, Qt::Key_Escape);
-    ASSERT_TRUE(waitFor([] { return !frm_main->N1->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !frm_main->N1->isVisible(); }));
     kv::destroyWindowSet();
 
     startLocked();
@@ -393,7 +393,7 @@ TEST_F(Accessibility, F10OpensTheFirstMenuButNotWhileLocked) {
     typeInto(frm_main->ed_passw, QStringLiteral("Pw"));
     QTest::keyClick(frm_main->ed_passw, Qt::Key_Return);
     QTest::keyClick(frm_main, Qt::Key_F10);
-    EXPECT_TRUE(waitFor([] { return frm_main->N1->isVisible(); }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return frm_main->N1->isVisible(); }));
     QTest::keyClick(frm_main->N1, Qt::Key_Escape);
 }
 

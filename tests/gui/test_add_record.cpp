@@ -316,7 +316,8 @@ TEST_F(AddRecord, TabGoesThroughTheControlsInTheirOrder) {
         // The keys go to the window once it is the active one.
         ASSERT_TRUE(QTest::qWaitForWindowActive(frm_add));
         frm_add->ed_name->setFocus();
-        ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() == frm_add->ed_name; }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return QApplication::focusWidget() == frm_add->ed_name; }));
         const std::vector<QWidget*> order{frm_add->ed_pass,    frm_add->btn_close,
                                           frm_add->btn_cencel, frm_add->cmb_section,
                                           frm_add->btn_addsec, frm_add->ed_name};

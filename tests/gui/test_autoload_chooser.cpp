@@ -254,7 +254,8 @@ TEST_F(AutoloadChooser, OpensAtTheTopRightCornerAboveOtherWindows) {
                screenWidth - kv::ui::outerSize(frm_options).width();
     };
     ASSERT_TRUE(inChooser([&] {
-        waitFor(atCorner, 1000); // the frame appears shortly after the window is mapped
+        (void)QTest::qWaitFor(atCorner,
+                              1000); // the frame appears shortly after the window is mapped
         EXPECT_TRUE(atCorner()) << kv::ui::outerLeft(frm_options) << " " << screenWidth << " "
                                 << kv::ui::outerSize(frm_options).width();
         EXPECT_EQ(kv::ui::outerTop(frm_options), 0);

@@ -7,6 +7,7 @@
 #include "MainForm_.h"
 #include "WindowSet.h"
 #include "captions.h"
+#include "platform/System.h"
 #include "platform/gui/Clipboard.h"
 #include "settings/Registry.h"
 #include "toolkit/Geometry.h"
@@ -37,17 +38,19 @@ std::optional<bool> storedOption() {
 
 class ClearClipboard : public AppFixture {
 protected:
+    // The wait runs on the test's clock: the checks move its time themselves.
     void SetUp() override {
         AppFixture::SetUp();
+        kvtest::useTestClock(true);
         kv::platform::setClipboardText(QStringLiteral("before"));
     }
     void TearDown() override {
-        kvtest::setClipboardWait(0);
         AppFixture::TearDown();
+        kvtest::useTestClock(false);
     }
     // A store of an earlier run with the option as given (nullopt: no value),
     // the wait shortened unless the program's own wait is asked for.
-    void startWithOption(std::optional<bool> on, bool shortWait = true) {
+    void startWithOption(std::optional<bool> on) {
         cred =
             files.write(QStringLiteral("creds.txt"), "[Mail]\r\nalice=s3cret\r\nbob=hunter2\r\n");
         seedFirstRunSettings();
@@ -55,15 +58,13 @@ protected:
         if (on)
             setInteger(kv::settings::kClearClipboard, *on ? 1 : 0);
         start();
-        if (shortWait)
-            kvtest::setClipboardWait(50);
     }
     static void pressOption() {
         QTest::keyClick(frm_main, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
         QApplication::processEvents();
     }
-    // Waits a good while longer than the shortened wait.
-    static void waitPastTheDelay() { QTest::qWait(300); }
+    // The whole wait passes.
+    static void waitPastTheDelay() { kvtest::moveClock(kv::platform::kClipboardWaitMs); }
 };
 
 TEST_F(ClearClipboard, FirstRunLeavesTheValueOutAndTheOptionOff) {
@@ -90,16 +91,17 @@ TEST_F(ClearClipboard, AStoredValueSetsTheCheckMark) {
     EXPECT_TRUE(frm_main->N26->isChecked());
 }
 
-// The program's own wait: the cell outlasts every shortened wait of these
-// checks and is due to leave 30 s after the copy.
+// The cell leaves 30 s after the copy, not a moment before.
 TEST_F(ClearClipboard, TheWaitIsThirtySeconds) {
-    startWithOption(true, false);
+    startWithOption(true);
     clickCell(1, 1);
-    waitPastTheDelay();
-    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
     EXPECT_TRUE(frm_main->clipboardWipe.armed());
-    EXPECT_GT(frm_main->clipboardWipe.remainingMs(), 20000); // a loaded machine is slow to click
-    EXPECT_LE(frm_main->clipboardWipe.remainingMs(), 30000);
+    EXPECT_EQ(frm_main->clipboardWipe.remainingMs(), 30000);
+    kvtest::moveClock(29999);
+    EXPECT_EQ(clipboard(), QStringLiteral("s3cret"));
+    kvtest::moveClock(1);
+    EXPECT_EQ(clipboard(), QString());
+    EXPECT_FALSE(frm_main->clipboardWipe.armed());
 }
 
 TEST_F(ClearClipboard, OnACopiedCellLeavesAfterTheWait) {
@@ -112,13 +114,12 @@ TEST_F(ClearClipboard, OnACopiedCellLeavesAfterTheWait) {
 
 TEST_F(ClearClipboard, AnotherCopyStartsTheWaitAgainForTheNewText) {
     startWithOption(true);
-    kvtest::setClipboardWait(200);
     clickCell(1, 1);
-    QTest::qWait(120);
+    kvtest::moveClock(20000);
     clickCell(1, 2);
-    QTest::qWait(120); // the first text's wait has passed: the new text stays
+    kvtest::moveClock(20000); // the first text's wait has passed: the new text stays
     EXPECT_EQ(clipboard(), QStringLiteral("hunter2"));
-    QTest::qWait(300);
+    kvtest::moveClock(10000);
     EXPECT_EQ(clipboard(), QString());
 }
 
@@ -151,7 +152,6 @@ TEST_F(ClearClipboard, TurnedOffBeforeTheWaitEndsTheCellStays) {
 
 TEST_F(ClearClipboard, TheProgramsEndTakesTheCellOff) {
     startWithOption(true);
-    kvtest::setClipboardWait(0); // the program's own wait
     clickCell(0, 2);
     EXPECT_EQ(clipboard(), QStringLiteral("bob"));
     closeMain();

@@ -123,7 +123,7 @@ TEST_F(EmptyClipboard, TheDialogsBoxesPasteNothing) {
         for (QWidget* box : c.boxes) {
             SCOPED_TRACE(std::string(c.name) + " " + box->objectName().toStdString());
             EXPECT_TRUE(inWindowOpenedBy(c.window, c.cancel, c.key, c.mods, [&] {
-                waitFor([&] { return QApplication::activeWindow() == c.window; });
+                (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == c.window; });
                 pasteEveryWay(box);
             }));
         }

@@ -461,7 +461,7 @@ TEST_F(FileEditor, OpensAtTheTopRightCornerAsWideAsTheMainWindow) {
     const int screenWidth = QGuiApplication::primaryScreen()->geometry().width();
     ASSERT_TRUE(inEditor([&] {
         // The frame appears shortly after the window is mapped.
-        waitFor(
+        (void)QTest::qWaitFor(
             [] {
                 return kv::ui::outerSize(frm_redactor).width() ==
                        kv::ui::outerSize(frm_main).width();

@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 
 using namespace kvtest;
 
@@ -31,7 +32,7 @@ protected:
 
     // What a user types at once goes to BOX.
     static void typedGoesTo(QWidget* box, const std::function<QString()>& text, const char* name) {
-        ASSERT_TRUE(waitFor([box] { return QApplication::focusWidget() == box; }))
+        ASSERT_TRUE(QTest::qWaitFor([box] { return QApplication::focusWidget() == box; }))
             << name << ": the keys are at "
             << (QApplication::focusWidget()
                     ? QApplication::focusWidget()->objectName().toStdString()
@@ -66,10 +67,11 @@ TEST_F(Form, ClosingAModalWindowGivesTheKeysBackToTheMainWindow) {
     for (const Opener& o : openers) {
         bool wasActive = false;
         EXPECT_TRUE(inWindowOpenedBy(o.window(), o.cancel(), o.key, o.mods, [&] {
-            wasActive = waitFor([&] { return QApplication::activeWindow() == o.window(); });
+            wasActive = QTest::qWaitFor([&] { return QApplication::activeWindow() == o.window(); });
         })) << o.name;
         EXPECT_TRUE(wasActive) << o.name << " did not take the keys when it opened";
-        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; })) << o.name;
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }))
+            << o.name;
     }
 }
 
@@ -99,7 +101,8 @@ TEST_F(Form, EachOpeningPutsTheKeysInTheBoxToTypeIn) {
     for (const Case& c : cases) {
         const Opener& o = c.opener;
         EXPECT_TRUE(inWindowOpenedBy(o.window(), o.cancel(), o.key, o.mods, [&] {
-            ASSERT_TRUE(waitFor([&] { return QApplication::activeWindow() == o.window(); }));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return QApplication::activeWindow() == o.window(); }));
             leaveFromAButton();
         })) << o.name;
         EXPECT_TRUE(inWindowOpenedBy(o.window(), o.cancel(), o.key, o.mods, [&] {
@@ -112,7 +115,7 @@ TEST_F(Form, TheAddSectionWindowOpensWithTheKeysInItsBox) {
     startWithFile("");
     ASSERT_TRUE(inAddWindow([] {
         ASSERT_TRUE(inAddSectionWindow([] {
-            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_addsec; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_addsec; }));
             QTest::keyClicks(frm_addsec->ed_addsec, "Work"); // the add button takes the keys
             leaveFromAButton();
         }));
@@ -129,10 +132,10 @@ TEST_F(Form, TheAddSectionWindowGivesTheKeysBackToTheAddRecordWindow) {
     bool backInAdd = false;
     ASSERT_TRUE(inAddWindow([&] {
         ASSERT_TRUE(inAddSectionWindow([] {}));
-        backInAdd = waitFor([] { return QApplication::activeWindow() == frm_add; });
+        backInAdd = QTest::qWaitFor([] { return QApplication::activeWindow() == frm_add; });
     }));
     EXPECT_TRUE(backInAdd);
-    EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+    EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
 }
 
 TEST_F(Form, ABoxBelongsToTheWindowItSpeaksFor) {

@@ -180,7 +180,7 @@ class Language : public AppFixture {
 protected:
     void press(Qt::Key key) {
         frm_main->activateWindow();
-        ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, key, Qt::ControlModifier | Qt::AltModifier);
         QApplication::processEvents();
     }
@@ -396,19 +396,10 @@ namespace {
 
 // Runs the steps once a modal window of type W runs its loop (a box inside a
 // dialog's own loop, too).
-template <class W> void whenModalIs(std::function<void(W*)> steps) {
-    auto* timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, steps = std::move(steps)] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (w || ++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-            if (w)
-                steps(w);
-        }
-    });
-    timer->start(5);
+template <class W> void whenModalOfType(std::function<void(W*)> steps) {
+    kvtest::AppFixture::whenModalIs(
+        [](QWidget* w) { return qobject_cast<W*>(w) != nullptr; },
+        [steps = std::move(steps)](QWidget* w) { steps(qobject_cast<W*>(w)); });
 }
 
 QStringList buttonTexts(QWidget* w) {
@@ -437,11 +428,11 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
     const auto newOnExisting = [&] {
         kvtest::dialogs::setScripted(false);
         QtDialogTexts seen;
-        whenModalIs<QFileDialog>([&](QFileDialog* dlg) {
+        whenModalOfType<QFileDialog>([&](QFileDialog* dlg) {
             seen.dialogButtons = buttonTexts(dlg);
             seen.lookIn = dlg->findChild<QLabel*>(QStringLiteral("lookInLabel"))->text();
             seen.fileName = dlg->findChild<QLabel*>(QStringLiteral("fileNameLabel"))->text();
-            whenModalIs<QMessageBox>([&](QMessageBox* box) {
+            whenModalOfType<QMessageBox>([&](QMessageBox* box) {
                 seen.question = box->text();
                 seen.questionButtons = buttonTexts(box);
                 QTest::mouseClick(box->button(QMessageBox::No), Qt::LeftButton);
@@ -452,7 +443,7 @@ TEST_F(Language, TheFileDialogAndItsQuestionSpeakTheInterfaceLanguage) {
             dlg->reject();
         });
         frm_main->activateWindow();
-        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_N, Qt::ControlModifier);
         kvtest::dialogs::setScripted(true);
         return seen;

@@ -54,7 +54,7 @@ protected:
         settle();
     }
     static void settle() {
-        ASSERT_TRUE(waitFor([] { return !frm_main->passwordCheckPending(); }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !frm_main->passwordCheckPending(); }));
     }
 };
 

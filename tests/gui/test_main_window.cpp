@@ -474,7 +474,7 @@ TEST_F(MainWindow, EveryOpenerShowsItsWindow) {
     const auto keys = [](Qt::Key key, Qt::KeyboardModifiers mods) {
         return [=] {
             frm_main->activateWindow();
-            EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+            EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
             QTest::keyClick(frm_main, key, mods);
         };
     };
@@ -526,7 +526,7 @@ TEST_F(MainWindow, OptionShortcutsFlipTheirMarks) {
         const bool before = o.item->isChecked();
         for (bool expected : {!before, before}) {
             frm_main->activateWindow();
-            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
             QTest::keyClick(frm_main, o.key, o.mods);
             EXPECT_EQ(o.item->isChecked(), expected);
         }

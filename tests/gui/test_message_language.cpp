@@ -72,7 +72,7 @@ TEST_F(MessageLanguage, TheProgramsOwnMessagesFollowTheInterfaceLanguage) {
     for (const Expected* want : {&russian, &english}) {
         if (want == &english) {
             frm_main->activateWindow();
-            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
             QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
             ASSERT_TRUE(frm_main->English1->isChecked());
         }
@@ -108,13 +108,13 @@ TEST_F(MessageLanguage, OtherTextsAreShownAsTheyAre) {
         SCOPED_TRACE(shortcut);
         if (shortcut == std::string("en")) {
             frm_main->activateWindow();
-            ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+            ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
             QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
         }
         kvtest::prompts::clearShown();
         kvtest::dialogs::queueAnswer(gone);
         frm_main->activateWindow();
-        ASSERT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
         QTest::keyClick(frm_main, Qt::Key_O, Qt::ControlModifier);
         EXPECT_EQ(shownErrors(), QStringList{"Cannot open file " + gone});
     }

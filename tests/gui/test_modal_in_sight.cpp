@@ -71,14 +71,15 @@ TEST_F(ModalInSight, AnIconifyOfAModalWindowOrTheMainWindowIsUndone) {
             QString before;
             QString after;
             EXPECT_TRUE(inWindowOpenedBy(c.window, c.cancel, c.key, c.mods, [&] {
-                waitFor([&] { return QApplication::activeWindow() == c.window; });
+                (void)QTest::qWaitFor([&] { return QApplication::activeWindow() == c.window; });
                 QTest::keyClicks(c.window->focusWidget(), QStringLiteral("zq"));
                 before = focusedText(c.window);
                 if (modalFirst)
                     iconify({c.window, frm_main});
                 else
                     iconify({frm_main, c.window});
-                back = waitFor([&] { return inSight(c.window) && !frm_main->isMinimized(); });
+                back =
+                    QTest::qWaitFor([&] { return inSight(c.window) && !frm_main->isMinimized(); });
                 mainBack = frm_main->isVisible();
                 after = focusedText(c.window);
             }));
@@ -86,7 +87,7 @@ TEST_F(ModalInSight, AnIconifyOfAModalWindowOrTheMainWindowIsUndone) {
             EXPECT_TRUE(mainBack);
             EXPECT_EQ(after, before);
         }
-        EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
+        EXPECT_TRUE(QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; }));
     }
 }
 
@@ -105,7 +106,7 @@ TEST_F(ModalInSight, TheIconsAddBringsTheOpenModalWindowForward) {
                 frm_add->reject();
         });
         frm_main->N4->trigger();
-        editorInFront = waitFor(
+        editorInFront = QTest::qWaitFor(
             [] { return inSight(frm_redactor) && QApplication::activeWindow() == frm_redactor; });
     };
     EXPECT_TRUE(inWindowOpenedBy(frm_redactor, frm_redactor->btn_cencel, Qt::Key_R,
@@ -132,11 +133,11 @@ TEST_F(ModalInSight, TheTrayAndASecondStartShowTheMainWindowWithTheModalWindowIn
     std::vector<bool> inFront;
     whenModal([&] {
         iconify({frm_add});
-        alone = waitFor([] { return inSight(frm_add); }) && !frm_main->isVisible();
+        alone = QTest::qWaitFor([] { return inSight(frm_add); }) && !frm_main->isVisible();
         for (const auto& r : requests) {
             iconify({frm_add});
             r.request();
-            inFront.push_back(waitFor([] {
+            inFront.push_back(QTest::qWaitFor([] {
                 return inSight(frm_add) && QApplication::activeWindow() == frm_add &&
                        frm_main->isVisible() && !frm_main->isMinimized();
             }));
@@ -145,7 +146,7 @@ TEST_F(ModalInSight, TheTrayAndASecondStartShowTheMainWindowWithTheModalWindowIn
         QTest::mouseClick(frm_add->btn_cencel, Qt::LeftButton);
     });
     frm_main->N4->trigger();
-    ASSERT_TRUE(waitFor([] { return !frm_add->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !frm_add->isVisible(); }));
     EXPECT_TRUE(alone);
     ASSERT_EQ(inFront.size(), std::size(requests));
     for (size_t i = 0; i < inFront.size(); ++i) {

@@ -58,7 +58,7 @@ protected:
         AppFixture::TearDown();
     }
     bool listShows(const QStringList& rows) {
-        return waitFor([&] { return listRows() == rows; });
+        return QTest::qWaitFor([&] { return listRows() == rows; });
     }
 };
 
@@ -160,7 +160,7 @@ TEST_F(OutsideChanges, ABusyFolderHoldsNothingBack) {
     ASSERT_TRUE(busy.waitForStarted());
     QTest::qWait(200);
     otherProgram(cred, with(kInPlace, "a=new\r\n"));
-    EXPECT_TRUE(waitFor([&] { return listRows() == QStringList{"a|new"}; }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listRows() == QStringList{"a|new"}; }, 2000))
         << "still held back while the folder is busy";
     EXPECT_EQ(busy.state(), QProcess::Running) << "the folder was quiet again before";
     busy.kill();
@@ -185,7 +185,7 @@ TEST_F(OutsideChanges, AFileThatCannotBeShownAnyMoreIsSaidOnceAndLeavesNoRows) {
     startWithFile("a=secret\r\n");
     otherProgram(cred, QStringLiteral("rm \"$F\" && mkdir \"$F\""));
     EXPECT_TRUE(listShows({"|"}));
-    ASSERT_TRUE(waitFor([&] { return shownTexts().size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts().size() == 1; }));
     EXPECT_EQ(shownTexts().last(),
               cred + " больше не файл: на его месте папка или устройство. Список ничего из него "
                      "не показывает, пока это снова не станет файлом.");
@@ -198,7 +198,7 @@ TEST_F(OutsideChanges, AFileThatCannotBeShownAnyMoreIsSaidOnceAndLeavesNoRows) {
     kvtest::setLargestFile(16);
     otherProgram(cred, with(kInPlace, "b=2\r\nc=0123456789\r\n"));
     EXPECT_TRUE(listShows({"|"}));
-    ASSERT_TRUE(waitFor([&] { return shownTexts().size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shownTexts().size() == 2; }));
     EXPECT_TRUE(shownTexts().last().startsWith("Файл " + cred + " больше 128 МБ"))
         << shownTexts().last().toStdString();
     otherProgram(cred, with(kInPlace, "b=2\r\nc=01234567890\r\n"));
@@ -218,7 +218,7 @@ TEST_F(OutsideChanges, KeysAreNotHeldUpWhileAChangeIsRead) {
     clickCell(1, 0);
     kvtest::holdFileReads(true);
     otherProgram(cred, with(kInPlace, "a=1\r\nb=2\r\nc=3\r\nd=4\r\n"));
-    ASSERT_TRUE(waitFor([] { return kvtest::heldReads() > 0; })) << "no read of the change";
+    ASSERT_TRUE(QTest::qWaitFor([] { return kvtest::heldReads() > 0; })) << "no read of the change";
     QTest::keyClick(frm_main->str_vernat, Qt::Key_Down);
     EXPECT_EQ(kv::platform::clipboardText(), QStringLiteral("2"));
     EXPECT_GT(kvtest::heldReads(), 0) << "the key waited for the read";

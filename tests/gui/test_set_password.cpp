@@ -285,7 +285,7 @@ TEST_F(SetPassword, OpensCentredOverTheMainWindowWhereverItIs) {
     const QPoint mainBefore(kv::ui::outerLeft(frm_main), kv::ui::outerTop(frm_main));
     const QPoint before = cornerWhenOpened();
     kv::ui::moveOuter(frm_main, 40, 300);
-    ASSERT_TRUE(waitFor([] { return frm_main->pos() == QPoint(40, 300); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return frm_main->pos() == QPoint(40, 300); }));
     EXPECT_EQ(cornerWhenOpened() - before, QPoint(40, 300) - mainBefore);
 }
 

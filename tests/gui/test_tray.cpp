@@ -72,7 +72,8 @@ TEST_F(Tray, MinimisingWithoutANotificationAreaKeepsTheWindowShown) {
         QApplication::processEvents();
         const QPoint at = frm_main->pos();
         frm_main->setWindowState(frm_main->windowState() | Qt::WindowMinimized);
-        ASSERT_TRUE(waitFor([] { return !(frm_main->windowState() & Qt::WindowMinimized); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !(frm_main->windowState() & Qt::WindowMinimized); }));
         QApplication::processEvents();
         EXPECT_TRUE(frm_main->isVisible());
         EXPECT_EQ(frm_main->pos(), at);
@@ -123,7 +124,8 @@ TEST_F(Tray, ASettingsErrorAtCreationStillFillsTheRecord) {
         EXPECT_TRUE(r.callback);
 
         frm_main->setWindowState(frm_main->windowState() | Qt::WindowMinimized);
-        ASSERT_TRUE(waitFor([] { return !(frm_main->windowState() & Qt::WindowMinimized); }));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !(frm_main->windowState() & Qt::WindowMinimized); }));
         QApplication::processEvents();
         EXPECT_TRUE(frm_main->isVisible() || kv::platform::notifyIconShown());
         kv::destroyWindowSet();
@@ -234,7 +236,7 @@ TEST_F(Tray, RightPressMenuAddsARecordWhileTheWindowStaysHidden) {
         clickItem(menu, frm_main->N4);
     });
     frm_main->TrayNotify(kv::platform::kWmRButtonDown);
-    ASSERT_TRUE(waitFor([] { return !frm_add->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !frm_add->isVisible(); }));
     EXPECT_EQ(menuAt, QPoint(300, 200));
     EXPECT_EQ(items, (QStringList{"N4", "MenuItemShow", "N5", "MenuItemExit"}));
     EXPECT_TRUE(addShown);

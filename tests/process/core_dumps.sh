@@ -12,6 +12,10 @@ mkdir -m 0700 "$home/run"
 run=()
 if [ "$(id -u)" -eq 0 ]; then
   command -v setpriv >/dev/null || { echo "setpriv is missing"; exit 1; }
+  # The build folder may lie in a folder that user cannot enter (a package
+  # build's, under a private temporary folder): it runs a copy.
+  cp "$prog" "$home/korvalind"
+  prog=$home/korvalind
   chown -R 54321:54321 "$home"
   run=(setpriv --reuid=54321 --regid=54321 --clear-groups)
 fi

@@ -26,10 +26,7 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$(od -An -c "$cred")" = "$expected" ] || fail "the file holds: $(od -An -c "$cred")"
-sleep 0.3
-if xdotool search --onlyvisible --name '^Добавить запись$' >/dev/null 2>&1; then
-  fail "the Add record window is still open after OK"
-fi
+wait_gone '^Добавить запись$' "the Add record window is still open after OK"
 
 # The list was reloaded: the new record is its fourth row.
 settled_frame_of "$main"

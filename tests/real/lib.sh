@@ -306,9 +306,18 @@ wait_active() {
 }
 
 # press KEY...: keys as a user types them, to whatever window has the focus.
+# The caller waits for what the keys change (wait_active, wait_gone, ...).
 press() {
   xdotool key --clearmodifiers --delay 60 "$@"
-  sleep 0.15
+}
+
+# wait_gone TITLE WHAT: no shown window has a title matching TITLE, within 10 s.
+wait_gone() {
+  for _ in $(seq 200); do
+    xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+    sleep 0.05
+  done
+  fail "$2"
 }
 
 # frame_of WIN: sets X Y WIDTH HEIGHT (the client, menu bar included) and

@@ -6,8 +6,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 
@@ -31,14 +31,6 @@ protected:
     }
 };
 
-bool waitFor(const std::function<bool()>& cond) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond() && t.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return cond();
-}
-
 struct Case {
     const char* name;
     int signal;
@@ -53,13 +45,13 @@ TEST_P(EndedBySignal, ClosesTheWindowOnceFromTheEventLoop) {
     QSignalSpy heard(&end, &SessionEnd::signalled);
     ASSERT_EQ(::kill(::getpid(), GetParam().signal), 0);
     EXPECT_EQ(w.closes, 0); // nothing ran inside the handler
-    ASSERT_TRUE(waitFor([&] { return w.closes == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.closes == 1; }));
     ASSERT_EQ(heard.size(), 1);
     EXPECT_EQ(heard[0][0].toInt(), GetParam().signal);
     EXPECT_TRUE(end.closed());
     // A second signal while the program ends closes nothing more.
     ASSERT_EQ(::kill(::getpid(), GetParam().signal), 0);
-    waitFor([&] { return heard.size() == 2; });
+    (void)QTest::qWaitFor([&] { return heard.size() == 2; });
     EXPECT_EQ(w.closes, 1);
 }
 
@@ -75,7 +67,7 @@ TEST(SessionEnd, AWindowClosedBeforeIsNotClosedAgain) {
     w.close();
     ASSERT_EQ(::kill(::getpid(), SIGTERM), 0);
     QSignalSpy heard(&end, &SessionEnd::signalled);
-    ASSERT_TRUE(waitFor([&] { return heard.size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.size() == 1; }));
     EXPECT_EQ(w.closes, 1);
 }
 

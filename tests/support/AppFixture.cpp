@@ -7,12 +7,12 @@
 #include "platform/gui/Clipboard.h"
 #include "settings/Registry.h"
 #include "toolkit/FileDialog.h"
+#include "toolkit/Geometry.h"
 #include "toolkit/Prompts.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -56,7 +56,7 @@ void AppFixture::start() {
     create();
     frm_main->show();
     frm_main->activateWindow();
-    ASSERT_TRUE(waitFor([] { return frm_main->activationDone(); }));
+    ASSERT_TRUE(QTest::qWaitFor([] { return frm_main->activationDone(); }));
     QApplication::processEvents();
 }
 
@@ -96,18 +96,25 @@ void AppFixture::startShowingAnEmptyLineWithTheButtonBar() {
 
 bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
                                   Qt::KeyboardModifiers mods, const std::function<void()>& steps) {
-    bool ran = false;
-    whenModal([&] {
-        ran = QApplication::activeModalWidget() == window;
-        if (ran)
-            steps();
-        if (window->isVisible())
-            QTest::mouseClick(cancel, Qt::LeftButton);
-    });
     frm_main->activateWindow();
     // The shortcut reaches the main window only once it is active again.
-    EXPECT_TRUE(waitFor([] { return QApplication::activeWindow() == frm_main; }));
-    QTest::keyClick(frm_main, key, mods);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(frm_main));
+    return inModal(
+        window, cancel, [&] { QTest::keyClick(frm_main, key, mods); }, steps);
+}
+
+bool AppFixture::inModal(QWidget* w, QAbstractButton* cancel, const std::function<void()>& open,
+                         const std::function<void()>& steps) {
+    bool ran = false;
+    const QPointer<QTimer> look = whenModalIs([w](QWidget* modal) { return modal == w; },
+                                              [&](QWidget*) {
+                                                  ran = true;
+                                                  steps();
+                                                  if (w->isVisible())
+                                                      QTest::mouseClick(cancel, Qt::LeftButton);
+                                              });
+    open();
+    delete look.data(); // when the window never came, nothing runs later
     return ran;
 }
 
@@ -177,22 +184,28 @@ QList<QPointer<QTimer>>& pendingPollers() {
 }
 } // namespace
 
-void AppFixture::whenModal(std::function<void()> steps) {
-    // Polls until a modal window runs its own loop, then runs the steps once.
+QPointer<QTimer> AppFixture::whenModalIs(std::function<bool(QWidget*)> is,
+                                         std::function<void(QWidget*)> steps) {
     auto* timer = new QTimer;
     pendingPollers().append(timer);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, tries, steps = std::move(steps)] {
-        if (QApplication::activeModalWidget()) {
-            timer->stop();
-            timer->deleteLater();
-            steps();
-        } else if (++*tries > 1000) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
+    QObject::connect(timer, &QTimer::timeout,
+                     [timer, tries, is = std::move(is), steps = std::move(steps)] {
+                         QWidget* modal = QApplication::activeModalWidget();
+                         const bool found = modal && is(modal);
+                         if (!found && ++*tries <= 1000)
+                             return;
+                         timer->stop();
+                         timer->deleteLater();
+                         if (found)
+                             steps(modal);
+                     });
     timer->start(5);
+    return timer;
+}
+
+void AppFixture::whenModal(std::function<void()> steps) {
+    whenModalIs([](QWidget*) { return true; }, [steps = std::move(steps)](QWidget*) { steps(); });
 }
 
 void AppFixture::stopPendingPollers() {
@@ -204,16 +217,12 @@ void AppFixture::stopPendingPollers() {
     pendingPollers().clear();
 }
 
-bool AppFixture::waitFor(const std::function<bool()>& cond, int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (!cond()) {
-        if (t.elapsed() > ms)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-        QTest::qWait(5);
-    }
-    return true;
+bool AppFixture::moveMainTo(int left, int top) {
+    return QTest::qWaitFor([=] {
+        kv::ui::moveOuter(frm_main, left, top);
+        QTest::qWait(50); // long enough for a placement that was on its way
+        return kv::ui::outerLeft(frm_main) == left && kv::ui::outerTop(frm_main) == top;
+    });
 }
 
 void click(QWidget* w) {

@@ -5,8 +5,10 @@
 #include "TestFiles.h"
 #include "WindowSet.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <Qt>
 #include <functional>
 #include <gtest/gtest.h>
@@ -17,6 +19,27 @@ class QWidget;
 namespace kvtest {
 
 class AppFixture : public ::testing::Test {
+public:
+    // The one driver of modal windows: the steps run from inside the loop of
+    // the first modal window for which `is` holds (a box inside a dialog's own
+    // loop too), looked for every few milliseconds for about 5 s. A test's end
+    // stops a look still waiting, so none outlives its test.
+    static QPointer<QTimer> whenModalIs(std::function<bool(QWidget*)> is,
+                                        std::function<void(QWidget*)> steps);
+    // The same for any modal window.
+    static void whenModal(std::function<void()> steps);
+    // Runs `open`, which returns once the window it opened has closed: the
+    // steps run inside `w`, then its cancel button is pressed if they left it
+    // open. True when the steps ran in `w`.
+    static bool inModal(QWidget* w, QAbstractButton* cancel, const std::function<void()>& open,
+                        const std::function<void()>& steps);
+    // inModal for the window that a shortcut of the main window opens; the
+    // shortcut is pressed once the main window is active.
+    static bool inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
+                                 Qt::KeyboardModifiers mods, const std::function<void()>& steps);
+    // Stops the looks of whenModalIs() that found no window (TearDown does).
+    static void stopPendingPollers();
+
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -38,18 +61,17 @@ protected:
     // middle line: the list shows its three rows (the start-up reload showed two).
     void startShowingAnEmptyLineWithTheButtonBar();
 
-    // Presses the main window's shortcut, runs the steps inside the modal window
-    // it opens, then presses that window's cancel button if it is still open.
-    // True when the steps ran in that window.
-    static bool inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
-                                 Qt::KeyboardModifiers mods, const std::function<void()>& steps);
-
     // Settings before start: seeds the hive through the store itself.
     void seedFirstRunSettings();
     void setString(const QString& name, const QString& value);
     void setInteger(const QString& name, int value);
     void deleteValue(const QString& name);
     QString hiveText() const;
+
+    // Moves the main window's outer edges there. Just after start-up it may
+    // still be settling at its designed place, which undoes a move: the move
+    // is made again until it holds.
+    static bool moveMainTo(int left, int top);
 
     // What the list shows, one "login|pass" item a row.
     QStringList listRows() const;
@@ -58,13 +80,6 @@ protected:
     // Texts of the boxes shown since the test began.
     QStringList shownTexts() const;
     QStringList shownErrors() const;
-
-    // Runs steps inside the next modal loop (a dialog's exec()), then lets it return.
-    static void whenModal(std::function<void()> steps);
-    // Stops the pollers of whenModal() that found no modal window (TearDown does).
-    static void stopPendingPollers();
-    // Processes events until the condition holds or about 5 s passed.
-    static bool waitFor(const std::function<bool()>& cond, int ms = 5000);
 
     TempDir machine;
     TempDir files;

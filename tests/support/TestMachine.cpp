@@ -1,8 +1,10 @@
 #include "TestMachine.h"
 
+#include "platform/Countdown.h"
 #include "platform/System.h"
 
 #include <QDeadlineTimer>
+#include <QList>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QWaitCondition>
@@ -13,13 +15,49 @@ namespace kvtest {
 
 namespace {
 
+// The test's clock: its time moves only when the test moves it.
+class TestCountdown;
+struct TestClock {
+    qint64 now = 0;
+    QList<TestCountdown*> live;
+};
+
+TestClock& testClock() {
+    static TestClock clock;
+    return clock;
+}
+
+class TestCountdown : public kv::platform::Countdown {
+public:
+    TestCountdown() { testClock().live.append(this); }
+    ~TestCountdown() override { testClock().live.removeOne(this); }
+    void start(int ms, std::function<void()> done) override {
+        due_ = testClock().now + ms;
+        done_ = std::move(done);
+    }
+    void stop() override { due_ = -1; }
+    bool running() const override { return due_ >= 0; }
+    int remainingMs() const override { return due_ < 0 ? -1 : int(due_ - testClock().now); }
+    qint64 due() const { return due_; }
+    // Its time has come: it stops, then its step runs.
+    void end() {
+        due_ = -1;
+        const std::function<void()> done = done_;
+        done();
+    }
+
+private:
+    qint64 due_ = -1;
+    std::function<void()> done_;
+};
+
 // The password check reads it off the GUI thread, so every answer is atomic
 // or guarded.
 class TestMachine : public kv::platform::System {
 public:
     std::atomic<qint64> failAfter{-1};
     std::atomic<int> lockWait{0};
-    std::atomic<int> clipboardWait{0};
+    std::atomic<bool> clockOfTheTest{false};
     std::atomic<qint64> largestFileBytes{0};
     std::atomic<qsizetype> largestTextUnits{0};
     std::atomic<bool> libraryFails{false};
@@ -83,9 +121,10 @@ public:
         const int ms = lockWait.load();
         return ms > 0 ? ms : System::lockWaitMs();
     }
-    int clipboardWaitMs() const override {
-        const int ms = clipboardWait.load();
-        return ms > 0 ? ms : System::clipboardWaitMs();
+    std::unique_ptr<kv::platform::Countdown> countdown() const override {
+        if (clockOfTheTest.load())
+            return std::make_unique<TestCountdown>();
+        return System::countdown();
     }
     qint64 largestFile() const override {
         const qint64 bytes = largestFileBytes.load();
@@ -139,8 +178,24 @@ void setLockWait(int ms) {
     machine().lockWait.store(ms);
 }
 
-void setClipboardWait(int ms) {
-    machine().clipboardWait.store(ms);
+void useTestClock(bool on) {
+    machine().clockOfTheTest.store(on);
+}
+
+void moveClock(int ms) {
+    TestClock& clock = testClock();
+    const qint64 until = clock.now + ms;
+    for (;;) {
+        TestCountdown* next = nullptr;
+        for (TestCountdown* c : clock.live)
+            if (c->running() && c->due() <= until && (!next || c->due() < next->due()))
+                next = c;
+        if (!next)
+            break;
+        clock.now = next->due();
+        next->end();
+    }
+    clock.now = until;
 }
 
 void setLargestFile(qint64 bytes) {

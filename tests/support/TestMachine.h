@@ -20,8 +20,11 @@ void holdFileReads(bool hold);
 int heldReads();
 // How long a writer waits for a lock.
 void setLockWait(int ms);
-// How long a copied cell stays on the clipboard for its clear.
-void setClipboardWait(int ms);
+// Waits that the program counts down (the clipboard's clear), made from now
+// on, run on a clock that only moveClock moves; false: on the real clock.
+void useTestClock(bool on);
+// Moves that clock on, running each wait that comes due on the way in turn.
+void moveClock(int ms);
 // The largest file read, and the most text the editor holds.
 void setLargestFile(qint64 bytes);
 void setLargestText(qsizetype units);

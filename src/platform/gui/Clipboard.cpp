@@ -1,5 +1,6 @@
 #include "platform/gui/Clipboard.h"
 
+#include "platform/Countdown.h"
 #include "platform/System.h"
 
 #include <QClipboard>
@@ -27,24 +28,22 @@ QString clipboardText() {
 
 namespace kv::platform {
 
-ClipboardWipe::ClipboardWipe(QObject* parent) : QObject(parent) {
-    timer_.setSingleShot(true);
-    timer_.setTimerType(Qt::PreciseTimer); // a coarse timer may end up to 1.5 s early
-    connect(&timer_, &QTimer::timeout, this, &ClipboardWipe::wipeNow);
-}
+ClipboardWipe::ClipboardWipe(QObject* parent) : QObject(parent), countdown_(system().countdown()) {}
+
+ClipboardWipe::~ClipboardWipe() = default;
 
 void ClipboardWipe::arm(const QString& text) {
     text_ = text;
-    timer_.start(system().clipboardWaitMs());
+    countdown_->start(system().clipboardWaitMs(), [this] { wipeNow(); });
 }
 
 void ClipboardWipe::disarm() {
-    timer_.stop();
+    countdown_->stop();
     text_.clear();
 }
 
 void ClipboardWipe::wipeNow() {
-    timer_.stop();
+    countdown_->stop();
     if (!text_.isEmpty() && clipboardText() == text_)
         QGuiApplication::clipboard()->clear(QClipboard::Clipboard);
     text_.clear();

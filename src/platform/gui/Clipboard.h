@@ -11,8 +11,10 @@ QString clipboardText();
 
 } // namespace kv::platform
 
+#include "platform/Countdown.h"
+
 #include <QObject>
-#include <QTimer>
+#include <memory>
 
 namespace kv::platform {
 
@@ -23,17 +25,18 @@ class ClipboardWipe : public QObject {
     Q_OBJECT
 public:
     explicit ClipboardWipe(QObject* parent = nullptr);
+    ~ClipboardWipe() override;
     // Starts the wait for this text again (a new copy replaces the old one).
     void arm(const QString& text);
     // Forgets the text; nothing is cleared.
     void disarm();
     // Clears the clipboard now if it still holds the text, then forgets it.
     void wipeNow();
-    bool armed() const { return timer_.isActive(); }
-    int remainingMs() const { return timer_.remainingTime(); }
+    bool armed() const { return countdown_->running(); }
+    int remainingMs() const { return countdown_->remainingMs(); }
 
 private:
-    QTimer timer_;
+    std::unique_ptr<Countdown> countdown_; // on the machine's clock
     QString text_;
 };
 

@@ -87,24 +87,33 @@ bool windowManagerSupports(xcb_connection_t* c, xcb_window_t root, const char* n
 
 // The window manager answers the request by setting the property, as a rule
 // within a millisecond: the window's thread waits one frame at most. Some list
-// the request and never answer it (fluxbox). A window manager that has left
-// it unanswered once is marked so on its own check window, which lives as long
-// as it runs: no window of this or a later start of the program waits for it
-// again, and a window manager started anew is asked anew.
+// the request and never answer it (fluxbox). What the window manager did is
+// marked on its own check window, which lives as long as it runs: one that has
+// never answered and left the request unanswered once is not asked again by
+// this or a later start of the program, and one started anew is asked anew.
+// One that has answered before and is late once (a busy machine) is still
+// asked: it is slow, not silent.
 constexpr auto kFrameAnswerWait = std::chrono::milliseconds(16);
-constexpr const char* kUnansweredMark = "_KORVALIND_FRAME_REQUEST_UNANSWERED";
+constexpr const char* kFrameRequestMark = "_KORVALIND_FRAME_REQUEST";
+enum class FrameRequest : uint32_t { Unanswered = 0, Answered = 1 };
 
-bool markedUnanswered(xcb_connection_t* c, xcb_window_t wm) {
+std::optional<FrameRequest> frameRequestMark(xcb_connection_t* c, xcb_window_t wm) {
     const auto reply = xcb::owned(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, wm, xcb::atom(c, kUnansweredMark), XCB_ATOM_CARDINAL, 0, 1),
+        c, xcb_get_property(c, 0, wm, xcb::atom(c, kFrameRequestMark), XCB_ATOM_CARDINAL, 0, 1),
         nullptr));
-    return reply && reply->type == XCB_ATOM_CARDINAL;
+    if (!reply || reply->type != XCB_ATOM_CARDINAL || reply->format != 32 ||
+        xcb_get_property_value_length(reply.get()) != 4)
+        return std::nullopt;
+    return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get())) ==
+                   uint32_t(FrameRequest::Answered)
+               ? FrameRequest::Answered
+               : FrameRequest::Unanswered;
 }
 
-void markUnanswered(xcb_connection_t* c, xcb_window_t wm) {
-    const uint32_t one = 1;
-    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wm, xcb::atom(c, kUnansweredMark),
-                        XCB_ATOM_CARDINAL, 32, 1, &one);
+void markFrameRequest(xcb_connection_t* c, xcb_window_t wm, FrameRequest what) {
+    const auto value = uint32_t(what);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, wm, xcb::atom(c, kFrameRequestMark),
+                        XCB_ATOM_CARDINAL, 32, 1, &value);
     xcb_flush(c);
 }
 
@@ -118,7 +127,10 @@ std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_
     // Without a running window manager nobody answers (_NET_SUPPORTED may be
     // left from one that has ended).
     const xcb_window_t wm = xcb::windowManagerCheck(c, root);
-    if (wm == XCB_WINDOW_NONE || unanswering.contains(wm) || markedUnanswered(c, wm) ||
+    if (wm == XCB_WINDOW_NONE || unanswering.contains(wm))
+        return std::nullopt;
+    const auto mark = frameRequestMark(c, wm);
+    if (mark == FrameRequest::Unanswered ||
         !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
         return std::nullopt;
     xcb_client_message_event_t ask{};
@@ -134,12 +146,17 @@ std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_
     // looked for rather than waited for.
     const auto until = std::chrono::steady_clock::now() + kFrameAnswerWait;
     for (;;) {
-        if (auto e = frameExtents(c, win))
+        if (auto e = frameExtents(c, win)) {
+            if (mark != FrameRequest::Answered)
+                markFrameRequest(c, wm, FrameRequest::Answered);
             return e;
+        }
         const auto now = std::chrono::steady_clock::now();
         if (now >= until) {
-            unanswering.insert(wm);
-            markUnanswered(c, wm);
+            if (mark != FrameRequest::Answered) {
+                unanswering.insert(wm);
+                markFrameRequest(c, wm, FrameRequest::Unanswered);
+            }
             return std::nullopt;
         }
         std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
