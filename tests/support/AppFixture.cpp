@@ -96,11 +96,14 @@ void AppFixture::startShowingAnEmptyLineWithTheButtonBar() {
 
 bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
                                   Qt::KeyboardModifiers mods, const std::function<void()>& steps) {
-    frm_main->activateWindow();
-    // The shortcut reaches the main window only once it is active again.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frm_main));
+    EXPECT_TRUE(activateMain());
     return inModal(
         window, cancel, [&] { QTest::keyClick(frm_main, key, mods); }, steps);
+}
+
+bool AppFixture::activateMain() {
+    frm_main->activateWindow();
+    return QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; });
 }
 
 bool AppFixture::inModal(QWidget* w, QAbstractButton* cancel, const std::function<void()>& open,
