@@ -13,6 +13,7 @@
 #include "redactor_.h"
 #include "toolkit/AccessibleReach.h"
 #include "toolkit/Guard.h"
+#include "toolkit/ItemViewAccessible.h"
 #include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
 #include "toolkit/SecretAccessibility.h"
@@ -105,6 +106,7 @@ void createMainWindow() {
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
     ui::keepHiddenOutOfReach();
+    ui::answerForItemViews();
     frm_main = new Tfrm_main;
 }
 
