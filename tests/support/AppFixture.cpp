@@ -192,17 +192,20 @@ QPointer<QTimer> AppFixture::whenModalIs(std::function<bool(QWidget*)> is,
     auto* timer = new QTimer;
     pendingPollers().append(timer);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout,
-                     [timer, tries, is = std::move(is), steps = std::move(steps)] {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         const bool found = modal && is(modal);
-                         if (!found && ++*tries <= 1000)
-                             return;
-                         timer->stop();
-                         timer->deleteLater();
-                         if (found)
-                             steps(modal);
-                     });
+    QObject::connect(
+        timer, &QTimer::timeout, [timer, tries, is = std::move(is), steps = std::move(steps)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool found = modal && is(modal);
+            // The steps type and read the focus, so they wait until the
+            // window has the keys too, not only until it is shown.
+            const bool active = found && QApplication::activeWindow() == modal->window();
+            if (!active && ++*tries <= 1000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (found)
+                steps(modal);
+        });
     timer->start(5);
     return timer;
 }
