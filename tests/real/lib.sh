@@ -63,7 +63,13 @@ set_wm_command() {
     metacity) wm_cmd=(metacity --no-composite) ;;
     mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
     kwin) wm_cmd=(env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace) ;;
-    fluxbox) wm_cmd=(fluxbox) ;;
+    fluxbox)
+      # Its default style's wallpaper wants a setter that may fail, and then a
+      # box of its own says so on the screen.
+      mkdir -p "$HOME/.fluxbox"
+      echo 'background: none' >"$HOME/.fluxbox/overlay"
+      wm_cmd=(fluxbox)
+      ;;
     *) fail "unknown window manager '$wm' (KORVALIND_WM)" ;;
   esac
 }
