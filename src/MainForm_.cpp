@@ -385,8 +385,7 @@ void Tfrm_main::N21Click() {
         throw;
     }
     N21->setIcon(ui::buttonsIcon(on));
-    const int height = ui::outerSize(this).height();
-    ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
+    ui::growOuterHeight(this, on ? kButtonBarHeight : -kButtonBarHeight);
 }
 
 // The texts switch before the choice is stored: a store that cannot be

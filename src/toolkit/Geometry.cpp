@@ -171,7 +171,11 @@ void setOuterWidth(QWidget* w, int width) {
 }
 
 void setOuterHeight(QWidget* w, int height) {
-    setWidgetHeight(w, w->height() + height - outerSize(w).height());
+    growOuterHeight(w, height - outerSize(w).height());
+}
+
+void growOuterHeight(QWidget* w, int by) {
+    setWidgetHeight(w, w->height() + by);
 }
 
 } // namespace kv::ui

@@ -42,5 +42,8 @@ void setClientSize(QWidget* w, int width, int height);
 void setClientHeight(QWidget* w, int height);
 void setOuterWidth(QWidget* w, int width);
 void setOuterHeight(QWidget* w, int height);
+// The outer height made greater (or smaller) by so many pixels: the client
+// area grows by them, whatever the frame is doing meanwhile.
+void growOuterHeight(QWidget* w, int by);
 
 } // namespace kv::ui

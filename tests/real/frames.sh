@@ -26,6 +26,10 @@ top=$(work_area_top)
 [ $((MX + MW)) = 1280 ] && [ "$MY" = "$top" ] ||
   fail "the main window is not at the top right corner (top $top)"
 [ "$WIDTH" = "$(scaled 224)" ] || fail "the main window's client is $WIDTH wide, not $(scaled 224)"
+# Below the menu bar the list and the button bar: 246 and 28 pixels.
+bar=$((HEIGHT - $(scaled 274)))
+[ "$bar" -ge "$(scaled 12)" ] && [ "$bar" -le "$(scaled 24)" ] ||
+  fail "the main window's client is $HEIGHT high: no menu bar above the list and the button bar"
 in_work_area "the main window"
 # The button bar takes 28 pixels, at the scale too.
 press ctrl+b
