@@ -297,6 +297,10 @@ if want start; then
     # fluxbox lists it and never answers. Interleaved as above.
     echo "the start under openbox and under fluxbox ..." >&2
     declare -A wm_display
+    # No wallpaper for fluxbox: its setter may fail and show a box, a window
+    # mapped amid the timings.
+    mkdir -p "$HOME/.fluxbox"
+    echo 'background: none' >"$HOME/.fluxbox/overlay"
     for wmname in openbox fluxbox; do
         Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display.$wmname" >/dev/null 2>&1 &
         wm_session_pids+=($!)

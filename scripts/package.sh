@@ -19,11 +19,16 @@ else
   tar --exclude='./build*' --exclude='./obj-*' -cf - . | tar -xf - -C "$work/korvalind"
 fi
 
-echo "dpkg-buildpackage -us -uc -b (log: its last lines on failure)"
+echo "dpkg-buildpackage -us -uc -b (on failure: what failed and the log's last lines)"
 (cd "$work/korvalind" &&
   env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u DBUS_SESSION_BUS_ADDRESS \
     DEB_BUILD_OPTIONS="parallel=$(nproc)" dpkg-buildpackage -us -uc -b >"$work/build.log" 2>&1) ||
-  { tail -n 80 "$work/build.log"; fail "dpkg-buildpackage failed"; }
+  {
+    # What a failed test printed, then how the build ended.
+    grep -A 40 -E '\*\*\*(Failed|Timeout|Exception)' "$work/build.log" | grep -vE '^ +Start |Passed' || true
+    tail -n 30 "$work/build.log"
+    fail "dpkg-buildpackage failed"
+  }
 grep -E '^(100% tests passed|[0-9]+% tests passed)' "$work/build.log" || true
 
 changes=$(ls "$work"/korvalind_*.changes)

@@ -72,13 +72,11 @@ void CredentialList::startReading() {
     again_ = false;
     reading_.setFuture(QtConcurrent::run(&pool_, [path = watch_->path(), loads = loads_] {
         platform::yieldToTheWindow();
-        Read read{path, loads, nullptr, nullptr};
-        try {
+        Read read{path, loads, nullptr, {}};
+        read.failure.run([&] {
             ListFile file(path, ListSplit::Whole);
             read.lines = std::make_shared<LineStore>(file.store());
-        } catch (...) {
-            read.error = std::current_exception();
-        }
+        });
         return read;
     }));
 }
@@ -120,7 +118,7 @@ void CredentialList::cannotShow(const Read& read) {
     told_ = true;
     ui::guarded([&read] {
         try {
-            std::rethrow_exception(read.error);
+            read.failure.throwFirst();
         } catch (const platform::FileTooLarge&) {
             throw;
         } catch (const std::exception&) {

@@ -2,14 +2,13 @@
 // The main window's list and the credential file it shows: filled from the
 // file whole or line by line, and following the file when another program
 // changes it.
+#include "base/Steps.h"
 #include "core/LineStore.h"
 
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QThreadPool>
-
-#include <exception>
 #include <memory>
 
 namespace kv::ui {
@@ -43,7 +42,7 @@ private:
         QString path;
         quint64 loads = 0; // the loads asked for when it began
         std::shared_ptr<LineStore> lines;
-        std::exception_ptr error;
+        Steps failure; // why it could not, thrown where it is told
     };
     void follow(const QString& path);
     void startReading();

@@ -78,7 +78,7 @@ void Lock::showOpen(const settings::Options& options) {
     const bool buttons = options.buttons.get();
     c_.N21->setChecked(buttons);
     if (buttons)
-        ui::setOuterHeight(window_, ui::outerSize(window_).height() + kButtonBarHeight);
+        ui::growOuterHeight(window_, kButtonBarHeight);
     c_.N21->setIcon(ui::buttonsIcon(buttons));
     c_.N18->setChecked(options.stayOnTop.get());
 }
@@ -135,7 +135,7 @@ void Lock::unlock(const settings::Options& options) {
     Steps steps;
     steps.run([&] { c_.N23->setChecked(options.lock.get()); });
     if (buttons)
-        ui::setOuterHeight(window_, ui::outerSize(window_).height() + kUnlockButtonBarGrowth);
+        ui::growOuterHeight(window_, kUnlockButtonBarGrowth);
     else
         ui::setClientHeight(window_, kUnlockClientHeight);
     c_.N21->setIcon(ui::buttonsIcon(buttons));

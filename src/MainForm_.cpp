@@ -118,8 +118,8 @@ void Tfrm_main::connectHandlers() {
     // an assistive tool, or a host of the tray's exported menu, which sends
     // events to hidden items too.
     for (const auto& [item, handler] : items)
-        ui::connectGuarded(item, &QAction::triggered, this, [this, item, h = handler] {
-            if (ui::mayRun(item))
+        ui::connectGuarded(item, &QAction::triggered, this, [this, it = item, h = handler] {
+            if (ui::mayRun(it))
                 (this->*h)();
         });
     for (const kv::LanguageRow& lang : kv::languages())
@@ -135,8 +135,8 @@ void Tfrm_main::connectHandlers() {
         {SpeedButton4, &Tfrm_main::SpeedButton4Click},
         {SpeedButton5, &Tfrm_main::SpeedButton5Click}};
     for (const auto& [button, handler] : buttons)
-        ui::connectGuarded(button, &QToolButton::clicked, this, [this, button, h = handler] {
-            if (button->isVisible() && button->isEnabled())
+        ui::connectGuarded(button, &QToolButton::clicked, this, [this, b = button, h = handler] {
+            if (b->isVisible() && b->isEnabled())
                 (this->*h)();
         });
 
@@ -373,12 +373,19 @@ void Tfrm_main::N26Click() {
     settings::writeOption(settings::kClearClipboard, on);
 }
 
+// What the window shows follows what was stored: a write that fails (the
+// settings' lock held by another program) leaves the bar and the mark as they
+// were.
 void Tfrm_main::N21Click() {
     const bool on = N21->isChecked();
+    try {
+        settings::writeOption(settings::kButtons, on);
+    } catch (...) {
+        N21->setChecked(!on);
+        throw;
+    }
     N21->setIcon(ui::buttonsIcon(on));
-    const int height = ui::outerSize(this).height();
-    ui::setOuterHeight(this, on ? height + kButtonBarHeight : height - kButtonBarHeight);
-    settings::writeOption(settings::kButtons, on);
+    ui::growOuterHeight(this, on ? kButtonBarHeight : -kButtonBarHeight);
 }
 
 // The texts switch before the choice is stored: a store that cannot be

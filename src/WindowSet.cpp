@@ -8,15 +8,20 @@
 #include "captions.h"
 #include "options_.h"
 #include "pass_.h"
+#include "platform/LockWait.h"
 #include "platform/gui/WindowFunctions.h"
 #include "redactor_.h"
 #include "toolkit/AccessibleReach.h"
 #include "toolkit/Guard.h"
+#include "toolkit/ItemViewAccessible.h"
 #include "toolkit/ModalInSight.h"
 #include "toolkit/QtTranslations.h"
 #include "toolkit/SecretAccessibility.h"
 
 #include <QCoreApplication>
+
+#include <chrono>
+#include <thread>
 
 Tfrm_main* frm_main = nullptr;
 Tfrm_add* frm_add = nullptr;
@@ -75,7 +80,20 @@ template <class T> void destroy(T*& w) {
 }
 } // namespace
 
+namespace {
+// A writer that waits for another's lock (up to a few seconds) keeps the
+// windows painting meanwhile; keys and clicks wait until it is done, so no
+// command starts inside another.
+void paintWhileWritersWait() {
+    platform::setLockWaitStep([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
+}
+} // namespace
+
 void createWindowSet() {
+    paintWhileWritersWait();
     createMainWindow();
     createDialogs();
 }
@@ -88,6 +106,7 @@ void createMainWindow() {
     ui::setErrorWording(wordedInTheShownLanguage);
     ui::keepModalWindowsInSight();
     ui::keepHiddenOutOfReach();
+    ui::answerForItemViews();
     frm_main = new Tfrm_main;
 }
 
@@ -112,6 +131,7 @@ void createDialogs() {
 }
 
 void destroyWindowSet() {
+    platform::setLockWaitStep({});
     destroy(frm_setpass);
     destroy(frm_addsec);
     destroy(frm_about);

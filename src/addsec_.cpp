@@ -40,12 +40,9 @@ void Tfrm_addsec::connectHandlers() {
 // before this window opens from it: the place is taken again then.
 void Tfrm_addsec::FormCreate() {
     ui::placeFrame(this, [this] {
-        if (below_->isVisible()) {
-            const QRectF frame = ui::outerRect(below_);
-            return QPointF(frame.left(), frame.top() + frame.height()).toPoint();
-        }
-        const QPoint corner = ui::designedCorner(below_);
-        return QPoint(corner.x(), corner.y() + ui::outerSize(below_).height());
+        const QRectF frame = ui::outerRect(below_);
+        const QPointF corner = below_->isVisible() ? frame.topLeft() : ui::designedCorner(below_);
+        return QPointF(corner.x(), corner.y() + frame.height());
     });
 }
 

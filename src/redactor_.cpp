@@ -104,7 +104,7 @@ void Tfrm_redactor::fitOuterWidth() {
         return;
     ui::setOuterWidth(this, width);
     ui::moveOuter(this, ui::leftAgainstRightEdge(ui::outerRect(owner_).width()),
-                  ui::outerTop(this));
+                  ui::designedCorner(this).y());
 }
 
 void Tfrm_redactor::FormActivate() {

@@ -130,8 +130,8 @@ QString backupFolder() {
 
 namespace {
 
-// The bytes a new copy would hold: `fill` writes them into it, `sameIn` tells
-// whether an open copy of their size holds them already. 0 or the errno.
+// The bytes a new copy would hold: `fill` writes them into it (0 or the
+// errno), `sameIn` tells whether an open copy of their size holds them already.
 struct Source {
     qint64 size;
     std::function<int(int fd)> fill;

@@ -3,6 +3,7 @@
 #include "base/Error.h"
 #include "platform/Backups.h"
 #include "platform/Fd.h"
+#include "platform/LockWait.h"
 #include "platform/NativePath.h"
 #include "platform/System.h"
 
@@ -23,7 +24,6 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -843,7 +843,7 @@ FileLock::FileLock(const QString& path, Missing missing) : native_(nativePath(ta
                     ::unlink(native_.constData());
                 throw Error(Message::FileBusy, {path});
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            waitAMomentForALock();
         }
         // The writer before us may have replaced the file: lock the new one.
         struct stat held, named;

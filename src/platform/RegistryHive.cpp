@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "platform/FileAccess.h"
 #include "platform/HiveEncoding.h"
+#include "platform/LockWait.h"
 #include "platform/MachineRoot.h"
 #include "platform/NativePath.h"
 
@@ -19,7 +20,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace kv::platform {
@@ -598,7 +598,7 @@ public:
         while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
             const bool busy = errno == EWOULDBLOCK || errno == EINTR;
             if (busy && std::chrono::steady_clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                waitAMomentForALock();
                 continue;
             }
             ::close(fd_);

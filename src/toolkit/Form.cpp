@@ -1,5 +1,6 @@
 #include "toolkit/Form.h"
 
+#include "platform/gui/WindowFrame.h"
 #include "toolkit/FormLook.h"
 #include "toolkit/Geometry.h"
 #include "toolkit/Guard.h"
@@ -33,21 +34,39 @@ template <class T> T* childNamed(const QWidget* w, const char* name) {
     return static_cast<T*>(found);
 }
 
-// Moves the frame's corner. A native window that is not mapped yet is told
-// that the position is its frame's, so that the window manager puts the frame
-// there when it maps it (not the client, with the title bar above the screen).
-// A mapped one is asked again when the window manager has put it elsewhere,
-// though the toolkit still holds the asked place.
-void moveFrame(QWidget* w, QPoint at) {
-    if (w->pos() != at)
-        w->move(at);
-    if (QWindow* handle = w->windowHandle();
-        handle && (!handle->isVisible() || outerCorner(w) != at))
-        handle->setFramePosition(at);
+// Whether two corners, in the toolkit's pixels, are one on the X server's: at a
+// scale a frame may stand between the toolkit's pixels.
+bool samePlace(const QWidget* w, QPointF a, QPointF b) {
+    const QWindow* handle = w->windowHandle();
+    const qreal scale = handle ? handle->devicePixelRatio() : 1.0;
+    return qRound(a.x() * scale) == qRound(b.x() * scale) &&
+           qRound(a.y() * scale) == qRound(b.y() * scale);
+}
+
+bool standsAt(const QWidget* w, QPointF at) {
+    return samePlace(w, outerRect(w).topLeft(), at);
+}
+
+// Moves the frame's corner. A mapped window is asked of the window manager
+// directly, to its pixel, where it does not stand there yet. A native window
+// that is not mapped yet is told that the position is its frame's, so that
+// the window manager puts the frame there when it maps it (not the client,
+// with the title bar above the screen).
+void moveFrame(QWidget* w, QPointF at) {
+    QWindow* handle = w->windowHandle();
+    if (handle && handle->isVisible() && standsAt(w, at))
+        return;
+    if (platform::moveMappedFrame(w, at))
+        return;
+    const QPoint corner = at.toPoint();
+    if (w->pos() != corner)
+        w->move(corner);
+    if (handle)
+        handle->setFramePosition(corner);
 }
 
 // The frame in the primary screen's work area, as far as it fits.
-QPoint onScreen(const QWidget* w, QPoint at) {
+QPointF onScreen(const QWidget* w, QPointF at) {
     if (!w->property(kKeepOnScreen).toBool())
         return at;
     return withinWorkArea(at, outerRect(w).size());
@@ -69,8 +88,8 @@ public:
     }
     static const Placer* find(const QWidget* w) { return childNamed<Placer>(w, kName); }
 
-    void setTarget(std::function<QPoint()> target) { target_ = std::move(target); }
-    QPoint designed() const { return designed_; }
+    void setTarget(std::function<QPointF()> target) { target_ = std::move(target); }
+    QPointF designed() const { return designed_; }
 
     void apply() {
         if (!target_)
@@ -121,16 +140,24 @@ private:
     }
     QWidget* widget() const { return static_cast<QWidget*>(parent()); }
 
+    // The toolkit may not learn the frame of a window mapped again (kwin): the
+    // window manager's own word counts too.
     static bool framed(const QWidget* w) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return true;
         const QWindow* handle = w->windowHandle();
-        return QGuiApplication::platformName() != QLatin1String("xcb") ||
-               (handle && handle->isExposed() && w->frameGeometry().size() != w->size());
+        if (!handle || !handle->isExposed())
+            return false;
+        if (w->frameGeometry().size() != w->size())
+            return true;
+        const auto frame = platform::mappedFrame(w);
+        return frame && frame->size() != QSizeF(w->size());
     }
 
     void remember() {
         QWidget* w = widget();
         if (w->isVisible() && framed(w))
-            stood_ = outerCorner(w);
+            stood_ = outerRect(w).topLeft();
     }
 
     // Asks for the place until the window manager has framed the window and
@@ -147,21 +174,21 @@ private:
             steady_ = 0;
             return;
         }
-        const QPoint now = outerCorner(w);
-        if (!following_ && now != aim_)
+        const QPointF now = outerRect(w).topLeft();
+        if (!following_ && !samePlace(w, now, aim_))
             moveFrame(w, aim_);
-        steady_ = last_ == now ? steady_ + 1 : 0;
+        steady_ = last_ && samePlace(w, *last_, now) ? steady_ + 1 : 0;
         last_ = now;
         stood_ = now;
-        if ((now == aim_ && steady_ >= 3) || steady_ >= 10)
+        if ((samePlace(w, now, aim_) && steady_ >= 3) || steady_ >= 10)
             settling_.stop();
     }
 
-    std::function<QPoint()> target_;
-    QPoint designed_;
-    QPoint aim_;
-    std::optional<QPoint> stood_;
-    std::optional<QPoint> last_;
+    std::function<QPointF()> target_;
+    QPointF designed_;
+    QPointF aim_;
+    std::optional<QPointF> stood_;
+    std::optional<QPointF> last_;
     QTimer settling_;
     int ticks_ = 0;
     int steady_ = 0;
@@ -270,7 +297,7 @@ void setUpForm(QWidget* w, FormSetup setup) {
     new Form(w, std::move(setup));
 }
 
-void placeFrame(QWidget* w, std::function<QPoint()> target) {
+void placeFrame(QWidget* w, std::function<QPointF()> target) {
     Placer* placer = Placer::of(w);
     placer->setTarget(std::move(target));
     placer->apply();
@@ -278,7 +305,7 @@ void placeFrame(QWidget* w, std::function<QPoint()> target) {
         placer->settle(true);
 }
 
-QPoint designedCorner(const QWidget* w) {
+QPointF designedCorner(const QWidget* w) {
     const Placer* placer = Placer::find(w);
     return placer ? placer->designed() : w->pos();
 }

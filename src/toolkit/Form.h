@@ -6,7 +6,7 @@
 // keyboard focus: a window asks for it when it opens, and a modal window hands
 // it back to the window it was opened from when it closes.
 #include <QObject>
-#include <QPoint>
+#include <QPointF>
 #include <QSize>
 #include <Qt>
 #include <functional>
@@ -50,10 +50,11 @@ void setUpForm(QWidget* w, FormSetup setup);
 // Places the frame's top left corner at target() now, and again at the first
 // showing until the window manager has framed the window (its frame size, and
 // the places of the windows it is placed against, are known only then).
-void placeFrame(QWidget* w, std::function<QPoint()> target);
+// The target is exact: at a scale it may lie between the toolkit's pixels.
+void placeFrame(QWidget* w, std::function<QPointF()> target);
 // Where the window was last placed by placeFrame() (its current corner when it
 // never was): the designed place, whether or not the user moved it since.
-QPoint designedCorner(const QWidget* w);
+QPointF designedCorner(const QWidget* w);
 
 // Asks the window manager to give the window the keyboard focus (once it is
 // mapped, with the time of the last user event). Hidden windows are left alone.

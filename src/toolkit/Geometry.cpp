@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScreen>
-#include <cmath>
 
 namespace kv::ui {
 
@@ -58,15 +57,6 @@ void setWidgetHeight(QWidget* w, int height) {
     });
 }
 
-// Whole pixels on either side of an exact edge; a hair of rounding is no pixel.
-constexpr qreal kHair = 1e-6;
-int pixelAtOrBelow(qreal v) {
-    return int(std::floor(v + kHair));
-}
-int pixelAtOrAbove(qreal v) {
-    return int(std::ceil(v - kHair));
-}
-
 // The X screen is the primary screen when it is the only one; with several,
 // the toolkit's own (rounded) rectangles stand in.
 QRectF primaryArea(bool workOnly) {
@@ -96,19 +86,18 @@ QRectF primaryWorkArea() {
     return primaryArea(true);
 }
 
-int leftAgainstRightEdge(qreal outerWidth) {
+qreal leftAgainstRightEdge(qreal outerWidth) {
     const QRectF screen = primaryScreenArea();
-    return pixelAtOrBelow(screen.x() + screen.width() - outerWidth);
+    return screen.x() + screen.width() - outerWidth;
 }
 
-QPoint withinWorkArea(QPoint corner, QSizeF outer) {
+QPointF withinWorkArea(QPointF corner, QSizeF outer) {
     const QRectF area = primaryWorkArea();
     if (area.isEmpty())
         return corner;
-    const int right = pixelAtOrBelow(area.x() + area.width() - outer.width());
-    const int bottom = pixelAtOrBelow(area.y() + area.height() - outer.height());
-    return {qMax(pixelAtOrAbove(area.x()), qMin(corner.x(), right)),
-            qMax(pixelAtOrAbove(area.y()), qMin(corner.y(), bottom))};
+    const qreal right = area.x() + area.width() - outer.width();
+    const qreal bottom = area.y() + area.height() - outer.height();
+    return {qMax(area.x(), qMin(corner.x(), right)), qMax(area.y(), qMin(corner.y(), bottom))};
 }
 
 // A shown window's frame as the window system has it: the toolkit's may lag
@@ -153,11 +142,11 @@ int outerTop(const QWidget* w) {
 
 // For a window, move() places the frame's top left corner. A window that was
 // never shown is placed there again once its frame is known.
-void moveOuter(QWidget* w, int left, int top) {
+void moveOuter(QWidget* w, qreal left, qreal top) {
     if (w->isWindow())
-        placeFrame(w, [left, top] { return QPoint(left, top); });
+        placeFrame(w, [left, top] { return QPointF(left, top); });
     else
-        w->move(left, top);
+        w->move(QPointF(left, top).toPoint());
 }
 
 void setLeft(QWidget* w, int left) {
@@ -182,7 +171,11 @@ void setOuterWidth(QWidget* w, int width) {
 }
 
 void setOuterHeight(QWidget* w, int height) {
-    setWidgetHeight(w, w->height() + height - outerSize(w).height());
+    growOuterHeight(w, height - outerSize(w).height());
+}
+
+void growOuterHeight(QWidget* w, int by) {
+    setWidgetHeight(w, w->height() + by);
 }
 
 } // namespace kv::ui

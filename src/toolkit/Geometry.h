@@ -27,13 +27,13 @@ QPoint outerCorner(const QWidget* w);
 int outerLeft(const QWidget* w);
 int outerTop(const QWidget* w);
 // The left edge that puts a frame this wide against the primary screen's right
-// edge, as near as the toolkit's pixels allow and never over it.
-int leftAgainstRightEdge(qreal outerWidth);
+// edge, exactly (placed by it, a window stands there to the X pixel).
+qreal leftAgainstRightEdge(qreal outerWidth);
 // The corner moved as little as needed for a frame of that size to lie in the
 // work area; where it is bigger, its top left part is the one kept in it.
-QPoint withinWorkArea(QPoint corner, QSizeF outer);
-// Moves the frame's top left corner.
-void moveOuter(QWidget* w, int left, int top);
+QPointF withinWorkArea(QPointF corner, QSizeF outer);
+// Moves the frame's top left corner (to the X pixel where it is mapped).
+void moveOuter(QWidget* w, qreal left, qreal top);
 void setLeft(QWidget* w, int left);
 void setTop(QWidget* w, int top);
 // Fixed-size windows: these change the fixed size. The outer ones change the
@@ -42,5 +42,8 @@ void setClientSize(QWidget* w, int width, int height);
 void setClientHeight(QWidget* w, int height);
 void setOuterWidth(QWidget* w, int width);
 void setOuterHeight(QWidget* w, int height);
+// The outer height made greater (or smaller) by so many pixels: the client
+// area grows by them, whatever the frame is doing meanwhile.
+void growOuterHeight(QWidget* w, int by);
 
 } // namespace kv::ui

@@ -1,6 +1,6 @@
 #include "toolkit/NameValueGrid.h"
 
-#include "toolkit/NameValueGridAccessible.h"
+#include "toolkit/ItemViewAccessible.h"
 #include "toolkit/NameValueModel.h"
 
 #include <QHeaderView>
@@ -68,7 +68,7 @@ public:
 
 NameValueGrid::NameValueGrid(QWidget* parent)
     : QTableView(parent), model_(new NameValueModel(this)) {
-    answerForNameValueGrids();
+    answerForItemViews();
     setModel(model_);
     setItemDelegate(new CellDelegate(this));
     setUpLook();

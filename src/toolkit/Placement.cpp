@@ -8,7 +8,7 @@
 namespace kv::ui {
 
 namespace {
-QPoint topRightCorner(const QWidget* w) {
+QPointF topRightCorner(const QWidget* w) {
     return {leftAgainstRightEdge(outerRect(w).width()), 0};
 }
 } // namespace

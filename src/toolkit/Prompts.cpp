@@ -66,13 +66,13 @@ void waitUntilPlaced(const QWidget* w) {
 // put it, or over the screen before that window is shown, and kept in the
 // work area: a window in the screen's corner would have the box stand over
 // the edge. Until the box is framed its outer size is its own size.
-QPoint centredFrame(const QWidget* box, const QWidget* owner) {
+QPointF centredFrame(const QWidget* box, const QWidget* owner) {
     QRectF over = primaryScreenArea();
     if (owner && owner->isVisible())
         over = outerRect(owner);
     const QSizeF size = outerRect(box).size().expandedTo(box->sizeHint());
     const QPointF centred = over.center() - QPointF(size.width(), size.height()) / 2;
-    return withinWorkArea(centred.toPoint(), size);
+    return withinWorkArea(centred, size);
 }
 
 // The box belongs to the window it speaks for: the window manager keeps it

@@ -146,13 +146,14 @@ TEST_F(Utf16File, ANameIsAddedToTheSectionsListInUtf16) {
 // UTF-16 BE, UTF-32 and UTF-16 cut short: every reader and writer refuses the
 // file with a message that names it, and it keeps its bytes.
 TEST_F(Utf16File, OtherFormsOfUnicodeAreRefusedAndLeftAsTheyAre) {
-    const QByteArray be = "\xfe\xff\x00[\x00"
-                          "a\x00]";
+    // An array, not a QByteArray: one made from the literal would end at its first zero byte.
+    const char be[] = "\xfe\xff\x00[\x00"
+                      "a\x00]";
     const struct {
         QByteArray bytes;
         QString text;
     } cases[] = {
-        {QByteArray(be.constData(), 8), " is UTF-16 BE text, which this program does not read"},
+        {QByteArray(be, 8), " is UTF-16 BE text, which this program does not read"},
         {QByteArray("\xff\xfe\0\0[\0\0\0", 8), " is UTF-32 LE text"},
         {QByteArray("\0\0\xfe\xff\0\0\0[", 8), " is UTF-32 BE text"},
         {utf16File(u"[a]\r\nb=1"_qs) + 'x', " is UTF-16 text with an odd number of bytes"},

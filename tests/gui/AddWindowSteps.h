@@ -21,8 +21,7 @@ inline QString sectionsFile() {
 
 // Ctrl+A in the main window, the steps inside the Add record window.
 inline bool inAddWindow(const std::function<void()>& steps) {
-    frm_main->activateWindow();
-    if (!QTest::qWaitForWindowActive(frm_main))
+    if (!AppFixture::activateMain())
         return false;
     return AppFixture::inModal(
         frm_add, frm_add->btn_cencel,

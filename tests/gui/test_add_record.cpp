@@ -266,8 +266,7 @@ TEST_F(AddRecord, FieldThatWouldBreakTheFileIsRefused) {
     startWithFile("[Mail]\r\nbob=x\r\n");
     for (const bool english : {false, true}) {
         if (english) {
-            frm_main->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(frm_main));
+            ASSERT_TRUE(activateMain());
             QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
             ASSERT_TRUE(frm_main->English1->isChecked());
         }

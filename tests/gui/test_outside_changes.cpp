@@ -16,6 +16,8 @@
 #include "toolkit/Prompts.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
@@ -171,12 +173,25 @@ TEST_F(OutsideChanges, ABusyFolderHoldsNothingBack) {
 // list shows it.
 TEST_F(OutsideChanges, AFileMissingAtStartIsShownOnceItIsMade) {
     startWithPath(files.file(QStringLiteral("later.txt")));
-    ASSERT_EQ(shownTexts().size(), 1); // the start's own message
+    ASSERT_EQ(shownTexts().size(), 1);                   // the start's own message
+    QTest::qWait(3 * kv::platform::FileWatch::kQuietMs); // the watch's first look is over
     otherProgram(files.file(QStringLiteral("later.txt")), with(kByRename, "a=1\r\nb=2\r\n"));
     EXPECT_TRUE(listShows({"a|1", "b|2"}));
     otherProgram(files.file(QStringLiteral("later.txt")), with(kInPlace, "c=3\r\n"));
     EXPECT_TRUE(listShows({"c|3"}));
     EXPECT_EQ(shownTexts().size(), 1);
+}
+
+// The same through a link to a file not made yet in another folder.
+TEST_F(OutsideChanges, ALinkToAFileNotMadeYetIsShownOnceTheFileIsMade) {
+    QDir().mkpath(files.file(QStringLiteral("real")));
+    const QString target = files.file(QStringLiteral("real/later.txt"));
+    ASSERT_TRUE(QFile::link(target, files.file(QStringLiteral("link.txt"))));
+    startWithPath(files.file(QStringLiteral("link.txt")));
+    ASSERT_EQ(shownTexts().size(), 1); // the start's own message
+    QTest::qWait(3 * kv::platform::FileWatch::kQuietMs);
+    otherProgram(target, with(kByRename, "a=1\r\n"));
+    EXPECT_TRUE(listShows({"a|1"}));
 }
 
 // A folder in the file's place, or a file over the size ceiling: said once,

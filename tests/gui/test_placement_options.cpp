@@ -2,6 +2,7 @@
 // button bar, each switched through its menu shortcut on the real window.
 #include "AppFixture.h"
 #include "ScriptedPrompts.h"
+#include "TestMachine.h"
 
 #include "MainForm_.h"
 #include "WindowSet.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QImage>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 #include <functional>
@@ -253,6 +255,7 @@ TEST_F(PlacementOptions, EdgesOffEveryScreenAreUsedAsTheyAre) {
 
 // A store that cannot be written: the error box names the value, while the
 // mark and the window already changed; the stored value keeps its old value.
+// (The button bar follows what was stored: see below.)
 struct FailedWrite {
     const char* name;
     void (PlacementOptions::*press)();
@@ -286,13 +289,7 @@ TEST_P(PlacementWriteFails, ReportsWhileMarkAndWindowHaveChanged) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryOption, PlacementWriteFails,
-    ::testing::Values(FailedWrite{"Buttons", &PlacementOptions::pressButtons, "Buttons", false,
-                                  [] { return frm_main->N21; },
-                                  [](int height, bool) {
-                                      EXPECT_EQ(outerHeight(), height + 28);
-                                      EXPECT_TRUE(showsPicture(frm_main->N21, 10));
-                                  }},
-                      FailedWrite{"AlwaysOnTop", &PlacementOptions::pressOnTop, "fsStayOnTop", true,
+    ::testing::Values(FailedWrite{"AlwaysOnTop", &PlacementOptions::pressOnTop, "fsStayOnTop", true,
                                   [] { return frm_main->N18; },
                                   [](int, bool onTop) {
                                       EXPECT_EQ(onTopRequested(), !onTop);
@@ -320,4 +317,60 @@ TEST_F(PlacementOptions, LockedLayoutIgnoresTheShortcuts) {
     EXPECT_EQ(outerHeight(), height);
     EXPECT_FALSE(frm_main->N21->isChecked());
     EXPECT_FALSE(frm_main->N11->isChecked());
+}
+
+// The button bar follows what was stored: a store that cannot be written, or
+// whose lock another program holds, leaves the mark, the picture and the
+// height as they were, after the error box. While the write waits for the
+// lock the window goes on painting.
+TEST_F(PlacementOptions, TheButtonBarFollowsWhatWasStored) {
+    seedFirstRunSettings();
+    start();
+    const int height = outerHeight();
+    const struct {
+        const char* name;
+        std::function<void()> spoil;
+        std::function<void()> mend;
+        QString error;
+    } cases[] = {
+        {"unwritable", [this] { breakTheStore(); }, [this] { repairTheStore(); },
+         QStringLiteral("Failed to set data for 'Buttons'")},
+        {"lock held", [] {}, [] {},
+         "Файл настроек " + kv::platform::hivePath() +
+             " сейчас записывает другая программа. Ничего не записано; попробуйте ещё раз."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::optional<kvtest::OtherWriter> other;
+        if (c.error.startsWith(QStringLiteral("Файл"))) {
+            kvtest::setLockWait(400);
+            other.emplace(kv::platform::hivePath() + QStringLiteral(".lock"));
+        }
+        c.spoil();
+        kvtest::prompts::clearShown();
+        bool pressing = true;
+        bool paintedMeanwhile = false;
+        QTimer::singleShot(100, frm_main, [&] {
+            frm_main->update();
+            paintedMeanwhile = pressing;
+        });
+        pressButtons();
+        pressing = false;
+        EXPECT_EQ(shownErrors(), QStringList{c.error});
+        EXPECT_FALSE(frm_main->N21->isChecked());
+        EXPECT_EQ(outerHeight(), height);
+        EXPECT_TRUE(showsPicture(frm_main->N21, 9));
+        if (other) {
+            EXPECT_TRUE(paintedMeanwhile);
+        }
+        other.reset();
+        kvtest::setLockWait(0);
+        c.mend();
+        EXPECT_EQ(stored("Buttons"), false);
+    }
+    // With the store free again Ctrl+B works as ever.
+    pressButtons();
+    EXPECT_TRUE(frm_main->N21->isChecked());
+    EXPECT_EQ(outerHeight(), height + 28);
+    EXPECT_EQ(stored("Buttons"), true);
 }

@@ -261,8 +261,7 @@ protected:
 TEST_F(TextFit, EveryTextIsWholeInBothLanguages) {
     startWithFile("[Mail]\r\nbob=x\r\n");
     expectEveryTextFits("Russian");
-    frm_main->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frm_main));
+    ASSERT_TRUE(activateMain());
     QTest::keyClick(frm_main, Qt::Key_E, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_TRUE(frm_main->English1->isChecked());
     expectEveryTextFits("English");

@@ -130,6 +130,13 @@ said=$(ask_every_path "unlocked")
 for shown in "Name|'alice'" "Name|'s3cret'" "Name|'  Pass'"; do
   grep -qF -- "$shown" <<<"$said" || fail "unlocked: the walk by path did not read the cell '$shown'"
 done
+# The file chooser's lists answer as well while it is open.
+press ctrl+f
+wait_active '^File path$' "Ctrl+F" >/dev/null
+said=$(ask_every_path "the file chooser open")
+grep -qF -- "Name|'creds.txt'" <<<"$said" || fail "the file chooser open: its list of files was not read"
+press Escape
+wait_active '^Korvalind$' "Esc in the file chooser" >/dev/null
 
 press ctrl+alt+s
 wait_active '^Set password$' "Ctrl+Alt+S" >/dev/null

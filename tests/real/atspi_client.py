@@ -104,7 +104,8 @@ A = "org.a11y.atspi."
 
 # What is asked of each interface: (method, argument signature, arguments).
 # A property is asked as "=Name". ROW and COL stand for each row and column of
-# a table, IDX for each child index, OFF for each character offset.
+# a table and one past the last, IDX for each child index and two past the
+# last, OFF for each character offset.
 ASKED = {
     A + "Accessible": [
         ("=Name", None, ()), ("=Description", None, ()), ("=Parent", None, ()),
@@ -220,7 +221,8 @@ class Walker:
                 continue
             short = interface[len(A):]
             for method, signature, args in ASKED[interface]:
-                ranges = {"ROW": range(rows), "COL": range(cols), "IDX": range(children),
+                ranges = {"ROW": range(rows + 1), "COL": range(cols + 1),
+                          "IDX": list(range(children)) + [children, children + 1000],
                           "OFF": range(min(chars, 64))}
                 for filled in expand(args, ranges):
                     answer = self.call(path, interface, method, signature, filled)

@@ -10,8 +10,8 @@
 # the work area, and the main window (with its button bar) as it was after all
 # of them: the activation routine ran once. At a scale (KORVALIND_SCALE) each
 # window's client area is its designed size times the scale, and each place
-# is kept as closely as the program's pixels allow (where a border of the
-# window manager's is an odd number of pixels, one pixel off), never over an edge.
+# is kept to the pixel (Set password's centre, a fraction of the program's
+# pixels, to less than one of them).
 set -euo pipefail
 bin=$(readlink -f "$1")
 source "$(dirname "$0")/lib.sh"
@@ -23,9 +23,13 @@ settled_frame_of "$main"
 read -r MX MY MW MH <<<"$FX $FY $FW $FH"
 echo "scale $scale, $wm: main window: frame ${MW}x$MH at $MX,$MY, client ${WIDTH}x$HEIGHT"
 top=$(work_area_top)
-up_to 1280 $((MX + MW)) && [ "$MY" = "$top" ] ||
+[ $((MX + MW)) = 1280 ] && [ "$MY" = "$top" ] ||
   fail "the main window is not at the top right corner (top $top)"
 [ "$WIDTH" = "$(scaled 224)" ] || fail "the main window's client is $WIDTH wide, not $(scaled 224)"
+# Below the menu bar the list and the button bar: 246 and 28 pixels.
+bar=$((HEIGHT - $(scaled 274)))
+[ "$bar" -ge "$(scaled 12)" ] && [ "$bar" -le "$(scaled 24)" ] ||
+  fail "the main window's client is $HEIGHT high: no menu bar above the list and the button bar"
 in_work_area "the main window"
 # The button bar takes 28 pixels, at the scale too.
 press ctrl+b
@@ -56,7 +60,7 @@ open_window() {
 open_window ctrl+a 'Добавить запись' 224 172
 add=$win
 read -r AX AY AW AH <<<"$FX $FY $FW $FH"
-near "$AX" "$MX" && near "$AY" "$MY" ||
+[ "$AX" = "$MX" ] && [ "$AY" = "$MY" ] ||
   fail "Add record's frame corner $AX,$AY is not the main window's $MX,$MY"
 has_state "$add" ABOVE || fail "Add record is not above other windows"
 has_state "$add" SKIP_TASKBAR && fail "Add record has no taskbar button of its own"
@@ -73,12 +77,12 @@ wait_active '^Korvalind$' "closing Add record" >/dev/null
 # Opened again it stands where it stood.
 open_window ctrl+a 'Добавить запись' 224 172
 add=$win
-near "$FX" "$AX" && near "$FY" "$AY" && [ "$FW $FH" = "$AW $AH" ] ||
+[ "$FX $FY $FW $FH" = "$AX $AY $AW $AH" ] ||
   fail "opened again, Add record's frame is ${FW}x$FH at $FX,$FY, not ${AW}x$AH at $AX,$AY"
 
 press Tab Tab Tab Tab Tab space
 open_window "" 'Добавить секцию' 224 69
-[ "$FX" = "$AX" ] && near "$FY" $((AY + AH)) ||
+[ "$FX" = "$AX" ] && [ "$FY" = $((AY + AH)) ] ||
   fail "Add section's frame at $FX,$FY does not touch Add record's bottom edge at $AX,$((AY + AH))"
 has_state "$win" SKIP_TASKBAR || fail "Add section has a taskbar button"
 stacked_above "$win" "$add" || fail "Add section is under Add record"
@@ -88,7 +92,7 @@ press Escape
 wait_active '^Korvalind$' "closing Add record" >/dev/null
 
 top_right() {
-  up_to 1280 $((FX + FW)) && near "$FY" "$top" || fail "$1 is not at the top right corner"
+  [ $((FX + FW)) = 1280 ] && [ "$FY" = "$top" ] || fail "$1 is not at the top right corner"
   has_state "$win" SKIP_TASKBAR || fail "$1 has a taskbar button"
   stacked_above "$win" "$main" || fail "$1 is under the main window"
 }

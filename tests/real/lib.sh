@@ -63,7 +63,13 @@ set_wm_command() {
     metacity) wm_cmd=(metacity --no-composite) ;;
     mutter) wm_cmd=(mutter --x11 --sm-disable) ;;
     kwin) wm_cmd=(env QT_QPA_PLATFORM=xcb KWIN_COMPOSE=N kwin_x11 --replace) ;;
-    fluxbox) wm_cmd=(fluxbox) ;;
+    fluxbox)
+      # Its default style's wallpaper wants a setter that may fail, and then a
+      # box of its own says so on the screen.
+      mkdir -p "$HOME/.fluxbox"
+      echo 'background: none' >"$HOME/.fluxbox/overlay"
+      wm_cmd=(fluxbox)
+      ;;
     *) fail "unknown window manager '$wm' (KORVALIND_WM)" ;;
   esac
 }
@@ -381,11 +387,9 @@ scale=${KORVALIND_SCALE:-1}
 [ "$scale" = 1 ] || export QT_SCALE_FACTOR=$scale
 # scaled N: N of the program's pixels in the screen's, as the toolkit rounds them.
 scaled() { awk -v n="$1" -v s="$scale" 'BEGIN{printf "%d", int(n * s + 0.5)}'; }
-# near A B: A and B lie less than one of the program's pixels apart (at a scale
-# a border of the window manager's is no whole number of them).
+# near A B: A and B lie less than one of the program's pixels apart (a centre,
+# or a height rounded at a scale).
 near() { awk -v a="$1" -v b="$2" -v s="$scale" 'BEGIN{d = a - b; if (d < 0) d = -d; exit !(d < s)}'; }
-# up_to EDGE END: END is at EDGE or less than one of the program's pixels short of it.
-up_to() { [ "$2" -le "$1" ] && near "$1" "$2"; }
 
 # client_on_screen WHAT: the client area last read, and the frame's title bar,
 # lie on the screen (the side and bottom borders may stand over the edges).

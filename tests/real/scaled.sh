@@ -81,7 +81,7 @@ unlocked_at() {
   LOCKED=$HEIGHT
   echo "locked at $1x: frame ${FW}x$FH at $FX,$FY, client ${WIDTH}x$HEIGHT"
   in_work_area "the locked window at $1x"
-  up_to 1280 $((FX + FW)) && [ "$FY" = 0 ] || fail "at $1x the locked window is not at the top right corner"
+  [ $((FX + FW)) = 1280 ] && [ "$FY" = 0 ] || fail "at $1x the locked window is not at the top right corner"
   press x BackSpace # typed and deleted: the empty text verifies now
   sleep 0.3
   press Return
@@ -96,7 +96,7 @@ unlocked_at() {
   UNLOCKED=$HEIGHT
   echo "unlocked at $1x with Buttons $2: frame ${FW}x$FH at $FX,$FY, client ${WIDTH}x$HEIGHT"
   in_work_area "the unlocked window at $1x"
-  up_to 1280 $((FX + FW)) && [ "$FY" = 0 ] ||
+  [ $((FX + FW)) = 1280 ] && [ "$FY" = 0 ] ||
     fail "at $1x the unlocked window is not at the top right corner"
   [ "$WIDTH" = "$(scaled 224)" ] || fail "at $1x the unlocked client is $WIDTH wide, not $(scaled 224)"
   kill "$program_pid"

@@ -96,11 +96,14 @@ void AppFixture::startShowingAnEmptyLineWithTheButtonBar() {
 
 bool AppFixture::inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,
                                   Qt::KeyboardModifiers mods, const std::function<void()>& steps) {
-    frm_main->activateWindow();
-    // The shortcut reaches the main window only once it is active again.
-    EXPECT_TRUE(QTest::qWaitForWindowActive(frm_main));
+    EXPECT_TRUE(activateMain());
     return inModal(
         window, cancel, [&] { QTest::keyClick(frm_main, key, mods); }, steps);
+}
+
+bool AppFixture::activateMain() {
+    frm_main->activateWindow();
+    return QTest::qWaitFor([] { return QApplication::activeWindow() == frm_main; });
 }
 
 bool AppFixture::inModal(QWidget* w, QAbstractButton* cancel, const std::function<void()>& open,
@@ -189,17 +192,20 @@ QPointer<QTimer> AppFixture::whenModalIs(std::function<bool(QWidget*)> is,
     auto* timer = new QTimer;
     pendingPollers().append(timer);
     auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout,
-                     [timer, tries, is = std::move(is), steps = std::move(steps)] {
-                         QWidget* modal = QApplication::activeModalWidget();
-                         const bool found = modal && is(modal);
-                         if (!found && ++*tries <= 1000)
-                             return;
-                         timer->stop();
-                         timer->deleteLater();
-                         if (found)
-                             steps(modal);
-                     });
+    QObject::connect(
+        timer, &QTimer::timeout, [timer, tries, is = std::move(is), steps = std::move(steps)] {
+            QWidget* modal = QApplication::activeModalWidget();
+            const bool found = modal && is(modal);
+            // The steps type and read the focus, so they wait until the
+            // window has the keys too, not only until it is shown.
+            const bool active = found && QApplication::activeWindow() == modal->window();
+            if (!active && ++*tries <= 1000)
+                return;
+            timer->stop();
+            timer->deleteLater();
+            if (found)
+                steps(modal);
+        });
     timer->start(5);
     return timer;
 }

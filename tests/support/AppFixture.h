@@ -33,6 +33,10 @@ public:
     // open. True when the steps ran in `w`.
     static bool inModal(QWidget* w, QAbstractButton* cancel, const std::function<void()>& open,
                         const std::function<void()>& steps);
+    // Activates the main window and waits until the application takes it as
+    // its active window, which its shortcuts need. (The main window's handle
+    // reads active already while the focus is still on a dialog just closed.)
+    static bool activateMain();
     // inModal for the window that a shortcut of the main window opens; the
     // shortcut is pressed once the main window is active.
     static bool inWindowOpenedBy(QWidget* window, QAbstractButton* cancel, Qt::Key key,

@@ -86,7 +86,9 @@ FileWatch::State FileWatch::State::of(const QString& path) {
 void FileWatch::rewatch(bool replaced) {
     const QFileInfo info(path_);
     QStringList folders{info.absolutePath()};
-    const QString target = info.canonicalFilePath();
+    QString target = info.canonicalFilePath();
+    if (target.isEmpty() && info.isSymLink())
+        target = info.symLinkTarget(); // a file not made yet: where it will be
     if (!target.isEmpty() && QFileInfo(target).absolutePath() != folders[0])
         folders << QFileInfo(target).absolutePath();
     if (folders != folders_) {

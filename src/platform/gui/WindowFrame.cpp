@@ -236,6 +236,12 @@ namespace {
 // flag and fields, the window gravity last.
 constexpr uint32_t kSizeHintsIncrement = 1U << 6;
 constexpr int kSizeHintsWords = 18;
+constexpr uint32_t kSizeHintsMinMax = (1U << 4) | (1U << 5);
+constexpr int kSizeHintsMinWidth = 5;
+constexpr int kSizeHintsMinHeight = 6;
+constexpr int kSizeHintsMaxWidth = 7;
+constexpr int kSizeHintsMaxHeight = 8;
+constexpr uint32_t kSizeHintsGravityGiven = 1U << 9;
 constexpr int kSizeHintsGravity = 17;
 constexpr uint32_t kGravityStatic = 10;
 
@@ -303,9 +309,37 @@ void sizeWindowsToThePixel() {
             ToThePixel::dropIncrement(xcb_window_t(w->winId()));
 }
 
-// The place is asked for again as the window manager reads it: the client's
-// corner under the static gravity the toolkit asks for with a size, the
-// frame's under the north-west one.
+namespace {
+
+// The frame's corner asked for as the window manager reads a place: the
+// client's corner under the static gravity the toolkit asks for with a size,
+// the frame's under the north-west one.
+// With `fixedSize`, the fixed size of the hints is asked for along with it: a
+// window manager that sized the window by the toolkit's steps before they were
+// dropped sizes it again to the pixel.
+void askFramePosition(xcb_connection_t* c, xcb_window_t win, QPoint frame, bool fixedSize = false) {
+    const auto hints = sizeHints(c, win);
+    if (hints && ((*hints)[0] & kSizeHintsGravityGiven) &&
+        (*hints)[kSizeHintsGravity] == kGravityStatic) {
+        if (const auto e = frameExtents(c, win))
+            frame += QPoint(int((*e)[0]), int((*e)[2]));
+    }
+    std::array<uint32_t, 4> values{uint32_t(frame.x()), uint32_t(frame.y()), 0, 0};
+    uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y;
+    const auto& h = hints ? *hints : std::array<uint32_t, kSizeHintsWords>{};
+    if (fixedSize && hints && (h[0] & kSizeHintsMinMax) == kSizeHintsMinMax &&
+        h[kSizeHintsMinWidth] == h[kSizeHintsMaxWidth] &&
+        h[kSizeHintsMinHeight] == h[kSizeHintsMaxHeight] && h[kSizeHintsMinWidth] > 0) {
+        values[2] = h[kSizeHintsMinWidth];
+        values[3] = h[kSizeHintsMinHeight];
+        mask |= XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+    }
+    xcb_configure_window(c, win, mask, values.data());
+    xcb_flush(c);
+}
+
+} // namespace
+
 void resizeInPlace(QWidget* w, const std::function<void()>& resize) {
     xcb_connection_t* c = xcb::connection();
     const auto win = w ? nativeWindow(w) : std::nullopt;
@@ -319,18 +353,21 @@ void resizeInPlace(QWidget* w, const std::function<void()>& resize) {
     resize();
     if (!corner)
         return;
-    const auto hints = sizeHints(c, *win);
-    int32_t x = corner->dst_x;
-    int32_t y = corner->dst_y;
-    if (hints && (*hints)[kSizeHintsGravity] != kGravityStatic) {
-        if (const auto e = frameExtents(c, *win)) {
-            x -= int32_t((*e)[0]);
-            y -= int32_t((*e)[2]);
-        }
-    }
-    const std::array<uint32_t, 2> at{uint32_t(x), uint32_t(y)};
-    xcb_configure_window(c, *win, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, at.data());
-    xcb_flush(c);
+    QPoint frame(corner->dst_x, corner->dst_y);
+    if (const auto e = frameExtents(c, *win))
+        frame -= QPoint(int((*e)[0]), int((*e)[2]));
+    ToThePixel::dropIncrement(*win);
+    askFramePosition(c, *win, frame, true);
+}
+
+bool moveMappedFrame(const QWidget* w, QPointF at) {
+    xcb_connection_t* c = xcb::connection();
+    const auto win = w ? nativeWindow(w) : std::nullopt;
+    if (!c || !win || !xcb::isMapped(c, *win))
+        return false;
+    const qreal scale = scaleOf(w);
+    askFramePosition(c, *win, QPoint(qRound(at.x() * scale), qRound(at.y() * scale)));
+    return true;
 }
 
 void setTitleAndBorderOnly(QWidget* w) {
@@ -363,6 +400,10 @@ void sizeWindowsToThePixel() {}
 
 void resizeInPlace(QWidget*, const std::function<void()>& resize) {
     resize();
+}
+
+bool moveMappedFrame(const QWidget*, QPointF) {
+    return false;
 }
 
 void setTitleAndBorderOnly(QWidget*) {}

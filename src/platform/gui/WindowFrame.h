@@ -44,6 +44,13 @@ void sizeWindowsToThePixel();
 // window would move by a pixel.
 void resizeInPlace(QWidget* w, const std::function<void()>& resize);
 
+// Asks the window manager to put the mapped window's frame corner at `at`, in
+// the toolkit's pixels, to the X server's pixel: at a scale the toolkit itself
+// asks only for whole pixels of its own, and a border of an odd number of X
+// pixels then leaves the frame a pixel off. False while the window is not
+// mapped, and outside X11.
+bool moveMappedFrame(const QWidget* w, QPointF at);
+
 // A title bar and a border only: no window menu, no close, minimise or maximise
 // button, no resizing (_MOTIF_WM_HINTS on X11). Written again whenever the
 // window is shown, since the toolkit writes its own hints then.
