@@ -44,13 +44,15 @@ wm_state() {
 # The watcher: the window withdrawn while no icon is shown, or iconified by the
 # window manager with no icon for more than 5 s (the tray takes a moment to
 # show the icon, the program waits for it), is a window the user has lost.
-# The state is read again after the icon, so that a window shown just
-# then is not taken for lost.
+# Both are read twice, a moment apart, so that a window shown just then, or
+# an icon the tray is laying out anew (trayer moves it as it docks another
+# window), is not taken for lost.
+no_icon_for_a_moment() { ! icon_shown && sleep 0.1 && ! icon_shown; }
 watch_for_lost_window() {
   local iconic_since=0 now s
   while :; do
     s=$(wm_state)
-    if [ "$s" != Normal ] && ! icon_shown && [ "$(wm_state)" = "$s" ]; then
+    if [ "$s" != Normal ] && no_icon_for_a_moment && [ "$(wm_state)" = "$s" ]; then
       now=$(date +%s%N)
       if [ "$s" = Withdrawn ]; then
         echo "$(date +%T.%N | cut -c1-12) withdrawn while no icon is shown" >>"$work/lost"

@@ -211,7 +211,8 @@ bool itemRegistered() {
 }
 
 // Qt's window for the icon, held (reparented) by the tray: back on the root
-// window when the tray has gone.
+// window when the tray has gone. The window of an icon just removed may
+// still stand in the tray for a moment, so only a shown one counts.
 bool iconWindowEmbedded(const QWidget* w) {
 #if defined(KORVALIND_HAVE_XCB) && QT_CONFIG(xcb)
     xcb_connection_t* c = xcb::connection();
@@ -278,7 +279,7 @@ bool notifyIconInTray(const NotifyIconData& data) {
     if (onStatusNotifierHost())
         return itemRegistered();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->inherits("QSystemTrayIconSys") && iconWindowEmbedded(w))
+        if (w->inherits("QSystemTrayIconSys") && w->isVisible() && iconWindowEmbedded(w))
             return true;
     return false;
 }
