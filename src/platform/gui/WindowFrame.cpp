@@ -133,14 +133,7 @@ std::optional<std::array<uint32_t, 4>> askFrameExtents(xcb_connection_t* c, xcb_
     if (mark == FrameRequest::Unanswered ||
         !windowManagerSupports(c, root, "_NET_REQUEST_FRAME_EXTENTS"))
         return std::nullopt;
-    xcb_client_message_event_t ask{};
-    ask.response_type = XCB_CLIENT_MESSAGE;
-    ask.format = 32;
-    ask.window = win;
-    ask.type = xcb::atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(c, 0, root,
-                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                   reinterpret_cast<const char*>(&ask));
+    xcb::sendToRoot(c, root, win, xcb::atom(c, "_NET_REQUEST_FRAME_EXTENTS"));
     xcb_flush(c);
     // Qt reads the connection's events on a thread of its own: the answer is
     // looked for rather than waited for.

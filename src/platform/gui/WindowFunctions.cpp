@@ -31,6 +31,7 @@ namespace {
 using xcb::atom;
 using xcb::owned;
 using xcb::rootOf;
+using xcb::sendToRoot;
 constexpr auto xcbConnection = &xcb::connection;
 
 bool isMapped(xcb_connection_t* c, xcb_window_t win) {
@@ -83,18 +84,8 @@ void sendStateChange(xcb_connection_t* c, xcb_window_t win, const StateAtoms& a,
     constexpr uint32_t kNetWmStateRemove = 0;
     constexpr uint32_t kNetWmStateAdd = 1;
     constexpr uint32_t kSourceApplication = 1;
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = win;
-    ev.type = a.state;
-    ev.data.data32[0] = add ? kNetWmStateAdd : kNetWmStateRemove;
-    ev.data.data32[1] = first;
-    ev.data.data32[2] = second;
-    ev.data.data32[3] = kSourceApplication;
-    xcb_send_event(c, 0, rootOf(c, win),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
+    sendToRoot(c, rootOf(c, win), win, a.state, add ? kNetWmStateAdd : kNetWmStateRemove, first,
+               second, kSourceApplication);
 }
 
 void askWindowManager(xcb_connection_t* c, xcb_window_t win, const StateAtoms& a,
@@ -312,21 +303,6 @@ std::optional<uint32_t> wmState(const QWidget* w) {
     return firstValue(c, win, atom(c, "WM_STATE")).value_or(0);
 }
 
-void sendToRoot(xcb_connection_t* c, xcb_window_t win, xcb_atom_t type, uint32_t d0, uint32_t d1,
-                uint32_t d2) {
-    xcb_client_message_event_t ev{};
-    ev.response_type = XCB_CLIENT_MESSAGE;
-    ev.format = 32;
-    ev.window = win;
-    ev.type = type;
-    ev.data.data32[0] = d0;
-    ev.data.data32[1] = d1;
-    ev.data.data32[2] = d2;
-    xcb_send_event(c, 0, rootOf(c, win),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char*>(&ev));
-}
-
 // The time of the user's last input to the window, as the toolkit keeps it
 // for the window manager (on a window of its own, EWMH's user time window).
 // An activation stamped "now" would make the window look used later than a
@@ -351,12 +327,12 @@ void askBack(xcb_connection_t* c, xcb_window_t win) {
     const std::optional<uint32_t> current = firstValue(c, root, atom(c, "_NET_CURRENT_DESKTOP"));
     const std::optional<uint32_t> desktop = firstValue(c, win, desktopAtom);
     if (current && desktop && *desktop != *current && *desktop != kAllDesktops)
-        sendToRoot(c, win, desktopAtom, *current, kSourcePager, 0);
+        sendToRoot(c, root, win, desktopAtom, *current, kSourcePager);
     const StateAtoms a = stateAtoms(c);
     const xcb_atom_t shaded = atom(c, "_NET_WM_STATE_SHADED");
     if (atomsOf(c, win, a.state).contains(shaded))
-        sendToRoot(c, win, a.state, 0 /* remove */, shaded, kSourcePager);
-    sendToRoot(c, win, atom(c, "_NET_ACTIVE_WINDOW"), kSourcePager, lastUserTime(c, win), 0);
+        sendToRoot(c, root, win, a.state, 0 /* remove */, shaded, XCB_ATOM_NONE, kSourcePager);
+    sendToRoot(c, root, win, atom(c, "_NET_ACTIVE_WINDOW"), kSourcePager, lastUserTime(c, win));
     xcb_flush(c);
 }
 
@@ -416,7 +392,7 @@ void iconify(QWidget* w) {
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
         return;
     }
-    sendToRoot(c, win, atom(c, "WM_CHANGE_STATE"), kIconicState, 0, 0);
+    sendToRoot(c, rootOf(c, win), win, atom(c, "WM_CHANGE_STATE"), kIconicState);
     xcb_flush(c);
 }
 

@@ -46,6 +46,24 @@ inline xcb_window_t windowManagerCheck(xcb_connection_t* c, xcb_window_t root) {
     return *static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
 }
 
+// A client message about WIN to the window manager, as EWMH and ICCCM send
+// them: to the root window, for whoever redirects its children.
+inline void sendToRoot(xcb_connection_t* c, xcb_window_t root, xcb_window_t win, xcb_atom_t type,
+                       uint32_t d0 = 0, uint32_t d1 = 0, uint32_t d2 = 0, uint32_t d3 = 0) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = win;
+    ev.type = type;
+    ev.data.data32[0] = d0;
+    ev.data.data32[1] = d1;
+    ev.data.data32[2] = d2;
+    ev.data.data32[3] = d3;
+    xcb_send_event(c, 0, root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char*>(&ev));
+}
+
 inline bool isMapped(xcb_connection_t* c, xcb_window_t win) {
     const auto reply =
         owned(xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, win), nullptr));
