@@ -20,12 +20,7 @@ xdotool key Tab Tab Tab
 xdotool type --delay 30 'Work'
 xdotool key shift+Tab shift+Tab Return   # back to OK, pressed
 
-expected=$(printf '[Mail]\r\nalice=x\r\n[Work]\r\nbob=hunter2\r\n' | od -An -c)
-for _ in $(seq 50); do
-  [ "$(od -An -c "$cred")" = "$expected" ] && break
-  sleep 0.1
-done
-[ "$(od -An -c "$cred")" = "$expected" ] || fail "the file holds: $(od -An -c "$cred")"
+wait_file_holds "$cred" '[Mail]\r\nalice=x\r\n[Work]\r\nbob=hunter2\r\n' "after OK"
 wait_gone '^Добавить запись$' "the Add record window is still open after OK"
 
 # The list was reloaded: the new record is its fourth row.

@@ -33,12 +33,7 @@ paste_every_way "the editor" "$editor"
 press ctrl+End
 xdotool type --delay 30 '!'
 press Tab Return # OK
-expected=$(printf '[Mail]\r\nalice=x\r\nbob=pw2!' | od -An -c)
-for _ in $(seq 50); do
-  [ "$(od -An -c "$cred")" = "$expected" ] && break
-  sleep 0.1
-done
-[ "$(od -An -c "$cred")" = "$expected" ] || fail "after the editor's OK the file holds: $(od -An -c "$cred")"
+wait_file_holds "$cred" '[Mail]\r\nalice=x\r\nbob=pw2!' "after the editor's OK"
 echo "the editor pasted nothing and saved what was typed"
 
 wait_active '^Korvalind$' "the editor's OK" >/dev/null

@@ -325,6 +325,19 @@ press() {
   xdotool key --clearmodifiers --delay 60 "$@"
 }
 
+# wait_file_holds FILE FORMAT WHAT: FILE holds exactly the bytes that printf
+# makes of FORMAT, within 5 s; WHAT names the step in the failure.
+wait_file_holds() {
+  local expected
+  # shellcheck disable=SC2059
+  expected=$(printf "$2" | od -An -c)
+  for _ in $(seq 50); do
+    [ "$(od -An -c "$1")" = "$expected" ] && return 0
+    sleep 0.1
+  done
+  fail "$3 the file holds: $(od -An -c "$1")"
+}
+
 # wait_gone TITLE WHAT: no shown window has a title matching TITLE, within 10 s.
 wait_gone() {
   for _ in $(seq 200); do
