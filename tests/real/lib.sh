@@ -357,6 +357,17 @@ frame_of() {
   FX=$((X - el)) FY=$((Y - et)) FW=$((WIDTH + el + er)) FH=$((HEIGHT + et + eb))
 }
 
+# settled_frame_after WIN HEIGHT: settled_frame_of WIN once its client is no
+# longer HEIGHT high (within 10 s), for a resize the window manager may give late.
+settled_frame_after() {
+  for _ in $(seq 200); do
+    frame_of "$1"
+    [ "$HEIGHT" != "$2" ] && break
+    sleep 0.05
+  done
+  settled_frame_of "$1"
+}
+
 # settled_frame_of WIN: frame_of once the frame has kept still for half a second.
 settled_frame_of() {
   local last="" now still=0

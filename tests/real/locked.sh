@@ -27,12 +27,7 @@ wait_unlocked() {
   [ "$(wait_active '^Korvalind$' "$1")" = "$main" ] || fail "$1: the keys went to another window"
   # The caption may turn before the window manager has given the window its
   # new height.
-  for _ in $(seq 200); do
-    frame_of "$main"
-    [ "$HEIGHT" != "$locked_height" ] && break
-    sleep 0.05
-  done
-  settled_frame_of "$main"
+  settled_frame_after "$main" "$locked_height"
   local bar=$((HEIGHT - 248)) # the unlock makes the client area 248 high without Buttons
   echo "unlocked: client ${WIDTH}x$HEIGHT, menu bar $bar"
   [ "$bar" -gt 10 ] || fail "$1: no menu bar above the 248-pixel client area"

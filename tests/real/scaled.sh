@@ -87,12 +87,7 @@ unlocked_at() {
   press Return
   [ "$(wait_active '^Korvalind$' "the unlock at $1x")" = "$main" ] ||
     fail "the unlock at $1x gave the keys to another window"
-  for _ in $(seq 200); do
-    frame_of "$main"
-    [ "$HEIGHT" != "$LOCKED" ] && break
-    sleep 0.05
-  done
-  settled_frame_of "$main"
+  settled_frame_after "$main" "$LOCKED"
   UNLOCKED=$HEIGHT
   echo "unlocked at $1x with Buttons $2: frame ${FW}x$FH at $FX,$FY, client ${WIDTH}x$HEIGHT"
   in_work_area "the unlocked window at $1x"
